@@ -1,0 +1,41 @@
+#pragma once
+
+#include <exception>
+
+namespace nopeustesti {
+
+enum class FailureKind {
+  InvalidArgument,
+  Overflow,
+  DivisionByZero,
+  BadChannel,
+  FileNotFound,
+  ChannelAlreadyOpen,
+  EndOfFile,
+  NameExists,
+  RenameAcrossDrives,
+  DiskFull,
+  AccessRefused,
+  PathNotFound,
+  BadFileName,
+  TooManyFiles,
+  DiskNotReady,
+  DeviceError,
+};
+
+// Short English name of a failure kind, for the message of a failure nothing handles.
+const char* failureName(FailureKind kind);
+
+// A console operation that fails throws this; the stage that set the failure handler catches
+// it and resumes where its handler says. Whatever the operation had done stays done.
+class Failure : public std::exception {
+ public:
+  explicit Failure(FailureKind kind) : kind_(kind) {}
+  FailureKind kind() const { return kind_; }
+  const char* what() const noexcept override { return failureName(kind_); }
+
+ private:
+  FailureKind kind_;
+};
+
+}  // namespace nopeustesti

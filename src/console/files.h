@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace nopeustesti {
+
+enum class FileMode { Input, Output };
+
+struct TextItem {};
+struct NumberItem {};
+inline constexpr TextItem kTextItem{};
+inline constexpr NumberItem kNumberItem{};
+
+inline constexpr int kMaxChannel = 255;
+
+class OpenFile;  // one open channel; defined in files.cpp
+
+// Sequential text files on channels 1 to 255, named relative to one directory (the current
+// directory in the program, a temporary one in tests). Every failing operation throws Failure.
+class FileChannels {
+ public:
+  explicit FileChannels(std::string directory = ".");
+  ~FileChannels();  // closes every channel, writing out what is held
+  FileChannels(const FileChannels&) = delete;
+  FileChannels& operator=(const FileChannels&) = delete;
+
+  // Input opens an existing file at its first byte; Output creates or empties the file.
+  void openFile(std::string_view name, int channel, FileMode mode);
+
+  // The next item: text up to a comma or the line end (or a quoted text), or a number.
+  std::string readItem(int channel, TextItem);
+  float readItem(int channel, NumberItem);
+
+  // One line ended by CR LF: the text's bytes, or the number in the default number form.
+  void writeLine(int channel, std::string_view text);
+  void writeLine(int channel, float number);
+
+  // Writes out what is held and closes; a channel that is not open is left alone.
+  void closeFile(int channel);
+  void closeAll();
+
+  void deleteFile(std::string_view name);
+  // new_name must not exist.
+  void renameFile(std::string_view old_name, std::string_view new_name);
+
+  // Writes out what is held for an output channel and has the system put it on the disk.
+  void syncFile(int channel);
+  // Renames old_name onto new_name in one atomic step, replacing new_name if it exists, then
+  // has the system put the directory entry on the disk.
+  void replaceFile(std::string_view old_name, std::string_view new_name);
+
+  bool isOpen(int channel) const;
+
+ private:
+  std::string pathOf(std::string_view name) const;
+  OpenFile& openChannel(int channel);
+
+  std::string directory_;
+  std::array<std::unique_ptr<OpenFile>, kMaxChannel + 1> channels_;
+};
+
+}  // namespace nopeustesti

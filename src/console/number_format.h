@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace nopeustesti {
+
+// The text of one number, held without allocating so that it can be made inside a phase.
+struct NumberText {
+  std::array<char, 64> bytes{};
+  std::uint8_t length = 0;
+
+  std::string_view view() const { return {bytes.data(), length}; }
+};
+
+// The default number form: sign position ("-" or a blank), at most seven significant digits
+// decided on the exact decimal value of the single, plain or exponent form, one trailing blank.
+NumberText defaultNumberForm(float value);
+
+// The picture form for pictures such as "###", "##.##" and "###:": digit positions, optional
+// point and decimals, then literal characters. Halves round away from zero; a number up to four
+// positions too wide is written whole after a "%".
+NumberText pictureForm(std::string_view picture, float value);
+
+}  // namespace nopeustesti

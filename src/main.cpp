@@ -1,0 +1,19 @@
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "platform/sdl/sdl_platform.h"
+#include "program.h"
+
+int main() {
+  // A file-size limit must show as a failed save (disk full), not kill the program.
+  std::signal(SIGXFSZ, SIG_IGN);
+
+  std::string error;
+  auto platform = nopeustesti::SdlPlatform::create(&error);
+  if (!platform) {
+    std::fprintf(stderr, "nopeustesti: %s\n", error.c_str());
+    return 1;
+  }
+  return nopeustesti::runProgram(*platform);
+}

@@ -1,0 +1,86 @@
+#include "program.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "bench/run_benchmark.h"
+#include "results/comparison_table.h"
+#include "results/results_screen.h"
+#include "results/save_result.h"
+#include "shell/menus.h"
+#include "shell/start_up.h"
+
+namespace nopeustesti {
+
+Program::Program(Platform& platform, std::string file_directory)
+    : state_(platform, std::move(file_directory)) {}
+
+Screen Program::show(Screen screen) {
+  switch (screen) {
+    case Screen::MainMenu:
+      return mainMenu(state_);
+    case Screen::RestartMenu:
+      return restartMenu(state_);
+    case Screen::Run:
+      return runBenchmark(state_);
+    case Screen::Results:
+      return showResults(state_);
+    case Screen::Save:
+      return saveResult(state_);
+    case Screen::ComparisonTable:
+      return showComparisonTable(state_);
+    case Screen::TablePage:
+      return drawTablePage(state_);
+    case Screen::ScrollTable:
+      return scrollTable(state_);
+    case Screen::End:
+      break;
+  }
+  return Screen::End;
+}
+
+int Program::run() {
+  try {
+    startUp(state_);
+    Screen screen = Screen::MainMenu;
+    while (screen != Screen::End) screen = show(screen);
+  } catch (const ProgramEndRequested&) {
+    // The window was closed: end as the quit item does.
+  } catch (const Failure& failure) {
+    return endAfterUnhandledFailure(failure);
+  }
+  try {
+    state_.console.files().closeAll();
+  } catch (const Failure& failure) {
+    std::fprintf(stderr, "nopeustesti: %s while closing files\n", failure.what());
+    return 1;
+  }
+  return 0;
+}
+
+// A failure with no handler in force: say which, wait for a key, end with a non-zero status.
+int Program::endAfterUnhandledFailure(const Failure& failure) {
+  std::fprintf(stderr, "nopeustesti: unhandled failure: %s\n", failure.what());
+  Console& console = state_.console;
+  try {
+    console.setColor(12);
+    console.locate(30, 1);
+    console.printText("Odottamaton virhe: ", LineEnd::No);
+    console.printText(failure.what(), LineEnd::No);
+    console.waitKey();
+  } catch (const ProgramEndRequested&) {
+  } catch (const Failure&) {
+  }
+  try {
+    console.files().closeAll();
+  } catch (const Failure&) {
+  }
+  return 1;
+}
+
+int runProgram(Platform& platform, const std::string& file_directory) {
+  Program program(platform, file_directory);
+  return program.run();
+}
+
+}  // namespace nopeustesti

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "console/platform.h"
+#include "program_state.h"
+#include "screen.h"
+
+namespace nopeustesti {
+
+// The program from start-up to its end: the state and the loop that moves between screens.
+class Program {
+ public:
+  explicit Program(Platform& platform, std::string file_directory = ".");
+
+  // Runs start-up and then the screens until the program ends; returns the exit status.
+  int run();
+
+  ProgramState& state() { return state_; }
+
+ private:
+  Screen show(Screen screen);
+  int endAfterUnhandledFailure(const Failure& failure);
+
+  ProgramState state_;
+};
+
+// Runs the whole program on the platform, with the results file in file_directory.
+int runProgram(Platform& platform, const std::string& file_directory = ".");
+
+}  // namespace nopeustesti

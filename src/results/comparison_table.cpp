@@ -1,0 +1,156 @@
+#include "results/comparison_table.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "results/result_record.h"
+
+namespace nopeustesti {
+
+namespace {
+
+struct PlacedText {
+  int row;
+  int column;
+  std::string_view text;
+};
+
+constexpr std::array<PlacedText, 12> kTableTexts{{
+    {3, 1, "Koneen nimi"},
+    {3, 22, "Vaihe1"},
+    {3, 30, "Vaihe2"},
+    {3, 38, "Vaihe3"},
+    {3, 46, "Vaihe4"},
+    {3, 54, "Koko testi"},
+    {3, 67, "Nopeussuhde"},
+    {4, 1, "------------------------------------------------------------------------------"},
+    {22, 50, "(Vaihe 1: Laskutoimituksia"},
+    {23, 50, " Vaihe 2: Grafiikanpiirto"},
+    {24, 50, " Vaihe 3: Ohjelmansuoritus"},
+    {25, 50, " Vaihe 4: Tekstinkirjoitus)"},
+}};
+
+constexpr int kBarLeftPx = 530;
+constexpr int kBarLengthPx = 80;
+
+void drawFixedTexts(Console& console) {
+  console.setColor(10);
+  console.printText("Tallennettujen tulosten vertailutaulukko:", LineEnd::Yes);
+  for (const PlacedText& placed : kTableTexts) {
+    console.locate(placed.row, placed.column);
+    console.printText(placed.text, LineEnd::Yes);
+  }
+}
+
+// Row j of the page, from a record read whole. The bar's end is worked out first, so that a
+// record whose figures cannot be drawn leaves nothing of its row on the screen.
+void drawRecordRow(Console& console, int j, const ResultRecord& record, float speed,
+                   float reference_speed) {
+  const float bar_end =
+      static_cast<float>(kBarLeftPx + Extended{speed} * kBarLengthPx / reference_speed);
+  wholeNumber(bar_end);
+  const int row = 4 + j;
+
+  console.setColor(10);
+  console.locate(row, 1);
+  console.printText(record.description, LineEnd::Yes);
+
+  console.setColor(12);
+  const std::array<float, 4> phases{record.times.phase1, record.times.phase2, record.times.phase3,
+                                    record.times.phase4};
+  for (int k = 0; k < 4; ++k) {
+    console.locate(row, 22 + 8 * k);
+    console.printNumber(phases[k], LineEnd::Yes);
+  }
+
+  console.setColor(14);
+  console.locate(row, 54);
+  const float minutes = static_cast<float>(integerPart(Extended{record.times.total} / 60));
+  const float seconds = static_cast<float>(Extended{record.times.total} - Extended{minutes} * 60);
+  if (minutes != 0) console.printUsing("###:", minutes);
+  console.locate(row, 58);
+  console.printUsing("##.##", seconds);
+
+  console.fillBox(kBarLeftPx, 16 * j + 49, bar_end, 16 * j + 61);
+}
+
+bool isExtendedKey(const std::string& key, char scan_code) {
+  return key.size() == 2 && key[0] == '\0' && key[1] == scan_code;
+}
+
+}  // namespace
+
+Screen showComparisonTable(ProgramState& state) {
+  FileChannels& files = state.console.files();
+  TableState& table = state.table;
+  table.pageFull = false;
+  table.scrollOffset = 0;
+  try {
+    files.openFile(kResultsFileName, kReadChannel, FileMode::Input);
+    // The count ends at the first read that fails: the number behind the end marker, or the
+    // end of a file that has no marker.
+    table.recordCount = 0;
+    for (;;) {
+      readRecord(files, kReadChannel);
+      ++table.recordCount;
+    }
+  } catch (const Failure&) {
+  }
+  return Screen::TablePage;
+}
+
+Screen drawTablePage(ProgramState& state) {
+  Console& console = state.console;
+  FileChannels& files = console.files();
+  TableState& table = state.table;
+  files.closeFile(kReadChannel);
+  console.clearScreen();
+  drawFixedTexts(console);
+  try {
+    files.openFile(kResultsFileName, kReadChannel, FileMode::Input);
+    console.setColor(12);
+    table.referenceSpeed = 0;
+    if (table.pageFull) {
+      for (int skipped = 0; skipped < table.scrollOffset; ++skipped) {
+        readRecord(files, kReadChannel);
+      }
+    }
+    for (int j = 1; j <= kTableRowsPerPage; ++j) {
+      const ResultRecord record = readRecord(files, kReadChannel);
+      const float speed = divideToSingle(1000, record.times.total);
+      if (j == 1) table.referenceSpeed = speed;
+      drawRecordRow(console, j, record, speed, table.referenceSpeed);
+    }
+    table.pageFull = true;
+  } catch (const Failure&) {
+    // The end of the file, or a record that gives no figures, ends the page where it is.
+  }
+  return Screen::ScrollTable;
+}
+
+Screen scrollTable(ProgramState& state) {
+  Console& console = state.console;
+  FileChannels& files = console.files();
+  TableState& table = state.table;
+  files.closeFile(kReadChannel);
+  if (table.pageFull) {
+    console.locate(18, 5);
+    console.setColor(10);
+    console.printText("(Listaa voit vieritt\x84\x84 nuolin\x84pp\x84imist\x84)", LineEnd::Yes);
+    const std::string key = console.waitKey();
+    const int last_offset = table.recordCount - kTableRowsPerPage;
+    if (isExtendedKey(key, 'P')) {
+      if (++table.scrollOffset > last_offset) table.scrollOffset = last_offset;
+      return Screen::TablePage;
+    }
+    if (isExtendedKey(key, 'H')) {
+      if (--table.scrollOffset < 0) table.scrollOffset = 0;
+      return Screen::TablePage;
+    }
+  }
+  files.closeFile(kReadChannel);
+  return Screen::RestartMenu;
+}
+
+}  // namespace nopeustesti

@@ -1,0 +1,43 @@
+#include "results/result_record.h"
+
+namespace nopeustesti {
+
+PhaseTimes readTimes(FileChannels& files, int channel) {
+  PhaseTimes times;
+  times.phase1 = files.readItem(channel, kNumberItem);
+  times.phase2 = files.readItem(channel, kNumberItem);
+  times.phase3 = files.readItem(channel, kNumberItem);
+  times.phase4 = files.readItem(channel, kNumberItem);
+  times.total = files.readItem(channel, kNumberItem);
+  return times;
+}
+
+ResultRecord readRecord(FileChannels& files, int channel) {
+  ResultRecord record;
+  record.description = files.readItem(channel, kTextItem);
+  record.times = readTimes(files, channel);
+  return record;
+}
+
+void writeTimes(FileChannels& files, int channel, const PhaseTimes& times) {
+  files.writeLine(channel, times.phase1);
+  files.writeLine(channel, times.phase2);
+  files.writeLine(channel, times.phase3);
+  files.writeLine(channel, times.phase4);
+  files.writeLine(channel, times.total);
+}
+
+void writeRecord(FileChannels& files, int channel, const ResultRecord& record) {
+  files.writeLine(channel, storedDescription(record.description));
+  writeTimes(files, channel, record.times);
+}
+
+std::string storedDescription(std::string_view description) {
+  const std::size_t first = description.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "\"" + std::string(description) + "\"";
+  std::string stored(description);
+  if (stored[first] == '"') stored[first] = '\'';
+  return stored;
+}
+
+}  // namespace nopeustesti

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/files.h"
+#include "program_state.h"
+
+namespace nopeustesti {
+
+inline constexpr std::string_view kResultsFileName = "vekaro42.dat";
+inline constexpr std::string_view kTemporaryFileName = "valiaik.tmp";
+inline constexpr int kReadChannel = 1;
+inline constexpr int kWriteChannel = 2;
+
+// One saved result: six lines in the results file, the description and then the five times.
+struct ResultRecord {
+  std::string description;
+  PhaseTimes times;
+};
+
+// Reads the six items of a record; all six are read before the caller sees any of them.
+ResultRecord readRecord(FileChannels& files, int channel);
+// Reads the five times that follow a description already read.
+PhaseTimes readTimes(FileChannels& files, int channel);
+
+void writeTimes(FileChannels& files, int channel, const PhaseTimes& times);
+void writeRecord(FileChannels& files, int channel, const ResultRecord& record);
+
+// The line under which a description is stored so that it reads back as a non-empty text
+// starting where it starts: a description of blanks only would read back as the empty text,
+// the end marker, so it is stored between double quotes, which keeps its blanks; a description
+// whose first non-blank character is a double quote would read as a quoted item and upset the
+// lines behind it, so that quote is stored as an apostrophe.
+std::string storedDescription(std::string_view description);
+
+}  // namespace nopeustesti

@@ -1,0 +1,112 @@
+#include "results/results_screen.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "results/phase_times.h"
+
+namespace nopeustesti {
+
+namespace {
+
+constexpr char kEnter = 13;
+constexpr char kEsc = 27;
+constexpr char kBackspace = 8;
+constexpr std::size_t kMaxDescriptionLength = 20;
+
+void showTimes(Console& console, const PhaseTimes& times) {
+  const std::array<std::pair<std::string_view, float>, 5> rows{{
+      {"Vaihe 1, laskunopeus:           ", times.phase1},
+      {"Vaihe 2, grafiikanpiirtonopeus: ", times.phase2},
+      {"Vaihe 3, ohjelmansuoritusnopeus:", times.phase3},
+      {"Vaihe 4, tekstinkirjoitusnopeus:", times.phase4},
+      {"Koko testi:                     ", times.total},
+  }};
+  console.printText("Testi suoritettu! Testin tulokset n\x84kyv\x84t alhaalla:", LineEnd::Yes);
+  console.printText("", LineEnd::Yes);
+  console.printText("", LineEnd::Yes);
+  console.printText("Seuraavat ajat kuluivat testin suorittamiseen:", LineEnd::Yes);
+  for (const auto& [label, value] : rows) {
+    console.printText(label, LineEnd::No);
+    console.printNumber(value, LineEnd::No);
+    console.printText("sek", LineEnd::Yes);
+  }
+  console.printText("", LineEnd::Yes);
+}
+
+bool isSingle(const std::string& key, char c) {
+  return key.size() == 1 && key[0] == c;
+}
+
+// True when the user wants to save, false for no. Every other key is thrown away.
+bool askToSave(Console& console) {
+  for (;;) {
+    const std::string key = console.waitKey();
+    if (isSingle(key, 'k') || isSingle(key, 'K')) return true;
+    if (isSingle(key, 'e') || isSingle(key, 'E')) return false;
+  }
+}
+
+bool isRefusedPunctuation(unsigned char c) {
+  return c == ',' || c == '.' || c == ':' || c == ';';
+}
+
+// The description typed by the user, or nothing when the entry is left with Esc.
+std::optional<std::string> enterDescription(Console& console) {
+  std::string description;
+  for (;;) {
+    console.setColor(14);
+    console.locate(14, 10);
+    console.printText(description, LineEnd::No);
+    console.setColor(12);
+    console.printText("_  ", LineEnd::Yes);
+
+    const std::string key = console.waitKey();
+    if (isSingle(key, kEnter) && !description.empty()) return description;
+    if (isSingle(key, kBackspace) && !description.empty()) description.pop_back();
+    // Byte order, as the key text compares: extended keys start with 0 and fall below the space.
+    if (key > std::string_view(" ") && key < std::string_view("\xA6")) {
+      const auto c = static_cast<unsigned char>(key[0]);
+      if (isRefusedPunctuation(c)) continue;
+      if (description.size() < kMaxDescriptionLength) description += key;
+    }
+    if (isSingle(key, kEsc)) return std::nullopt;
+    if (isSingle(key, ' ') && description.size() < kMaxDescriptionLength) description += ' ';
+  }
+}
+
+}  // namespace
+
+Screen showResults(ProgramState& state) {
+  Console& console = state.console;
+  console.clearScreen();
+  state.times = computePhaseTimes(state.stamps);
+  // The last phase leaves colour 10, in which the whole screen is written.
+  showTimes(console, state.times);
+  console.locate(10, 5);
+  console.printText("Haluatko tallentaa tuloksesi? (K/E)", LineEnd::Yes);
+
+  if (!askToSave(console)) return Screen::ComparisonTable;
+  console.setColor(14);
+  console.locate(10, 36);
+  console.printText("K", LineEnd::Yes);
+  console.setColor(10);
+  console.locate(12, 5);
+  console.printText("Kirjoita kuvaus koneestasi (max 20 kirjainta):", LineEnd::Yes);
+  console.locate(13, 5);
+  console.printText("(esim. nimi, merkki, malli, omistaja)", LineEnd::Yes);
+
+  const std::optional<std::string> description = enterDescription(console);
+  if (!description) return Screen::ComparisonTable;
+  state.description = *description;
+  console.setColor(14);
+  console.locate(14, 10);
+  console.printText(state.description, LineEnd::No);
+  console.printText("   ", LineEnd::Yes);
+  return Screen::Save;
+}
+
+}  // namespace nopeustesti

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "program_state.h"
+#include "screen.h"
+
+namespace nopeustesti {
+
+// The times of the finished run, the save question and the description entry. Leads to the
+// save with a non-empty description, or to the comparison table.
+Screen showResults(ProgramState& state);
+
+}  // namespace nopeustesti

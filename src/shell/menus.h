@@ -1,0 +1,14 @@
+#pragma once
+
+#include "program_state.h"
+#include "screen.h"
+
+namespace nopeustesti {
+
+// The main menu on the welcome screen: run, comparison table, end.
+Screen mainMenu(ProgramState& state);
+
+// The restart menu under the comparison table: a new run, or the end.
+Screen restartMenu(ProgramState& state);
+
+}  // namespace nopeustesti

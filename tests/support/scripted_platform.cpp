@@ -1,0 +1,34 @@
+#include "support/scripted_platform.h"
+
+namespace nopeustesti::testing {
+
+std::string ScriptedPlatform::nextKey() {
+  ++next_key_calls_;
+  if (keys_.empty()) return {};
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+void ScriptedPlatform::waitForInput() {
+  ++waits_;
+  if (keys_.empty()) throw ScriptExhausted{};
+}
+
+TimeOfDay ScriptedPlatform::timeOfDay() {
+  if (!readings_.empty()) {
+    const TimeOfDay reading = readings_.front();
+    if (readings_.size() > 1) readings_.pop_front();
+    return reading;
+  }
+  const TimeOfDay reading = time_;
+  if (step_hundredths_ != 0) {
+    int total = ((time_.hours * 60 + time_.minutes) * 60 + time_.seconds) * 100 + time_.hundredths +
+                step_hundredths_;
+    total %= 24 * 60 * 60 * 100;
+    time_ = {total / 360000, total / 6000 % 60, total / 100 % 60, total % 100};
+  }
+  return reading;
+}
+
+}  // namespace nopeustesti::testing
