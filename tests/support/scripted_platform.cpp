@@ -4,7 +4,7 @@ namespace nopeustesti::testing {
 
 std::string ScriptedPlatform::nextKey() {
   ++next_key_calls_;
-  if (keys_.empty()) return {};
+  if (keys_.empty() || keys_.front() == kUntilIdle) return {};
   std::string key = std::move(keys_.front());
   keys_.pop_front();
   return key;
@@ -13,6 +13,7 @@ std::string ScriptedPlatform::nextKey() {
 void ScriptedPlatform::waitForInput() {
   ++waits_;
   if (keys_.empty()) throw ScriptExhausted{};
+  if (keys_.front() == kUntilIdle) keys_.pop_front();
 }
 
 TimeOfDay ScriptedPlatform::timeOfDay() {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/platform.h"
@@ -19,6 +21,9 @@ inline const std::string kRight{'\0', 'M'};
 inline const std::string kEnter{"\r"};
 inline const std::string kEsc{"\x1b"};
 inline const std::string kBackspace{"\b"};
+// Not a key: the keys behind it come only once the program waits for a key, as when the user
+// types after a screen has come up rather than while a run is going.
+inline const std::string kUntilIdle{"\xff\xffuntil-idle"};
 
 // A headless platform: keys queued up front, a clock the test sets or steps, frames counted.
 class ScriptedPlatform : public Platform {
@@ -42,12 +47,19 @@ class ScriptedPlatform : public Platform {
 
   void requestQuit() { quit_ = true; }
 
+  // Called with every frame the console shows; the console shows one at every key poll after
+  // a change, so this sees the screen as each poll found it.
+  void setShowObserver(std::function<void(const Framebuffer&)> observer) {
+    show_observer_ = std::move(observer);
+  }
+
   int framesShown() const { return frames_shown_; }
   int nextKeyCalls() const { return next_key_calls_; }
   int waits() const { return waits_; }
 
-  bool show(const Framebuffer&, ShowWhen) override {
+  bool show(const Framebuffer& framebuffer, ShowWhen) override {
     ++frames_shown_;
+    if (show_observer_) show_observer_(framebuffer);
     return true;
   }
   std::string nextKey() override;
@@ -60,6 +72,7 @@ class ScriptedPlatform : public Platform {
   std::deque<TimeOfDay> readings_;
   TimeOfDay time_{12, 0, 0, 0};
   int step_hundredths_ = 0;
+  std::function<void(const Framebuffer&)> show_observer_;
   bool quit_ = false;
   int frames_shown_ = 0;
   int next_key_calls_ = 0;
