@@ -1,0 +1,511 @@
+#include "console/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cfloat>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "console/failure.h"
+#include "console/number_format.h"
+
+namespace nopeustesti {
+
+namespace {
+
+// Large enough that a file of a million records is read and written in a few hundred system
+// calls rather than millions.
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+constexpr char kBlank = ' ';
+constexpr char kComma = ',';
+constexpr char kQuote = '"';
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+// Old editors ended text files with Ctrl-Z; everything from it on is not part of the text.
+constexpr char kEndMark = 26;
+constexpr int kPhysicalEnd = -1;
+
+[[noreturn]] void fail(FailureKind kind) {
+  throw Failure(kind);
+}
+
+FailureKind kindOfError(int error) {
+  switch (error) {
+    case ENOENT:
+      return FailureKind::FileNotFound;
+    case ENOTDIR:
+      return FailureKind::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ELOOP:  // a symbolic link where a file is to be written: never followed
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY:
+      return FailureKind::AccessRefused;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return FailureKind::DiskFull;
+    case EMFILE:
+    case ENFILE:
+      return FailureKind::TooManyFiles;
+    case ENAMETOOLONG:
+    case EILSEQ:
+      return FailureKind::BadFileName;
+    case EXDEV:
+      return FailureKind::RenameAcrossDrives;
+    case EEXIST:
+    case ENOTEMPTY:
+      return FailureKind::NameExists;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+      return FailureKind::DiskNotReady;
+    default:
+      return FailureKind::DeviceError;
+  }
+}
+
+std::string parentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// A missing name is a missing file when its directory exists, and a missing path otherwise.
+FailureKind kindOfMissing(const std::string& path) {
+  struct stat status;
+  if (::stat(parentOf(path).c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    return FailureKind::PathNotFound;
+  }
+  return FailureKind::FileNotFound;
+}
+
+[[noreturn]] void failOnName(int error, const std::string& path) {
+  fail(error == ENOENT ? kindOfMissing(path) : kindOfError(error));
+}
+
+// ENOENT from a rename means either that the old name is missing or that the new name's
+// directory is.
+[[noreturn]] void failRename(int error, const std::string& old_path, const std::string& new_path) {
+  if (error == ENOENT) {
+    struct stat status;
+    if (::lstat(old_path.c_str(), &status) != 0) fail(kindOfMissing(old_path));
+    fail(kindOfMissing(new_path));
+  }
+  fail(kindOfError(error));
+}
+
+int openRetrying(const char* path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+void syncDirectoryOf(const std::string& path) {
+  const std::string directory = parentOf(path);
+  const int fd = openRetrying(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) failOnName(errno, directory);
+  // Some file systems cannot sync a directory (EINVAL); their rename is as durable as it gets.
+  const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  ::close(fd);
+  if (error != 0) fail(kindOfError(error));
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The decimal number at the start of the item: optional sign, digits, optional point and
+// digits, optional exponent E or D with optional sign and digits. Whatever follows the longest
+// such prefix is ignored, so "12abc" reads as 12 and "abc" as 0. The item is edited in place
+// (D becomes e) so that the prefix can be converted where it stands, rounded once and
+// correctly to single precision, without a copy.
+float parseNumber(std::string& item) {
+  const std::size_t size = item.size();
+  std::size_t at = 0;
+  bool negative = false;
+  if (at < size && (item[at] == '+' || item[at] == '-')) {
+    negative = item[at] == '-';
+    ++at;
+  }
+  const std::size_t mantissa_begin = at;
+  // The decimal exponent of the first significant digit, kept only to tell an overflow from an
+  // underflow when the conversion reports either.
+  long magnitude = 0;
+  bool any_digit = false;
+  bool significant = false;
+  while (at < size && isDigit(item[at])) {
+    any_digit = true;
+    if (item[at] != '0') significant = true;
+    if (significant) ++magnitude;
+    ++at;
+  }
+  if (at < size && item[at] == '.') {
+    ++at;
+    while (at < size && isDigit(item[at])) {
+      any_digit = true;
+      if (!significant) {
+        --magnitude;
+        if (item[at] != '0') significant = true;
+      }
+      ++at;
+    }
+  }
+  if (!any_digit) return 0.0f;
+  if (significant && magnitude > 0) --magnitude;
+  std::size_t end = at;
+  if (at < size && (item[at] == 'E' || item[at] == 'e' || item[at] == 'D' || item[at] == 'd')) {
+    std::size_t exponent_at = at + 1;
+    bool exponent_negative = false;
+    if (exponent_at < size && (item[exponent_at] == '+' || item[exponent_at] == '-')) {
+      exponent_negative = item[exponent_at] == '-';
+      ++exponent_at;
+    }
+    long exponent = 0;
+    const std::size_t digits_begin = exponent_at;
+    while (exponent_at < size && isDigit(item[exponent_at])) {
+      if (exponent < 100000) exponent = exponent * 10 + (item[exponent_at] - '0');
+      ++exponent_at;
+    }
+    if (exponent_at > digits_begin) {
+      item[at] = 'e';
+      end = exponent_at;
+      magnitude += exponent_negative ? -exponent : exponent;
+    }
+  }
+  float value = 0.0f;
+  const char* first = item.data() + mantissa_begin;
+  const auto [last, error] = std::from_chars(first, item.data() + end, value);
+  if (error == std::errc::result_out_of_range) {
+    // Too large a number reads as the largest single, as it always has; too small, as 0.
+    value = magnitude >= 0 ? FLT_MAX : 0.0f;
+  } else if (error != std::errc{} || last != item.data() + end) {
+    return 0.0f;  // cannot happen for the prefix checked above
+  }
+  if (value == 0.0f) return 0.0f;  // no negative zero
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+// One open channel with its buffer. An input channel reads ahead a buffer at a time; an output
+// channel holds written lines until its buffer is full, the channel is synced or closed.
+class OpenFile {
+ public:
+  explicit OpenFile(FileMode mode)
+      : mode_(mode), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+  ~OpenFile() {
+    if (fd_ >= 0) static_cast<void>(finish());
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  FileMode mode() const { return mode_; }
+  int fd() const { return fd_; }
+  void adopt(int fd) { fd_ = fd; }
+
+  std::string readText();
+  float readNumber();
+
+  void write(const char* data, std::size_t size);
+  // Writes out what is held; 0 or the error number of the failed write.
+  int flush();
+  // Writes out what is held and closes; 0 or the error number of the first failure. The file
+  // is closed either way.
+  int finish();
+
+ private:
+  bool fill();
+  int peek() {
+    if (position_ == filled_ && !fill()) return kPhysicalEnd;
+    return static_cast<unsigned char>(buffer_[position_]);
+  }
+  void skipBlanks();
+  void startItem();
+  void finishItem();
+  // Appends to item the bytes up to the first of the stop bytes, or to the end, and leaves
+  // that byte unread.
+  template <typename IsStop>
+  void takeUntil(std::string& item, IsStop is_stop);
+  int writeAll(const char* data, std::size_t size);
+
+  FileMode mode_;
+  int fd_ = -1;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t position_ = 0;  // input: next byte to read
+  std::size_t filled_ = 0;    // input: bytes in the buffer; output: bytes held
+  bool physical_end_ = false;
+  std::string number_item_;  // kept to reuse its storage from one number to the next
+};
+
+bool OpenFile::fill() {
+  if (physical_end_) return false;
+  ssize_t count;
+  do {
+    count = ::read(fd_, buffer_.get(), kBufferSize);
+  } while (count < 0 && errno == EINTR);
+  if (count < 0) fail(kindOfError(errno));
+  position_ = 0;
+  filled_ = static_cast<std::size_t>(count);
+  if (count == 0) physical_end_ = true;
+  return count > 0;
+}
+
+void OpenFile::skipBlanks() {
+  while (peek() == kBlank) ++position_;
+}
+
+void OpenFile::startItem() {
+  skipBlanks();
+  const int next = peek();
+  if (next == kPhysicalEnd || next == kEndMark) fail(FailureKind::EndOfFile);
+}
+
+// A comma ends the item and is taken with it; so is a line end. A line end is CR LF, a lone CR,
+// or a lone LF, so that a file saved by an editor that writes LF line ends reads the same.
+void OpenFile::finishItem() {
+  skipBlanks();
+  const int next = peek();
+  if (next == kComma || next == kLineFeed) {
+    ++position_;
+  } else if (next == kCarriageReturn) {
+    ++position_;
+    if (peek() == kLineFeed) ++position_;
+  }
+}
+
+template <typename IsStop>
+void OpenFile::takeUntil(std::string& item, IsStop is_stop) {
+  while (position_ < filled_ || fill()) {
+    const char* begin = buffer_.get() + position_;
+    const char* end = buffer_.get() + filled_;
+    const char* at = begin;
+    while (at != end && !is_stop(*at)) ++at;
+    item.append(begin, at);
+    position_ += static_cast<std::size_t>(at - begin);
+    if (at != end) return;
+  }
+}
+
+std::string OpenFile::readText() {
+  startItem();
+  std::string item;
+  if (peek() == kQuote) {
+    ++position_;
+    takeUntil(item, [](char c) { return c == kQuote || c == kEndMark; });
+    if (peek() == kQuote) ++position_;
+  } else {
+    takeUntil(item, [](char c) {
+      return c == kComma || c == kCarriageReturn || c == kLineFeed || c == kEndMark;
+    });
+    const std::size_t kept = item.find_last_not_of(kBlank);
+    item.resize(kept == std::string::npos ? 0 : kept + 1);
+  }
+  finishItem();
+  return item;
+}
+
+float OpenFile::readNumber() {
+  startItem();
+  number_item_.clear();
+  takeUntil(number_item_, [](char c) {
+    return c == kBlank || c == kComma || c == kCarriageReturn || c == kLineFeed || c == kEndMark;
+  });
+  finishItem();
+  return parseNumber(number_item_);
+}
+
+int OpenFile::writeAll(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd_, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return ENOSPC;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
+}
+
+int OpenFile::flush() {
+  const std::size_t held = filled_;
+  // What failed to be written is dropped: the next write or the close must not fail again
+  // for the same lines.
+  filled_ = 0;
+  return held == 0 ? 0 : writeAll(buffer_.get(), held);
+}
+
+void OpenFile::write(const char* data, std::size_t size) {
+  if (size > kBufferSize - filled_) {
+    if (const int error = flush(); error != 0) fail(kindOfError(error));
+    if (size >= kBufferSize) {
+      if (const int error = writeAll(data, size); error != 0) fail(kindOfError(error));
+      return;
+    }
+  }
+  std::memcpy(buffer_.get() + filled_, data, size);
+  filled_ += size;
+}
+
+int OpenFile::finish() {
+  int error = mode_ == FileMode::Output ? flush() : 0;
+  // After EINTR the descriptor is closed all the same on this system, so it is not retried.
+  if (::close(fd_) != 0 && error == 0 && errno != EINTR) error = errno;
+  fd_ = -1;
+  return error;
+}
+
+FileChannels::FileChannels(std::string directory) : directory_(std::move(directory)) {}
+
+FileChannels::~FileChannels() {
+  closeAll();
+}
+
+std::string FileChannels::pathOf(std::string_view name) const {
+  if (name.empty()) fail(FailureKind::BadChannel);
+  if (name.find('\0') != std::string_view::npos) fail(FailureKind::BadFileName);
+  std::string path;
+  path.reserve(directory_.size() + 1 + name.size());
+  path.append(directory_);
+  if (!path.empty() && path.back() != '/') path.push_back('/');
+  path.append(name);
+  return path;
+}
+
+OpenFile& FileChannels::openChannel(int channel) {
+  if (channel < 1 || channel > kMaxChannel || !channels_[channel]) fail(FailureKind::BadChannel);
+  return *channels_[channel];
+}
+
+bool FileChannels::isOpen(int channel) const {
+  return channel >= 1 && channel <= kMaxChannel && channels_[channel] != nullptr;
+}
+
+void FileChannels::openFile(std::string_view name, int channel, FileMode mode) {
+  if (channel < 1 || channel > kMaxChannel) fail(FailureKind::BadChannel);
+  const std::string path = pathOf(name);
+  if (channels_[channel]) fail(FailureKind::ChannelAlreadyOpen);
+  auto file = std::make_unique<OpenFile>(mode);
+  // Output never follows a symbolic link at the name itself, so that a link planted in place of
+  // the temporary file cannot make the program overwrite another file.
+  const int flags = mode == FileMode::Input ? O_RDONLY | O_CLOEXEC
+                                            : O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+  const int fd = openRetrying(path.c_str(), flags);
+  if (fd < 0) failOnName(errno, path);
+  file->adopt(fd);
+  if (mode == FileMode::Input) {
+    struct stat status;
+    if (::fstat(fd, &status) != 0) fail(kindOfError(errno));
+    if (S_ISDIR(status.st_mode)) fail(FailureKind::AccessRefused);
+  }
+  channels_[channel] = std::move(file);
+}
+
+std::string FileChannels::readItem(int channel, TextItem) {
+  OpenFile& file = openChannel(channel);
+  if (file.mode() != FileMode::Input) fail(FailureKind::BadChannel);
+  return file.readText();
+}
+
+float FileChannels::readItem(int channel, NumberItem) {
+  OpenFile& file = openChannel(channel);
+  if (file.mode() != FileMode::Input) fail(FailureKind::BadChannel);
+  return file.readNumber();
+}
+
+void FileChannels::writeLine(int channel, std::string_view text) {
+  OpenFile& file = openChannel(channel);
+  if (file.mode() != FileMode::Output) fail(FailureKind::BadChannel);
+  file.write(text.data(), text.size());
+  file.write("\r\n", 2);
+}
+
+void FileChannels::writeLine(int channel, float number) {
+  OpenFile& file = openChannel(channel);
+  if (file.mode() != FileMode::Output) fail(FailureKind::BadChannel);
+  const NumberText form = defaultNumberForm(number);
+  file.write(form.bytes.data(), form.length);
+  file.write("\r\n", 2);
+}
+
+void FileChannels::closeFile(int channel) {
+  if (channel < 1 || channel > kMaxChannel) fail(FailureKind::BadChannel);
+  // The channel is closed whatever the close reports.
+  const std::unique_ptr<OpenFile> file = std::move(channels_[channel]);
+  if (!file) return;
+  if (const int error = file->finish(); error != 0) fail(kindOfError(error));
+}
+
+// At the end of the program nobody is left to tell of a failure, so none is reported.
+void FileChannels::closeAll() {
+  for (std::unique_ptr<OpenFile>& slot : channels_) {
+    if (!slot) continue;
+    const std::unique_ptr<OpenFile> file = std::move(slot);
+    static_cast<void>(file->finish());
+  }
+}
+
+void FileChannels::deleteFile(std::string_view name) {
+  const std::string path = pathOf(name);
+  if (::unlink(path.c_str()) != 0) failOnName(errno, path);
+}
+
+void FileChannels::renameFile(std::string_view old_name, std::string_view new_name) {
+  const std::string old_path = pathOf(old_name);
+  const std::string new_path = pathOf(new_name);
+  if (::renameat2(AT_FDCWD, old_path.c_str(), AT_FDCWD, new_path.c_str(), RENAME_NOREPLACE) == 0) {
+    return;
+  }
+  int error = errno;
+  if (error != EINVAL && error != ENOSYS && error != ENOTSUP) {
+    failRename(error, old_path, new_path);
+  }
+  // No atomic no-replace rename on this file system: a hard link refuses an existing name by
+  // itself, and the old name then goes.
+  if (::link(old_path.c_str(), new_path.c_str()) == 0) {
+    if (::unlink(old_path.c_str()) == 0) return;
+    error = errno;
+    ::unlink(new_path.c_str());
+    fail(kindOfError(error));
+  }
+  error = errno;
+  if (error != EPERM && error != ENOTSUP && error != EMLINK) failRename(error, old_path, new_path);
+  // Nor hard links: test for the new name, then rename. Not atomic, but nothing better exists.
+  struct stat status;
+  if (::lstat(new_path.c_str(), &status) == 0) fail(FailureKind::NameExists);
+  if (::rename(old_path.c_str(), new_path.c_str()) != 0) {
+    failRename(errno, old_path, new_path);
+  }
+}
+
+void FileChannels::syncFile(int channel) {
+  OpenFile& file = openChannel(channel);
+  if (file.mode() != FileMode::Output) return;
+  if (const int error = file.flush(); error != 0) fail(kindOfError(error));
+  // EINVAL and EROFS: a file that cannot be synced, such as a terminal; nothing is held back.
+  if (::fsync(file.fd()) != 0 && errno != EINVAL && errno != EROFS) fail(kindOfError(errno));
+}
+
+void FileChannels::replaceFile(std::string_view old_name, std::string_view new_name) {
+  const std::string old_path = pathOf(old_name);
+  const std::string new_path = pathOf(new_name);
+  if (::rename(old_path.c_str(), new_path.c_str()) != 0) {
+    failRename(errno, old_path, new_path);
+  }
+  syncDirectoryOf(new_path);
+}
+
+}  // namespace nopeustesti
