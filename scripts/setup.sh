@@ -25,5 +25,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build "$@"
-cmake --build build -j "$(nproc)"
+cmake --preset default "$@"
+cmake --build --preset default -j "$(nproc)"

@@ -782,6 +782,11 @@ class OpenFileLimit {
 };
 
 TEST_F(FilesTest, RunningOutOfDescriptorsIsTooManyFiles) {
+#ifdef NOPEUSTESTI_SANITIZED
+  // The sanitizers' runtime needs descriptors of its own (a pipe to probe memory) and reports
+  // false errors without them; the plain build runs this test.
+  GTEST_SKIP() << "needs free file descriptors under the sanitizers";
+#endif
   put("a.dat", "a\r\n");
   {
     OpenFileLimit limit;

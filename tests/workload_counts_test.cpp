@@ -31,6 +31,9 @@ std::map<std::string, long long> callsPerFunction(const std::string& path) {
 }
 
 TEST(WorkloadCounts, EveryListedOperationRunsInEveryIteration) {
+#ifdef NOPEUSTESTI_SANITIZED
+  GTEST_SKIP() << "valgrind cannot run a sanitized build; the plain build counts the calls";
+#endif
   if (std::system("valgrind --version > /dev/null 2>&1") != 0) GTEST_FAIL() << "valgrind missing";
   TempDir dir;
   const std::string out = dir.file("callgrind.out");
