@@ -9,6 +9,7 @@ packages=(
   libsdl2-dev console-setup-linux
   libgtest-dev libbenchmark-dev valgrind
   xvfb libx11-dev libxtst-dev
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -12,3 +12,6 @@ ctest --preset default -j "$jobs"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+# A short fuzz run of the file readers and the save; scripts/fuzz.sh SECONDS runs longer.
+scripts/fuzz.sh "${NOPEUSTESTI_FUZZ_SECONDS:-60}"

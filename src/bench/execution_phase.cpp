@@ -4,8 +4,13 @@
 
 namespace nopeustesti {
 
-// noipa: the call stays a real call and return, and nothing about its body is used at the call.
+// The call stays a real call and return: not inlined, and (with noipa, where the compiler has
+// it) nothing about its body is used at the call.
+#if defined(__clang__)
+[[gnu::noinline]] void countToTen() {
+#else
 [[gnu::noipa]] void countToTen() {
+#endif
   for (float counter = 1; unknownCounter(counter) <= 10; counter = counter + 1) {
   }
 }

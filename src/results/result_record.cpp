@@ -33,9 +33,18 @@ void writeRecord(FileChannels& files, int channel, const ResultRecord& record) {
 }
 
 std::string storedDescription(std::string_view description) {
-  const std::size_t first = description.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "\"" + std::string(description) + "\"";
   std::string stored(description);
+  // Typed descriptions never hold these; one read from a damaged file may.
+  for (char& c : stored) {
+    if (c == '\r' || c == '\n' || c == '\x1a') c = ' ';
+  }
+  const std::size_t first = stored.find_first_not_of(' ');
+  if (first == std::string::npos || stored.find(',') != std::string::npos) {
+    for (char& c : stored) {
+      if (c == '"') c = '\'';
+    }
+    return '"' + stored + '"';
+  }
   if (stored[first] == '"') stored[first] = '\'';
   return stored;
 }

@@ -27,11 +27,13 @@ PhaseTimes readTimes(FileChannels& files, int channel);
 void writeTimes(FileChannels& files, int channel, const PhaseTimes& times);
 void writeRecord(FileChannels& files, int channel, const ResultRecord& record);
 
-// The line under which a description is stored so that it reads back as a non-empty text
-// starting where it starts: a description of blanks only would read back as the empty text,
-// the end marker, so it is stored between double quotes, which keeps its blanks; a description
-// whose first non-blank character is a double quote would read as a quoted item and upset the
-// lines behind it, so that quote is stored as an apostrophe.
+// The line under which a description is stored so that it reads back as one non-empty text
+// item. Most descriptions are stored as they are. One of blanks only would read back as the
+// empty text, the end marker, and one holding a comma would be split in two, so such a
+// description is stored between double quotes (with any double quote in it made an
+// apostrophe); a first non-blank double quote would start a quoted item and upset the lines
+// behind it, so it is stored as an apostrophe. Line ends and end-of-file bytes, which only a
+// damaged file can bring, become blanks.
 std::string storedDescription(std::string_view description);
 
 }  // namespace nopeustesti

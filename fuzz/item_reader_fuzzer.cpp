@@ -1,0 +1,34 @@
+// Any bytes read as items, text and number by turns as the first byte says: no crash, no hang,
+// and every successful read moves on through the file.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "console/failure.h"
+#include "console/files.h"
+#include "fuzz_platform.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace nopeustesti;
+  const std::uint8_t kinds = size > 0 ? data[0] : 0;
+  fuzzing::writeWholeFile(fuzzing::fuzzDirectory() + "/items.dat", data, size);
+  FileChannels files(fuzzing::fuzzDirectory());
+  files.openFile("items.dat", 1, FileMode::Input);
+  std::size_t reads = 0;
+  try {
+    for (;; ++reads) {
+      // Each read that succeeds takes at least one byte, so more reads than bytes is a hang.
+      if (reads > size + 1) std::abort();
+      if (kinds & (1u << (reads % 8))) {
+        const float number = files.readItem(1, kNumberItem);
+        static_cast<void>(number);
+      } else {
+        const std::string text = files.readItem(1, kTextItem);
+        if (text.size() > size) std::abort();
+      }
+    }
+  } catch (const Failure& failure) {
+    if (failure.kind() != FailureKind::EndOfFile) std::abort();
+  }
+  return 0;
+}

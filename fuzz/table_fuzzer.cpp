@@ -1,0 +1,36 @@
+// Any bytes as the results file, through the comparison table and its scrolling: no crash, no
+// hang, and the table always ends at the restart menu.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz_platform.h"
+#include "program_state.h"
+#include "results/comparison_table.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace nopeustesti;
+  fuzzing::writeWholeFile(fuzzing::fuzzDirectory() + "/vekaro42.dat", data, size);
+  const std::string down{'\0', 'P'};
+  const std::string up{'\0', 'H'};
+  fuzzing::FuzzPlatform platform({down, down, up, down, down, down, "x"});
+  ProgramState state(platform, fuzzing::fuzzDirectory());
+  state.console.enterGraphicsMode();
+  Screen screen = showComparisonTable(state);
+  for (int steps = 0; screen != Screen::RestartMenu; ++steps) {
+    if (steps > 100) std::abort();
+    switch (screen) {
+      case Screen::TablePage:
+        screen = drawTablePage(state);
+        break;
+      case Screen::ScrollTable:
+        screen = scrollTable(state);
+        break;
+      default:
+        std::abort();
+    }
+  }
+  if (state.console.files().isOpen(1)) std::abort();
+  return 0;
+}
