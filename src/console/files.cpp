@@ -217,6 +217,7 @@ class OpenFile {
 
   std::string readText();
   float readNumber();
+  bool lastItemEndedLine() const { return ended_line_; }
 
   void write(const char* data, std::size_t size);
   // Writes out what is held; 0 or the error number of the failed write.
@@ -246,6 +247,7 @@ class OpenFile {
   std::size_t position_ = 0;  // input: next byte to read
   std::size_t filled_ = 0;    // input: bytes in the buffer; output: bytes held
   bool physical_end_ = false;
+  bool ended_line_ = false;
   std::string number_item_;  // kept to reuse its storage from one number to the next
 };
 
@@ -277,6 +279,7 @@ void OpenFile::startItem() {
 void OpenFile::finishItem() {
   skipBlanks();
   const int next = peek();
+  ended_line_ = next == kLineFeed || next == kCarriageReturn;
   if (next == kComma || next == kLineFeed) {
     ++position_;
   } else if (next == kCarriageReturn) {
@@ -499,9 +502,19 @@ void FileChannels::syncFile(int channel) {
   if (::fsync(file.fd()) != 0 && errno != EINVAL && errno != EROFS) fail(kindOfError(errno));
 }
 
+bool FileChannels::lastItemEndedLine(int channel) {
+  OpenFile& file = openChannel(channel);
+  return file.mode() == FileMode::Input && file.lastItemEndedLine();
+}
+
 void FileChannels::replaceFile(std::string_view old_name, std::string_view new_name) {
   const std::string old_path = pathOf(old_name);
   const std::string new_path = pathOf(new_name);
+  // A write-protected file is not replaced behind the user's back, although the directory
+  // would allow the rename.
+  if (::access(new_path.c_str(), F_OK) == 0 && ::access(new_path.c_str(), W_OK) != 0) {
+    fail(kindOfError(errno));
+  }
   if (::rename(old_path.c_str(), new_path.c_str()) != 0) {
     failRename(errno, old_path, new_path);
   }

@@ -48,8 +48,12 @@ class FileChannels {
 
   // Writes out what is held for an output channel and has the system put it on the disk.
   void syncFile(int channel);
-  // Renames old_name onto new_name in one atomic step, replacing new_name if it exists, then
-  // has the system put the directory entry on the disk.
+  // Whether the last item read on the input channel ended at a line end (and not at a comma,
+  // the end of the file, or a byte left for the next read).
+  bool lastItemEndedLine(int channel);
+
+  // Renames old_name onto new_name in one atomic step, replacing new_name if it exists and is
+  // not write-protected, then has the system put the directory entry on the disk.
   void replaceFile(std::string_view old_name, std::string_view new_name);
 
   bool isOpen(int channel) const;

@@ -22,6 +22,19 @@ int findPlace(FileChannels& files, float total) {
   return record;
 }
 
+// Every line the program writes ends with a line end, so a total that runs into the end of the
+// file was cut short (" 20" cut to " 2"): the record is not complete and must not be rewritten.
+PhaseTimes readCompleteTimes(FileChannels& files) {
+  const PhaseTimes times = readTimes(files, kReadChannel);
+  if (!files.lastItemEndedLine(kReadChannel)) throw Failure(FailureKind::EndOfFile);
+  return times;
+}
+
+void copyRecord(FileChannels& files, const std::string& description) {
+  files.writeLine(kWriteChannel, storedDescription(description));
+  writeTimes(files, kWriteChannel, readCompleteTimes(files));
+}
+
 // Copies records from the old file up to its end marker, or up to its end when the file stops
 // right after a complete record. A record cut short fails the copy.
 void copyRemainingRecords(FileChannels& files) {
@@ -34,8 +47,7 @@ void copyRemainingRecords(FileChannels& files) {
       throw;
     }
     if (description.empty()) return;
-    files.writeLine(kWriteChannel, storedDescription(description));
-    writeTimes(files, kWriteChannel, readTimes(files, kReadChannel));
+    copyRecord(files, description);
   }
 }
 
@@ -58,9 +70,7 @@ void writeNewResultsFile(FileChannels& files, const ResultRecord& record, int pl
   files.openFile(kTemporaryFileName, kWriteChannel, FileMode::Output);
   if (!first_save) {
     for (int copied = 1; copied < place; ++copied) {
-      const ResultRecord earlier = readRecord(files, kReadChannel);
-      files.writeLine(kWriteChannel, storedDescription(earlier.description));
-      writeTimes(files, kWriteChannel, earlier.times);
+      copyRecord(files, files.readItem(kReadChannel, kTextItem));
     }
   }
   writeRecord(files, kWriteChannel, record);
