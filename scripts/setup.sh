@@ -8,7 +8,7 @@ packages=(
   g++ make cmake pkg-config gzip
   libsdl2-dev console-setup-linux
   libgtest-dev libbenchmark-dev valgrind
-  xvfb libx11-dev libxtst-dev
+  xvfb xdotool imagemagick libx11-dev libxtst-dev
   clang-14 libclang-rt-14-dev
 )
 

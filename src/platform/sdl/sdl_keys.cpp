@@ -1,0 +1,156 @@
+#include "platform/sdl/sdl_keys.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "console/cp437.h"
+
+namespace nopeustesti {
+
+namespace {
+
+std::string extended(char scan_code) {
+  return std::string{'\0', scan_code};
+}
+
+// The keypad's digit keys are cursor keys while NumLock is off. With NumLock on they type
+// digits, which arrive as text input.
+std::optional<char> keypadCursorScanCode(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_KP_7:
+      return 71;  // Home
+    case SDLK_KP_8:
+      return 72;  // up
+    case SDLK_KP_9:
+      return 73;  // PgUp
+    case SDLK_KP_4:
+      return 75;  // left
+    case SDLK_KP_6:
+      return 77;  // right
+    case SDLK_KP_1:
+      return 79;  // End
+    case SDLK_KP_2:
+      return 80;  // down
+    case SDLK_KP_3:
+      return 81;  // PgDn
+    case SDLK_KP_0:
+      return 82;  // Insert
+    case SDLK_KP_PERIOD:
+      return 83;  // Delete
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<char> cursorScanCode(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_HOME:
+      return 71;
+    case SDLK_UP:
+      return 72;
+    case SDLK_PAGEUP:
+      return 73;
+    case SDLK_LEFT:
+      return 75;
+    case SDLK_RIGHT:
+      return 77;
+    case SDLK_END:
+      return 79;
+    case SDLK_DOWN:
+      return 80;
+    case SDLK_PAGEDOWN:
+      return 81;
+    case SDLK_INSERT:
+      return 82;
+    case SDLK_DELETE:
+      return 83;
+    case SDLK_F11:
+      return static_cast<char>(133);
+    case SDLK_F12:
+      return static_cast<char>(134);
+    default:
+      break;
+  }
+  if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<char>(59 + (key - SDLK_F1));
+  return std::nullopt;
+}
+
+// Decodes one UTF-8 sequence at text[i], advancing i past it. Malformed input yields nothing
+// and skips one byte, so that decoding picks up again at the next lead byte.
+std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  ++i;
+  if (lead < 0x80) return lead;
+  int continuation_bytes;
+  char32_t code_point;
+  char32_t smallest;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    continuation_bytes = 1;
+    code_point = lead & 0x1F;
+    smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    continuation_bytes = 2;
+    code_point = lead & 0x0F;
+    smallest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    continuation_bytes = 3;
+    code_point = lead & 0x07;
+    smallest = 0x10000;
+  } else {
+    return std::nullopt;  // a stray continuation byte, an overlong lead or beyond U+10FFFF
+  }
+  std::size_t j = i;
+  for (int n = 0; n < continuation_bytes; ++n, ++j) {
+    if (j >= text.size()) return std::nullopt;
+    const auto byte = static_cast<unsigned char>(text[j]);
+    if ((byte & 0xC0) != 0x80) return std::nullopt;
+    code_point = (code_point << 6) | (byte & 0x3F);
+  }
+  if (code_point < smallest || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  i = j;
+  return code_point;
+}
+
+}  // namespace
+
+std::string keyTextFromKeyDown(SDL_Keycode key, Uint16 modifiers) {
+  switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return "\r";
+    case SDLK_ESCAPE:
+      return "\x1b";
+    case SDLK_BACKSPACE:
+      return "\b";
+    // Tab types no text input in SDL; the PC gives 9, and 0 plus scan code 15 with Shift.
+    case SDLK_TAB:
+      return (modifiers & KMOD_SHIFT) ? extended(15) : "\t";
+    default:
+      break;
+  }
+  if (!(modifiers & KMOD_NUM)) {
+    if (const auto scan_code = keypadCursorScanCode(key)) return extended(*scan_code);
+  }
+  if (const auto scan_code = cursorScanCode(key)) return extended(*scan_code);
+  return {};
+}
+
+bool isFullscreenToggle(SDL_Keycode key, Uint16 modifiers) {
+  return (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0;
+}
+
+std::string cp437FromUtf8(std::string_view utf8) {
+  std::string bytes;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto code_point = decodeUtf8(utf8, i);
+    if (!code_point) continue;
+    if (const auto byte = cp437FromUnicode(*code_point)) bytes.push_back(static_cast<char>(*byte));
+  }
+  return bytes;
+}
+
+}  // namespace nopeustesti

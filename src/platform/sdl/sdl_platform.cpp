@@ -1,0 +1,284 @@
+#include "platform/sdl/sdl_platform.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+#include "console/palette.h"
+#include "platform/sdl/sdl_keys.h"
+
+namespace nopeustesti {
+
+namespace {
+
+std::uint64_t monotonicNs() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+std::string sdlError(std::string_view what) {
+  std::string message{what};
+  message += ": ";
+  message += SDL_GetError();
+  return message;
+}
+
+// The largest whole-number scale at which the display fits in the desktop's usable area.
+int scaleForDisplay(int display_index) {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display_index, &usable) != 0) return 1;
+  return std::max(1, std::min(usable.w / kScreenWidthPx, usable.h / kScreenHeightPx));
+}
+
+bool isHeadlessDriver(const char* driver) {
+  const std::string_view name = driver ? driver : "";
+  return name == "offscreen" || name == "dummy" || name == "evdev";
+}
+
+}  // namespace
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error) {
+  auto fail = [error](std::string message) -> std::unique_ptr<SdlPlatform> {
+    if (error) *error = std::move(message);
+    return nullptr;
+  };
+
+  const std::string no_display =
+      "cannot open the window: no display is available (run the program in a graphical session, "
+      "or on a Linux console with SDL_VIDEODRIVER=kmsdrm)";
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    return fail(no_display + ": " + SDL_GetError());
+  }
+  // When it finds no display SDL falls back to a driver that shows nothing, and the program
+  // would run unseen. Such a driver is taken only when asked for by name (as tests do).
+  const char* requested_driver = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if ((!requested_driver || !*requested_driver) && isHeadlessDriver(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return fail(no_display);
+  }
+  std::unique_ptr<SdlPlatform> platform{new SdlPlatform};
+  platform->video_initialised_ = true;
+
+  for (std::size_t i = 0; i < platform->colour_to_argb_.size(); ++i) {
+    platform->colour_to_argb_[i] = argb(kPalette[i % kPalette.size()]);
+  }
+
+  platform->initial_scale_ = scaleForDisplay(0);
+  // The nearest-pixel rule must be in force when the texture is created: SDL reads it then.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // A present that waits for vertical sync would add most of a frame to every phase that shows
+  // its progress; frames are paced by FramePacer instead.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
+
+  // Hidden until the renderer is set up: an OpenGL renderer replaces the window it is given
+  // with a new one, and the first would flash up and vanish.
+  platform->window_ = SDL_CreateWindow(
+      "Nopeustesti", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+      kScreenWidthPx * platform->initial_scale_, kScreenHeightPx * platform->initial_scale_,
+      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (!platform->window_) return fail(sdlError("cannot open the window"));
+
+  platform->renderer_ = SDL_CreateRenderer(platform->window_, -1, 0);
+  if (!platform->renderer_) return fail(sdlError("cannot draw in the window"));
+  if (SDL_RenderSetLogicalSize(platform->renderer_, kScreenWidthPx, kScreenHeightPx) != 0 ||
+      SDL_RenderSetIntegerScale(platform->renderer_, SDL_TRUE) != 0 ||
+      SDL_SetRenderDrawColor(platform->renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) {
+    return fail(sdlError("cannot set up drawing in the window"));
+  }
+  if (!platform->createTexture()) return fail(sdlError("cannot create the screen texture"));
+
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(platform->window_);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) {
+    platform->pacer_ = FramePacer{mode.refresh_rate};
+  }
+
+  SDL_StartTextInput();
+  platform->updateLetterbox();
+  platform->present();
+  SDL_ShowWindow(platform->window_);
+  return platform;
+}
+
+SdlPlatform::~SdlPlatform() {
+  if (video_initialised_) SDL_StopTextInput();
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (video_initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A fresh texture holds undefined pixels; it starts black so that a present before the first
+// frame (an expose, say) shows no garbage.
+bool SdlPlatform::createTexture() {
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               kScreenWidthPx, kScreenHeightPx);
+  if (!texture_) return false;
+  void* pixels = nullptr;
+  int pitch_bytes = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch_bytes) != 0) return false;
+  const std::uint32_t black = colour_to_argb_[0];
+  for (int y = 0; y < kScreenHeightPx; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(pixels) + y * pitch_bytes);
+    std::fill(row, row + kScreenWidthPx, black);
+  }
+  SDL_UnlockTexture(texture_);
+  return true;
+}
+
+bool SdlPlatform::show(const Framebuffer& framebuffer, ShowWhen when) {
+  const std::uint64_t now_ns = monotonicNs();
+  if (when == ShowWhen::FrameDue && !pacer_.due(now_ns)) return false;
+
+  void* pixels = nullptr;
+  int pitch_bytes = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch_bytes) != 0) return false;
+  // A locked texture is write-only and its old contents are undefined: every pixel is written.
+  const std::uint32_t* table = colour_to_argb_.data();
+  const std::uint8_t* source = framebuffer.pixels.data();
+  if (pitch_bytes == kScreenWidthPx * static_cast<int>(sizeof(std::uint32_t))) {
+    auto* target = static_cast<std::uint32_t*>(pixels);
+    for (std::size_t i = 0; i < framebuffer.pixels.size(); ++i) target[i] = table[source[i]];
+  } else {
+    for (int y = 0; y < kScreenHeightPx; ++y) {
+      const std::uint8_t* source_row = framebuffer.row(y);
+      auto* target_row =
+          reinterpret_cast<std::uint32_t*>(static_cast<char*>(pixels) + y * pitch_bytes);
+      for (int x = 0; x < kScreenWidthPx; ++x) target_row[x] = table[source_row[x]];
+    }
+  }
+  SDL_UnlockTexture(texture_);
+
+  present();
+  pacer_.shown(now_ns);
+  return true;
+}
+
+// Shows the texture, which always holds the last frame, letterboxed in black.
+void SdlPlatform::present() {
+  // Clearing costs about as much as the copy; it is needed only for the border.
+  if (letterboxed_) SDL_RenderClear(renderer_);
+  if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+std::string SdlPlatform::nextKey() {
+  pumpEvents();
+  if (key_count_ == 0) return {};
+  const QueuedKey& key = keys_[first_key_];
+  std::string text(key.bytes.data(), key.length);
+  first_key_ = (first_key_ + 1) % kKeyQueueCapacity;
+  --key_count_;
+  return text;
+}
+
+void SdlPlatform::waitForInput() {
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(kWaitTimeoutMs)) == 1) handleEvent(event);
+}
+
+TimeOfDay SdlPlatform::timeOfDay() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  // A leap second (tm_sec 60) is held at 59 so that the reading stays within the day.
+  return TimeOfDay{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
+                   static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+void SdlPlatform::pumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) == 1) handleEvent(event);
+}
+
+void SdlPlatform::handleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      quit_requested_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      handleWindowEvent(event.window);
+      break;
+    case SDL_KEYDOWN: {
+      const SDL_Keysym& keysym = event.key.keysym;
+      if (isFullscreenToggle(keysym.sym, keysym.mod)) {
+        if (!event.key.repeat) toggleFullscreen();
+        break;
+      }
+      queueKey(keyTextFromKeyDown(keysym.sym, keysym.mod));
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      const std::string bytes = cp437FromUtf8(event.text.text);
+      for (const char byte : bytes) queueKey(std::string_view{&byte, 1});
+      break;
+    }
+    case SDL_RENDER_DEVICE_RESET:
+      // The renderer lost its textures; the next frame the program shows fills the new one.
+      SDL_DestroyTexture(texture_);
+      texture_ = nullptr;
+      createTexture();
+      present();
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlPlatform::handleWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      updateLetterbox();
+      present();
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      quit_requested_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlPlatform::updateLetterbox() {
+  int width_px = 0;
+  int height_px = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &width_px, &height_px) != 0) {
+    letterboxed_ = true;
+    return;
+  }
+  const int scale = std::max(1, std::min(width_px / kScreenWidthPx, height_px / kScreenHeightPx));
+  letterboxed_ = width_px != kScreenWidthPx * scale || height_px != kScreenHeightPx * scale;
+}
+
+void SdlPlatform::toggleFullscreen() {
+  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (!fullscreen) {
+    SDL_GetWindowSize(window_, &windowed_width_px_, &windowed_height_px_);
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+    // SDL waits for the window manager to give the window its old size back. Without one (a
+    // bare X server) that never happens, and SDL would go on drawing for the desktop's size
+    // in the small window; setting the size puts its idea of the window right.
+    SDL_SetWindowSize(window_, windowed_width_px_, windowed_height_px_);
+  }
+  // The pointer has no use in the program; in full screen it would only hide part of it.
+  SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+  present();
+}
+
+void SdlPlatform::queueKey(std::string_view text) {
+  if (text.empty() || text.size() > 2 || key_count_ == kKeyQueueCapacity) return;
+  QueuedKey& key = keys_[(first_key_ + key_count_) % kKeyQueueCapacity];
+  std::copy(text.begin(), text.end(), key.bytes.begin());
+  key.length = static_cast<std::uint8_t>(text.size());
+  ++key_count_;
+}
+
+}  // namespace nopeustesti
