@@ -1,0 +1,575 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/font.h"
+#include "support/program_run.h"
+#include "support/screen_reader.h"
+#include "support/table_fixture.h"
+
+namespace nopeustesti::testing {
+namespace {
+
+const std::string kResultsFile = "vekaro42.dat";
+
+// The program from its start to the comparison table (main menu item 2) with the results file
+// given, and then the keys.
+class TableScreen : public ::testing::Test {
+ protected:
+  // True when the program ended, false when it waits for a key.
+  bool open(const std::string& file_bytes, const std::vector<std::string>& keys = {}) {
+    run_.dir().write(kResultsFile, file_bytes);
+    return openWithoutFile(keys);
+  }
+  bool openWithoutFile(std::vector<std::string> keys = {}) {
+    keys.insert(keys.begin(), {"2", kEnter});
+    return run_.run(keys);
+  }
+  const Framebuffer& fb() { return run_.screen(); }
+  const TableState& table() { return run_.state().table; }
+
+  ProgramRun run_;
+};
+
+// The pixel column a row's bar ends at, from the totals of the page's first row and of the row.
+int barEndFor(double first_total, double total) {
+  return static_cast<int>(std::nearbyint(530 + 80 * first_total / total));
+}
+
+std::string hintRow() {
+  std::string row = "    " + std::string(kScrollHint);
+  row.resize(80, ' ');
+  return row;
+}
+
+TEST_F(TableScreen, WithoutAResultsFileShowsOnlyItsFixedTextsAndTheRestartMenu) {
+  ASSERT_FALSE(openWithoutFile());
+  EXPECT_TRUE(fixedTableTextsShown(fb()));
+  EXPECT_EQ(trimmedRow(fb(), 2), "");
+  for (int j = 1; j <= 13; ++j) EXPECT_TRUE(rowIsBlank(fb(), j)) << "row " << j;
+  for (int row = 18; row <= 20; ++row) EXPECT_EQ(trimmedRow(fb(), row), "") << row;
+  EXPECT_TRUE(restartMenuShown(fb(), 1));
+  EXPECT_FALSE(table().pageFull);
+  EXPECT_EQ(table().scrollOffset, 0);
+}
+
+TEST_F(TableScreen, RowsShowEachFieldAtItsColumnInItsColourWithTheBarToScale) {
+  const std::vector<RecordLines> records{
+      {"Pentium 90", {" 1.5 ", " 12.25 ", " .75 ", " 100 ", " 45.25 "}},
+      {"  Amiga 500  ", {" 2 ", " 3.5 ", " 0 ", " 10.5 ", " 75.5 "}},
+      {"486DX2", {" 10000000 ", " .05 ", "-1.5 ", " 1234567 ", " 90.5 "}},
+      {"Kone", {" 1 ", " 1 ", " 1 ", " 1 ", " 120 "}},
+      {"Iso", {" 7 ", " 8 ", " 9 ", " 10 ", " 6000.5 "}},
+  };
+  struct Row {
+    std::string text;
+    int barEnd;
+  };
+  // Bars: 530 + 80 * 45.25 / total, to the nearest pixel.
+  const Row rows[] = {
+      {expectedRowText("Pentium 90", {" 1.5 ", " 12.25 ", " .75 ", " 100 "}, "", "45.25"), 610},
+      // Blanks at both ends of the description do not reach the screen.
+      {expectedRowText("Amiga 500", {" 2 ", " 3.5 ", " 0 ", " 10.5 "}, "  1:", "15.50"), 578},
+      // The phase times are in the default number form, whatever the file held.
+      {expectedRowText("486DX2", {" 1E+07 ", " .05 ", "-1.5 ", " 1234567 "}, "  1:", "30.50"), 570},
+      {expectedRowText("Kone", {" 1 ", " 1 ", " 1 ", " 1 "}, "  2:", " 0.00"), 560},
+      {expectedRowText("Iso", {" 7 ", " 8 ", " 9 ", " 10 "}, "100:", " 0.50"), 531},
+  };
+  ASSERT_FALSE(open(resultsFileBytes(records)));
+
+  EXPECT_TRUE(fixedTableTextsShown(fb()));
+  for (int j = 1; j <= 5; ++j) {
+    SCOPED_TRACE("row " + std::to_string(j));
+    const int row = tableRow(j);
+    EXPECT_EQ(readText(fb(), row, 1, 62), rows[j - 1].text);
+    EXPECT_EQ(textColour(fb(), row, 1, 21), 10);
+    EXPECT_EQ(textColour(fb(), row, 22, 32), 12);
+    EXPECT_EQ(textColour(fb(), row, 54, 9), 14);
+    EXPECT_TRUE(barIs(fb(), j, rows[j - 1].barEnd));
+  }
+  for (int j = 6; j <= 13; ++j) EXPECT_TRUE(rowIsBlank(fb(), j)) << "row " << j;
+  EXPECT_EQ(trimmedRow(fb(), 18), "") << "no scroll hint under a page that is not full";
+  EXPECT_TRUE(restartMenuShown(fb(), 1));
+  EXPECT_EQ(table().recordCount, 5);
+  EXPECT_FALSE(table().pageFull);
+}
+
+struct PageCase {
+  const char* name;
+  int records;
+  int rowsShown;
+  bool hint;  // a full page: the hint and a key wait instead of the restart menu
+};
+
+class FirstPage : public TableScreen, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(FirstPage, ShowsUpToThirteenRecordsFromTheFirst) {
+  const PageCase& c = GetParam();
+  ASSERT_FALSE(open(resultsFileBytes(koneRecords(c.records))));
+  EXPECT_TRUE(fixedTableTextsShown(fb()));
+  for (int j = 1; j <= c.rowsShown; ++j) {
+    SCOPED_TRACE("row " + std::to_string(j));
+    EXPECT_EQ(readText(fb(), tableRow(j), 1, 62), koneRowText(j));
+    EXPECT_TRUE(barIs(fb(), j, barEndFor(10, 10 * j)));
+  }
+  for (int j = c.rowsShown + 1; j <= 13; ++j) EXPECT_TRUE(rowIsBlank(fb(), j)) << "row " << j;
+  EXPECT_EQ(table().recordCount, c.records);
+  EXPECT_EQ(table().pageFull, c.hint);
+  if (c.hint) {
+    EXPECT_EQ(readRow(fb(), 18), hintRow());
+    EXPECT_EQ(textColour(fb(), 18, 5, 40), 10);
+    for (int row = 19; row <= 21; ++row) EXPECT_EQ(trimmedRow(fb(), row), "") << row;
+  } else {
+    EXPECT_EQ(trimmedRow(fb(), 18), "");
+    EXPECT_TRUE(restartMenuShown(fb(), 1));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, FirstPage,
+    ::testing::Values(PageCase{"one", 1, 1, false}, PageCase{"five", 5, 5, false},
+                      PageCase{"twelve", 12, 12, false}, PageCase{"thirteen", 13, 13, true},
+                      PageCase{"fourteen", 14, 13, true}, PageCase{"twenty", 20, 13, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ScrollCase {
+  const char* name;
+  int records;
+  std::vector<std::string> keys;
+  std::vector<int> firstRecords;  // the record in the first row of each page drawn
+};
+
+class Scrolling : public TableScreen, public ::testing::WithParamInterface<ScrollCase> {};
+
+// Each page is seen at its key wait: the hint is on the screen then, and the restart menu not yet.
+TEST_P(Scrolling, MovesOneRecordPerArrowWithinTheFile) {
+  const ScrollCase& c = GetParam();
+  std::vector<int> first_records;
+  run_.platform().setShowObserver([&](const Framebuffer& fb) {
+    if (readRow(fb, 18) != hintRow() || trimmedRow(fb, 21) != "") return;
+    const int offset = static_cast<int>(first_records.size() < c.firstRecords.size()
+                                            ? c.firstRecords[first_records.size()] - 1
+                                            : 0);
+    int first = 0;
+    for (int n = 1; n <= c.records; ++n) {
+      if (readText(fb, tableRow(1), 1, 7) == koneDescription(n)) first = n;
+    }
+    first_records.push_back(first);
+    SCOPED_TRACE("page " + std::to_string(first_records.size()));
+    EXPECT_TRUE(fixedTableTextsShown(fb));
+    // The bars are scaled to the page's first row, whichever record that is.
+    for (int j = 1; j <= 13; ++j) {
+      EXPECT_EQ(readText(fb, tableRow(j), 1, 62), koneRowText(offset + j)) << "row " << j;
+      EXPECT_TRUE(barIs(fb, j, barEndFor(10 * (offset + 1), 10 * (offset + j))));
+    }
+  });
+  std::vector<std::string> keys = c.keys;
+  keys.push_back("x");
+  ASSERT_FALSE(open(resultsFileBytes(koneRecords(c.records)), keys));
+  EXPECT_EQ(first_records, c.firstRecords);
+  // The last page stays under the restart menu.
+  EXPECT_EQ(readText(fb(), tableRow(1), 1, 7), koneDescription(c.firstRecords.back()));
+  EXPECT_EQ(readRow(fb(), 18), hintRow());
+  EXPECT_TRUE(restartMenuShown(fb(), 1));
+}
+
+std::vector<std::string> repeated(const std::string& key, int times) {
+  return std::vector<std::string>(static_cast<std::size_t>(times), key);
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Scrolling,
+    ::testing::Values(
+        ScrollCase{"thirteenRecordsStayOnTheirPage", 13, {kDown, kUp, kDown}, {1, 1, 1, 1}},
+        ScrollCase{"fourteenRecords", 14, {kDown, kDown, kUp, kUp}, {1, 2, 2, 1, 1}},
+        ScrollCase{"twentyRecordsToTheEndAndBack",
+                   20,
+                   joined(repeated(kDown, 9), repeated(kUp, 9)),
+                   {1, 2, 3, 4, 5, 6, 7, 8, 8, 8, 7, 6, 5, 4, 3, 2, 1, 1, 1}},
+        ScrollCase{"upAtTheFirstRecord", 20, {kUp, kUp, kDown}, {1, 1, 1, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class KeyAtTheHint : public TableScreen, public ::testing::WithParamInterface<std::string> {};
+
+// Enter would start a run and Esc would highlight item 2 if the key reached the restart menu.
+TEST_P(KeyAtTheHint, LeavesTheTableOnlyAndTheMenuWaitsForItsOwnKey) {
+  ASSERT_FALSE(open(resultsFileBytes(koneRecords(14)), {GetParam()}));
+  EXPECT_TRUE(restartMenuShown(fb(), 1));
+  EXPECT_EQ(run_.state().restartSelection, 1);
+  EXPECT_EQ(readRow(fb(), 18), hintRow());
+  EXPECT_EQ(wholeRowsFromTop(fb()), 13);
+  EXPECT_TRUE(fixedTableTextsShown(fb()));
+  EXPECT_EQ(table().scrollOffset, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyAtTheHint,
+                         ::testing::Values(kEnter, kEsc, "x", kLeft, kRight, "2",
+                                           std::string{'\0', 'Q'}),
+                         [](const auto& info) { return "key" + std::to_string(info.index); });
+
+TEST_F(TableScreen, EveryPageReadsTheFileAnew) {
+  // Once the first page is up the file changes under the table; the next page shows the new file.
+  std::vector<RecordLines> renamed = koneRecords(14);
+  for (RecordLines& record : renamed) record.description.replace(0, 4, "Uusi");
+  bool rewritten = false;
+  run_.platform().setShowObserver([&](const Framebuffer& fb) {
+    if (rewritten || readRow(fb, 18) != hintRow()) return;
+    run_.dir().write(kResultsFile, resultsFileBytes(renamed));
+    rewritten = true;
+  });
+  ASSERT_FALSE(open(resultsFileBytes(koneRecords(14)), {kDown}));
+  ASSERT_TRUE(rewritten);
+  EXPECT_EQ(readText(fb(), tableRow(1), 1, 7), "Uusi 02");
+  EXPECT_EQ(readText(fb(), tableRow(13), 1, 7), "Uusi 14");
+}
+
+TEST_F(TableScreen, APageEndedByABadRecordAfterAFullPageStillOffersScrolling) {
+  // Record 14 has no speed figure: pages that reach it end before it, yet scrolling goes on
+  // over the 20 records counted.
+  std::vector<RecordLines> records = koneRecords(20);
+  records[13].numbers[4] = " 0 ";
+  std::vector<std::pair<int, int>> pages;  // first record, rows drawn
+  run_.platform().setShowObserver([&](const Framebuffer& fb) {
+    if (readRow(fb, 18) != hintRow() || trimmedRow(fb, 21) != "") return;
+    int first = 0;
+    for (int n = 1; n <= 20; ++n) {
+      if (readText(fb, tableRow(1), 1, 7) == koneDescription(n)) first = n;
+    }
+    pages.emplace_back(first, wholeRowsFromTop(fb));
+  });
+  ASSERT_FALSE(open(resultsFileBytes(records), joined(repeated(kDown, 8), {kUp, "x"})));
+  const std::vector<std::pair<int, int>> expected{{1, 13}, {2, 12}, {3, 11}, {4, 10}, {5, 9},
+                                                  {6, 8},  {7, 7},  {8, 6},  {8, 6},  {7, 7}};
+  EXPECT_EQ(pages, expected);
+  EXPECT_EQ(table().recordCount, 20);
+  EXPECT_TRUE(table().pageFull);
+  EXPECT_TRUE(restartMenuShown(fb(), 1));
+}
+
+struct DamagedCase {
+  const char* name;
+  std::string file;
+  std::vector<std::string> rows;  // columns 1 to 62 of each row drawn
+  std::vector<int> barEnds;
+  int recordCount;
+};
+
+class DamagedFile : public TableScreen, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedFile, ShowsTheRowsItCanReadThenTheRestartMenu) {
+  const DamagedCase& c = GetParam();
+  ASSERT_FALSE(open(c.file)) << "the program must wait in the restart menu";
+  EXPECT_TRUE(fixedTableTextsShown(fb()));
+  const int rows = static_cast<int>(c.rows.size());
+  EXPECT_EQ(wholeRowsFromTop(fb()), rows);
+  for (int j = 1; j <= rows; ++j) {
+    SCOPED_TRACE("row " + std::to_string(j));
+    EXPECT_EQ(readText(fb(), tableRow(j), 1, 62), c.rows[j - 1]);
+    EXPECT_TRUE(barIs(fb(), j, c.barEnds[j - 1]));
+  }
+  EXPECT_EQ(trimmedRow(fb(), 18), "");
+  EXPECT_TRUE(restartMenuShown(fb(), 1));
+  EXPECT_EQ(table().recordCount, c.recordCount);
+  EXPECT_FALSE(table().pageFull);
+}
+
+RecordLines record(std::string description, std::string p1, std::string p2, std::string p3,
+                   std::string p4, std::string total) {
+  return {std::move(description),
+          {std::move(p1), std::move(p2), std::move(p3), std::move(p4), std::move(total)}};
+}
+
+// "Kone 01" and "Kone 02" of the numbered records, then the given records.
+std::string afterTwo(const std::vector<RecordLines>& more, bool end_marker = true) {
+  std::vector<RecordLines> records = koneRecords(2);
+  records.insert(records.end(), more.begin(), more.end());
+  return resultsFileBytes(records, end_marker);
+}
+
+const std::vector<std::string> kTwoRows{koneRowText(1), koneRowText(2)};
+const std::vector<int> kTwoBars{610, 570};
+
+std::vector<std::string> plusRow(std::vector<std::string> rows, std::string row) {
+  rows.push_back(std::move(row));
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedFile,
+    ::testing::Values(
+        DamagedCase{"emptyFile", "", {}, {}, 0}, DamagedCase{"onlyTheEndMarker", "\r\n", {}, {}, 0},
+        DamagedCase{"cutInsideARecord", afterTwo({}, false) + "Kone 03\r\n 3 \r\n 3.5 \r\n",
+                    kTwoRows, kTwoBars, 2},
+        // The total's line ends with the file, without its line end: " 3" reads as 3.
+        DamagedCase{
+            "cutInsideTheLastLine",
+            afterTwo({}, false) + "C\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n 3",
+            plusRow(kTwoRows, expectedRowText("C", {" 1 ", " 2 ", " 3 ", " 4 "}, "", " 3.00")),
+            {610, 570, barEndFor(10, 3)},
+            3},
+        DamagedCase{"noEndMarker",
+                    resultsFileBytes(koneRecords(3), false),
+                    plusRow(kTwoRows, koneRowText(3)),
+                    {610, 570, barEndFor(10, 30)},
+                    3},
+        DamagedCase{"zeroTotal",
+                    afterTwo({record("Nolla", " 1 ", " 1 ", " 1 ", " 1 ", " 0 "),
+                              record("Kone 04", " 1 ", " 1 ", " 1 ", " 1 ", " 40 ")}),
+                    kTwoRows, kTwoBars, 4},
+        DamagedCase{"zeroTotalFirst",
+                    resultsFileBytes({record("Nolla", " 1 ", " 1 ", " 1 ", " 1 ", " 0 "),
+                                      record("Kone 02", " 1 ", " 1 ", " 1 ", " 1 ", " 20 ")}),
+                    {},
+                    {},
+                    2},
+        DamagedCase{
+            "textForAPhaseTime",
+            afterTwo({record("C", " 1 ", "abc", " 3 ", " 4 ", " 40 ")}),
+            plusRow(kTwoRows, expectedRowText("C", {" 1 ", " 0 ", " 3 ", " 4 "}, "", "40.00")),
+            {610, 570, 550},
+            3},
+        DamagedCase{"textForTheTotal",
+                    afterTwo({record("C", " 1 ", " 2 ", " 3 ", " 4 ", "abc"),
+                              record("D", " 1 ", " 2 ", " 3 ", " 4 ", " 50 ")}),
+                    kTwoRows, kTwoBars, 4},
+        // A negative reference speed turns the scale round: a positive total's bar goes left.
+        DamagedCase{"negativeTotalFirst",
+                    resultsFileBytes({record("A", " 1 ", " 2 ", " 3 ", " 4 ", "-10 "),
+                                      record("B", " 1 ", " 2 ", " 3 ", " 4 ", " 40 "),
+                                      record("C", " 1 ", " 2 ", " 3 ", " 4 ", "-20 ")}),
+                    {expectedRowText("A", {" 1 ", " 2 ", " 3 ", " 4 "}, " -1:", "50.00"),
+                     expectedRowText("B", {" 1 ", " 2 ", " 3 ", " 4 "}, "", "40.00"),
+                     expectedRowText("C", {" 1 ", " 2 ", " 3 ", " 4 "}, " -1:", "40.00")},
+                    {610, 510, 570},
+                    3},
+        // The bar of "Nopea" would end at x = 80000530, beyond a 16-bit pixel coordinate.
+        DamagedCase{"barBeyondSixteenBits",
+                    resultsFileBytes({record("Hidas", " 1 ", " 2 ", " 3 ", " 4 ", " 1000 "),
+                                      record("Nopea", " 1 ", " 2 ", " 3 ", " 4 ", " .001 "),
+                                      record("C", " 1 ", " 2 ", " 3 ", " 4 ", " 2000 ")}),
+                    {expectedRowText("Hidas", {" 1 ", " 2 ", " 3 ", " 4 "}, " 16:", "40.00")},
+                    {610},
+                    3},
+        DamagedCase{"barBeyondTheScreen",
+                    resultsFileBytes({record("A", " 1 ", " 2 ", " 3 ", " 4 ", " 100 "),
+                                      record("B", " 1 ", " 2 ", " 3 ", " 4 ", " 1 "),
+                                      record("C", " 1 ", " 2 ", " 3 ", " 4 ", " 50 ")}),
+                    {expectedRowText("A", {" 1 ", " 2 ", " 3 ", " 4 "}, "  1:", "40.00"),
+                     expectedRowText("B", {" 1 ", " 2 ", " 3 ", " 4 "}, "", " 1.00"),
+                     expectedRowText("C", {" 1 ", " 2 ", " 3 ", " 4 "}, "", "50.00")},
+                    {610, 8530, 690},
+                    3},
+        // 1000 / 1E-37 is too large for a single: no speed figure.
+        DamagedCase{"totalTooSmallForASpeed",
+                    afterTwo({record("C", " 1 ", " 2 ", " 3 ", " 4 ", " 1E-37 ")}), kTwoRows,
+                    kTwoBars, 3},
+        DamagedCase{
+            "linesOfManyBlanksAndZeros",
+            afterTwo({record("C", std::string(100000, ' ') + "2 ",
+                             std::string(100000, '0') + "1.5 ", " 3 ", " 4 ", " 40 ")}),
+            plusRow(kTwoRows, expectedRowText("C", {" 2 ", " 1.5 ", " 3 ", " 4 "}, "", "40.00")),
+            {610, 570, 550},
+            3},
+        // A description that starts with a double quote reads on to the next quote, here to the
+        // end of the file.
+        DamagedCase{"quoteAtTheStartOfADescription",
+                    afterTwo({record("\"C", " 1 ", " 2 ", " 3 ", " 4 ", " 40 ")}), kTwoRows,
+                    kTwoBars, 2},
+        DamagedCase{
+            "ctrlZInADescription",
+            afterTwo({record(std::string("C\x1a") + "D", " 1 ", " 2 ", " 3 ", " 4 ", " 40 ")}),
+            kTwoRows, kTwoBars, 2},
+        // A comma or a carriage return splits the description in two items and shifts every
+        // item behind it by one: "B" stands where a number is read, the total of the record
+        // is read as the next description, the empty end marker as a number.
+        DamagedCase{"commaInADescription",
+                    afterTwo({record("A,B", " 1 ", " 2 ", " 3 ", " 4 ", " 50 "),
+                              record("C", " 1 ", " 2 ", " 3 ", " 4 ", " 60 ")}),
+                    {koneRowText(1), koneRowText(2),
+                     expectedRowText("A", {" 0 ", " 1 ", " 2 ", " 3 "}, "", " 4.00"),
+                     expectedRowText("50", {" 0 ", " 1 ", " 2 ", " 3 "}, "", " 4.00")},
+                    {610, 570, 730, 730},
+                    4},
+        DamagedCase{"carriageReturnInADescription",
+                    afterTwo({record("A\rB", " 1 ", " 2 ", " 3 ", " 4 ", " 50 "),
+                              record("C", " 1 ", " 2 ", " 3 ", " 4 ", " 60 ")}),
+                    {koneRowText(1), koneRowText(2),
+                     expectedRowText("A", {" 0 ", " 1 ", " 2 ", " 3 "}, "", " 4.00"),
+                     expectedRowText("50", {" 0 ", " 1 ", " 2 ", " 3 "}, "", " 4.00")},
+                    {610, 570, 730, 730},
+                    4},
+        DamagedCase{"carriageReturnsOnly",
+                    resultsFileBytes(koneRecords(3), true, "\r"),
+                    plusRow(kTwoRows, koneRowText(3)),
+                    {610, 570, barEndFor(10, 30)},
+                    3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TableScreen, HugeNumbersAreShownAndScaled) {
+  ASSERT_FALSE(open(resultsFileBytes({record("A", " 1E+38 ", " 2 ", " 3 ", " 4 ", " 10 "),
+                                      record("B", " 1 ", " 2 ", " 3 ", " 1E+38 ", " 20 "),
+                                      record("C", " 1 ", " 2 ", " 3 ", " 4 ", " 1E+38 ")})));
+  EXPECT_EQ(readText(fb(), tableRow(1), 1, 62),
+            expectedRowText("A", {" 1E+38 ", " 2 ", " 3 ", " 4 "}, "", "10.00"));
+  EXPECT_EQ(readText(fb(), tableRow(2), 1, 62),
+            expectedRowText("B", {" 1 ", " 2 ", " 3 ", " 1E+38 "}, "", "20.00"));
+  EXPECT_TRUE(barIs(fb(), 1, 610));
+  EXPECT_TRUE(barIs(fb(), 2, 570));
+  // The third row's minutes and seconds are far too wide for their pictures and run on into the
+  // next row, over the place of its bar; its description and phase times are where they belong.
+  EXPECT_EQ(readText(fb(), tableRow(3), 1, 53),
+            expectedRowText("C", {" 1 ", " 2 ", " 3 ", " 4 "}, "", "").substr(0, 53));
+  const int spilled = textColour(fb(), tableRow(3), 54, 13);
+  EXPECT_TRUE(spilled == 14 || spilled == kBlank) << spilled;
+  EXPECT_TRUE(restartMenuShown(fb(), 1));
+  EXPECT_EQ(table().recordCount, 3);
+}
+
+TEST_F(TableScreen, AVeryLongDescriptionScrollsTheScreenButTheTableGoesOn) {
+  ASSERT_FALSE(
+      open(resultsFileBytes({record("A", " 1 ", " 2 ", " 3 ", " 4 ", " 10 "),
+                             record(std::string(100000, 'x'), " 1 ", " 2 ", " 3 ", " 4 ", " 20 "),
+                             record("C", " 5 ", " 6 ", " 7 ", " 8 ", " 40 ")})));
+  // The description fills the screen with its 1250 lines; the rest of its row and the next row
+  // are then written over it at their places.
+  auto over_xs = [](std::string_view description, const std::vector<std::string>& phases,
+                    std::string_view seconds) {
+    std::string row(62, 'x');
+    row.replace(0, description.size(), description);
+    for (std::size_t k = 0; k < 4; ++k) row.replace(21 + 8 * k, phases[k].size(), phases[k]);
+    return row.replace(57, seconds.size(), seconds);
+  };
+  const Framebuffer& screen = fb();
+  EXPECT_EQ(readText(screen, tableRow(2), 1, 62),
+            over_xs("x", {" 1 ", " 2 ", " 3 ", " 4 "}, "20.00"));
+  EXPECT_EQ(readText(screen, tableRow(3), 1, 62),
+            over_xs("C", {" 5 ", " 6 ", " 7 ", " 8 "}, "40.00"));
+  for (int j : {2, 3}) {
+    const int end = j == 2 ? 570 : 550;
+    for (int y = 16 * j + 49; y <= 16 * j + 61; ++y) {
+      for (int x = 530; x <= end; ++x) ASSERT_EQ(screen.at(x, y), 14) << x << "," << y;
+    }
+    EXPECT_NE(screen.at(end + 1, 16 * j + 55), 14) << j;
+  }
+  EXPECT_EQ(readText(screen, 21, 5, 13), "Valitse taas:");
+  EXPECT_EQ(readText(screen, 23, 10, 29), "1. K\x84ynnist\x84 testi uudelleen.");
+  EXPECT_EQ(textColour(screen, 23, 10, 29), 14);
+  EXPECT_EQ(readText(screen, 24, 10, 17), "2. Lopeta ohjelma");
+  EXPECT_EQ(textColour(screen, 24, 10, 17), 2);
+  EXPECT_EQ(table().recordCount, 3);
+}
+
+// Every byte but the few that end an item or the file, in the middle of a description, comes out
+// on the screen as its glyph.
+TEST(TableDescriptions, ShowEveryByteAsItsGlyph) {
+  std::vector<int> bytes;
+  for (int byte = 0; byte <= 255; ++byte) {
+    if (byte != '\r' && byte != '\n' && byte != ',' && byte != 0x1a) bytes.push_back(byte);
+  }
+  // Twelve records a page, so that no page is full and the restart menu follows at once.
+  for (std::size_t first = 0; first < bytes.size(); first += 12) {
+    std::vector<RecordLines> records;
+    std::vector<int> shown;
+    for (std::size_t k = first; k < bytes.size() && k < first + 12; ++k) {
+      records.push_back(record(std::string("<") + static_cast<char>(bytes[k]) + ">", " 1 ", " 2 ",
+                               " 3 ", " 4 ", " 10 "));
+      shown.push_back(bytes[k]);
+    }
+    ProgramRun run;
+    run.dir().write(kResultsFile, resultsFileBytes(records));
+    ASSERT_FALSE(run.run({"2", kEnter}));
+    const Framebuffer& fb = run.screen();
+    EXPECT_EQ(wholeRowsFromTop(fb), static_cast<int>(shown.size()));
+    for (std::size_t j = 1; j <= shown.size(); ++j) {
+      const int byte = shown[j - 1];
+      SCOPED_TRACE("byte " + std::to_string(byte));
+      const int row = tableRow(static_cast<int>(j));
+      EXPECT_EQ(readText(fb, row, 1, 1), "<");
+      EXPECT_EQ(readText(fb, row, 3, 1), ">");
+      const Cell cell = readCell(fb, row, 2);
+      EXPECT_EQ(kCp437Glyphs[cell.byte], kCp437Glyphs[byte]);
+      if (cell.colour != kBlank) {
+        EXPECT_EQ(cell.colour, 10);
+      }
+      EXPECT_EQ(readText(fb, row, 4, 18), std::string(18, ' '));
+    }
+    EXPECT_TRUE(restartMenuShown(fb, 1));
+  }
+}
+
+// Line ends of a line feed alone, throughout the file or on one line: whatever is read, each row
+// is drawn whole or not at all, and the restart menu follows.
+TEST(TableLineEnds, WithoutCarriageReturnsNoRowIsDrawnInPart) {
+  const std::string lf_only = resultsFileBytes(koneRecords(3), true, "\n");
+  std::string one_line = resultsFileBytes(koneRecords(3));
+  one_line.erase(one_line.find("Kone 02\r\n") + 7, 1);
+  for (const std::string& file : {lf_only, one_line}) {
+    ProgramRun run;
+    run.dir().write(kResultsFile, file);
+    ASSERT_FALSE(run.run({"2", kEnter}));
+    const int rows = wholeRowsFromTop(run.screen());
+    EXPECT_GE(rows, 0);
+    EXPECT_LE(rows, 3);
+    for (int j = 1; j <= rows; ++j) {
+      EXPECT_TRUE(barIs(run.screen(), j, barEndFor(10, 10 * j)));
+    }
+    EXPECT_TRUE(fixedTableTextsShown(run.screen()));
+    EXPECT_TRUE(restartMenuShown(run.screen(), 1));
+  }
+}
+
+struct MenuCase {
+  const char* name;
+  std::vector<std::string> keys;
+  int highlighted;
+};
+
+class RestartMenuKeys : public TableScreen, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(RestartMenuKeys, MoveTheHighlightOnly) {
+  ASSERT_FALSE(openWithoutFile(GetParam().keys)) << "the program must still be in the menu";
+  EXPECT_TRUE(restartMenuShown(fb(), GetParam().highlighted));
+  EXPECT_TRUE(fixedTableTextsShown(fb())) << "the menu is drawn over the table";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RestartMenuKeys,
+    ::testing::Values(MenuCase{"none", {}, 1}, MenuCase{"down", {kDown}, 2},
+                      MenuCase{"downWrapsToFirst", {kDown, kDown}, 1},
+                      MenuCase{"upWrapsToLast", {kUp}, 2}, MenuCase{"upTwice", {kUp, kUp}, 1},
+                      MenuCase{"digitTwo", {"2"}, 2}, MenuCase{"digitOneFromTwo", {"2", "1"}, 1},
+                      MenuCase{"digitThreeChangesNothing", {"3"}, 1},
+                      MenuCase{"digitThreeOnTwo", {"2", "3"}, 2},
+                      MenuCase{"escHighlightsQuit", {kEsc}, 2},
+                      MenuCase{"otherKeysIgnored", {"2", "a", kLeft, kRight, " ", "0", "k"}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class RestartMenuEnds : public TableScreen, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(RestartMenuEnds, WithStatusZeroAndKeysLeftUnread) {
+  std::vector<std::string> keys = GetParam().keys;
+  keys.push_back("x");  // must stay unread: the program ends at once
+  ASSERT_TRUE(openWithoutFile(keys));
+  EXPECT_EQ(run_.exitStatus(), 0);
+  EXPECT_EQ(run_.platform().keysLeft(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, RestartMenuEnds,
+                         ::testing::Values(MenuCase{"escEsc", {kEsc, kEsc}, 0},
+                                           MenuCase{"escAfterDigitTwo", {"2", kEsc}, 0},
+                                           MenuCase{"escAfterDown", {kDown, kEsc}, 0},
+                                           MenuCase{"enterOnItemTwo", {"2", kEnter}, 0},
+                                           MenuCase{"enterAfterEsc", {kEsc, kEnter}, 0},
+                                           MenuCase{"enterAfterUp", {kUp, kEnter}, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace nopeustesti::testing

@@ -1,0 +1,215 @@
+#include "support/table_fixture.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "support/screen_reader.h"
+
+namespace nopeustesti::testing {
+
+namespace {
+
+constexpr int kRowsPerPage = 13;
+constexpr int kBarLeft = 530;
+
+int rowTop(int j) {
+  return 16 * j + 48;
+}
+
+std::string blanked(std::string text) {
+  return " " + text + " ";
+}
+
+}  // namespace
+
+std::string resultsFileBytes(const std::vector<RecordLines>& records, bool end_marker,
+                             std::string_view line_end) {
+  std::string bytes;
+  for (const RecordLines& record : records) {
+    bytes.append(record.description).append(line_end);
+    for (const std::string& number : record.numbers) bytes.append(number).append(line_end);
+  }
+  if (end_marker) bytes.append(line_end);
+  return bytes;
+}
+
+std::string koneDescription(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "Kone %02d", n);
+  return text;
+}
+
+std::vector<RecordLines> koneRecords(int count) {
+  std::vector<RecordLines> records;
+  for (int n = 1; n <= count; ++n) {
+    const std::string k = std::to_string(n);
+    records.push_back({koneDescription(n),
+                       {blanked(k), blanked(k + ".5"), " .25 ", blanked(std::to_string(100 + n)),
+                        blanked(std::to_string(10 * n))}});
+  }
+  return records;
+}
+
+std::string koneRowText(int n) {
+  const std::string k = std::to_string(n);
+  const int total = 10 * n;
+  char minutes[16] = "";
+  if (total >= 60) std::snprintf(minutes, sizeof minutes, "%3d:", total / 60);
+  char seconds[16];
+  std::snprintf(seconds, sizeof seconds, "%2d.00", total % 60);
+  return expectedRowText(koneDescription(n),
+                         {blanked(k), blanked(k + ".5"), " .25 ", blanked(std::to_string(100 + n))},
+                         minutes, seconds);
+}
+
+std::string expectedRowText(std::string_view description, const std::array<std::string, 4>& phases,
+                            std::string_view minutes, std::string_view seconds) {
+  std::string row(62, ' ');
+  auto place = [&row](int column, std::string_view text) {
+    row.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+    row.resize(62, ' ');
+  };
+  place(1, description);
+  for (int k = 0; k < 4; ++k) place(22 + 8 * k, phases[k]);
+  place(54, minutes);
+  place(58, seconds);
+  return row;
+}
+
+::testing::AssertionResult barIs(const Framebuffer& fb, int j, int bar_end, int from_x) {
+  const int left = std::clamp(std::min(kBarLeft, bar_end), 0, kScreenWidthPx - 1);
+  const int right = std::clamp(std::max(kBarLeft, bar_end), 0, kScreenWidthPx - 1);
+  const int top = rowTop(j) + 1;
+  const int bottom = rowTop(j) + 13;
+  int wrong = 0;
+  std::string first;
+  for (int y = rowTop(j); y < rowTop(j) + 16; ++y) {
+    for (int x = from_x; x < kScreenWidthPx; ++x) {
+      const bool in_bar = x >= left && x <= right && y >= top && y <= bottom;
+      const int expected = in_bar ? 14 : 0;
+      if (fb.at(x, y) != expected) {
+        if (wrong++ == 0) {
+          first = "(" + std::to_string(x) + "," + std::to_string(y) + ") is " +
+                  std::to_string(fb.at(x, y)) + ", not " + std::to_string(expected);
+        }
+      }
+    }
+  }
+  if (wrong == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "row " << j << ": " << wrong << " pixels differ from a bar to x = " << bar_end
+         << "; first " << first;
+}
+
+bool rowIsBlank(const Framebuffer& fb, int j) {
+  for (int y = rowTop(j); y < rowTop(j) + 16; ++y) {
+    for (int x = 0; x < kScreenWidthPx; ++x) {
+      if (fb.at(x, y) != 0) return false;
+    }
+  }
+  return true;
+}
+
+bool rowIsComplete(const Framebuffer& fb, int j) {
+  const int row = tableRow(j);
+  const int description = textColour(fb, row, 1, 21);
+  return (description == 10 || description == kBlank) && textColour(fb, row, 22, 32) == 12 &&
+         textColour(fb, row, 54, 9) == 14 && textColour(fb, row, 58, 5) == 14 &&
+         fb.at(kBarLeft, rowTop(j) + 1) == 14 && fb.at(kBarLeft, rowTop(j) + 13) == 14;
+}
+
+int wholeRowsFromTop(const Framebuffer& fb) {
+  int complete = 0;
+  for (int j = 1; j <= kRowsPerPage; ++j) {
+    if (rowIsComplete(fb, j) && complete == j - 1) {
+      ++complete;
+    } else if (!rowIsBlank(fb, j)) {
+      return -1;
+    }
+  }
+  return complete;
+}
+
+::testing::AssertionResult fixedTableTextsShown(const Framebuffer& fb) {
+  struct Placed {
+    int row, column;
+    std::string_view text;
+  };
+  static const Placed kTexts[] = {
+      {1, 1, kTableTitle},
+      {3, 1, "Koneen nimi"},
+      {3, 22, "Vaihe1"},
+      {3, 30, "Vaihe2"},
+      {3, 38, "Vaihe3"},
+      {3, 46, "Vaihe4"},
+      {3, 54, "Koko testi"},
+      {3, 67, "Nopeussuhde"},
+      {4, 1,
+       std::string_view(
+           "------------------------------------------------------------------------------")},
+      {22, 50, "(Vaihe 1: Laskutoimituksia"},
+      {23, 50, " Vaihe 2: Grafiikanpiirto"},
+      {24, 50, " Vaihe 3: Ohjelmansuoritus"},
+      {25, 50, " Vaihe 4: Tekstinkirjoitus)"},
+  };
+  std::string rows[4] = {std::string(80, ' '), std::string(80, ' '), std::string(80, ' '),
+                         std::string(80, ' ')};
+  for (const Placed& placed : kTexts) {
+    const int length = static_cast<int>(placed.text.size());
+    if (placed.row <= 4) {
+      rows[placed.row - 1].replace(static_cast<std::size_t>(placed.column - 1), placed.text.size(),
+                                   placed.text);
+    } else {
+      // The legend runs to the right edge of the screen with nothing behind it.
+      std::string expected(placed.text);
+      expected.resize(static_cast<std::size_t>(81 - placed.column), ' ');
+      const std::string shown = readText(fb, placed.row, placed.column, 81 - placed.column);
+      if (shown != expected) {
+        return ::testing::AssertionFailure() << "row " << placed.row << " from column "
+                                             << placed.column << " shows \"" << shown << "\"";
+      }
+    }
+    if (textColour(fb, placed.row, placed.column, length) != 10) {
+      return ::testing::AssertionFailure() << "\"" << placed.text << "\" is not in colour 10";
+    }
+  }
+  for (int row = 1; row <= 4; ++row) {
+    const std::string shown = readRow(fb, row);
+    if (shown != rows[row - 1]) {
+      return ::testing::AssertionFailure() << "row " << row << " shows \"" << shown << "\"";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult restartMenuShown(const Framebuffer& fb, int highlighted) {
+  struct Placed {
+    int row, column;
+    std::string_view text;
+    int colour;
+  };
+  const Placed texts[] = {
+      {21, 5, "Valitse taas:", 10},
+      {23, 10, "1. K\x84ynnist\x84 testi uudelleen.", highlighted == 1 ? 14 : 2},
+      {24, 10, "2. Lopeta ohjelma", highlighted == 2 ? 14 : 2},
+  };
+  for (const Placed& placed : texts) {
+    // Nothing else stands on these rows left of the legend.
+    std::string expected(static_cast<std::size_t>(placed.column - 1), ' ');
+    expected.append(placed.text);
+    expected.resize(49, ' ');
+    const std::string shown = readText(fb, placed.row, 1, 49);
+    if (shown != expected) {
+      return ::testing::AssertionFailure() << "row " << placed.row << " shows \"" << shown << "\"";
+    }
+    const int colour =
+        textColour(fb, placed.row, placed.column, static_cast<int>(placed.text.size()));
+    if (colour != placed.colour) {
+      return ::testing::AssertionFailure()
+             << "row " << placed.row << " is in colour " << colour << ", not " << placed.colour;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace nopeustesti::testing

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "console/framebuffer.h"
+
+namespace nopeustesti::testing {
+
+// One record as the results file holds it: the description line and the five number lines
+// (phase 1 to 4, total), each given without its line end, exactly as the bytes stand.
+struct RecordLines {
+  std::string description;
+  std::array<std::string, 5> numbers;
+};
+
+// The bytes of a results file: the records' lines, each ended by line_end, then the end marker.
+std::string resultsFileBytes(const std::vector<RecordLines>& records, bool end_marker = true,
+                             std::string_view line_end = "\r\n");
+
+// Records 1 to count: record n is "Kone nn" (two digits) with the phase times n, n + 0.5, 0.25
+// and 100 + n and the total 10 * n, all in the form the program writes them (" 7 ", " 7.5 ").
+std::vector<RecordLines> koneRecords(int count);
+std::string koneDescription(int n);
+// What row j shows for numbered record n, columns 1 to 62.
+std::string koneRowText(int n);
+
+// The text row of record row j (1 to 13) of the table page.
+inline int tableRow(int j) {
+  return 4 + j;
+}
+
+// Row j as the table writes it, columns 1 to 62: the description, the four phase times at
+// columns 22, 30, 38 and 46, the minutes at 54 (empty text for none) and the seconds at 58.
+std::string expectedRowText(std::string_view description, const std::array<std::string, 4>& phases,
+                            std::string_view minutes, std::string_view seconds);
+
+// Every pixel of record row j from x = from_x to the right edge: yellow exactly in the bar's box
+// (x from min(530, bar_end) to max(530, bar_end), clipped to the screen; y from 16j + 49 to
+// 16j + 61), black everywhere else.
+::testing::AssertionResult barIs(const Framebuffer& fb, int j, int bar_end, int from_x = 504);
+
+// Nothing at all drawn on record row j.
+bool rowIsBlank(const Framebuffer& fb, int j);
+
+// Record row j has all its parts: a description in colour 10, phase times in 12, the seconds in
+// 14 and the bar's left end at x = 530.
+bool rowIsComplete(const Framebuffer& fb, int j);
+
+// The number of complete record rows counted from the top of the page, provided every row after
+// them is blank; -1 when a row is drawn in part or rows are missing in between.
+int wholeRowsFromTop(const Framebuffer& fb);
+
+inline constexpr std::string_view kTableTitle = "Tallennettujen tulosten vertailutaulukko:";
+inline constexpr std::string_view kScrollHint =
+    "(Listaa voit vieritt\x84\x84 nuolin\x84pp\x84imist\x84)";
+
+// The title, headings, rule and legend, each at its place in colour 10.
+::testing::AssertionResult fixedTableTextsShown(const Framebuffer& fb);
+
+// The restart menu's title and items, with item `highlighted` in colour 14 and the other in 2.
+::testing::AssertionResult restartMenuShown(const Framebuffer& fb, int highlighted);
+
+}  // namespace nopeustesti::testing
