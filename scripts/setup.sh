@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  g++ make cmake pkg-config gzip
+  g++ make cmake pkg-config gzip dpkg-dev man-db desktop-file-utils
   libsdl2-dev console-setup-linux
   libgtest-dev libbenchmark-dev valgrind
   xvfb xdotool imagemagick libx11-dev libxtst-dev

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/palette.h"
-#include "png_writer.h"
+#include "support/png_writer.h"
 
 namespace {
 
@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     }
     const std::string path = output + "/" + std::to_string(size) + "x" + std::to_string(size) +
                              "/apps/nopeustesti.png";
-    if (!nopeustesti::writeFile(
-            path, nopeustesti::encodeIndexedPng(size, size, pixels, nopeustesti::kPalette))) {
+    const auto png = nopeustesti::testing::encodeIndexedPng(size, size, pixels, nopeustesti::kPalette);
+    if (!nopeustesti::testing::writeFile(path, png)) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       return 1;
     }

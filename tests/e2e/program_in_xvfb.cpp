@@ -7,6 +7,8 @@
 
 #include "console/palette.h"
 #include "support/png_writer.h"
+
+#include <cstdlib>
 #include "support/program_run.h"
 
 namespace nopeustesti::e2e {
@@ -59,8 +61,10 @@ ProgramInXvfb::ProgramInXvfb(Options options) {
                                  {"SDL_VIDEODRIVER", std::nullopt}};
   program_options.stdout_path = run_directory_.file("stdout.txt");
   program_options.stderr_path = run_directory_.file("stderr.txt");
-  program_ =
-      std::make_unique<ChildProcess>(std::vector<std::string>{NOPEUSTESTI_BINARY}, program_options);
+  // The package test points this at the binary that the .deb installed.
+  const char* installed = std::getenv("NOPEUSTESTI_E2E_BINARY");
+  const std::string binary = installed != nullptr ? installed : NOPEUSTESTI_BINARY;
+  program_ = std::make_unique<ChildProcess>(std::vector<std::string>{binary}, program_options);
 
   const auto window = session_->waitForWindow(program_->pid(), "Nopeustesti", 10s);
   if (!window) {
