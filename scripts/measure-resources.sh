@@ -26,7 +26,12 @@ cd "$work"
 start_ns=$(date +%s%N)
 "$binary" &
 program=$!
-window=$(xdotool search --sync --onlyvisible --pid "$program" --name Nopeustesti | head -n 1)
+# Poll quickly: xdotool's own --sync waits half a second between its looks.
+window=""
+while [ -z "$window" ]; do
+  window=$(xdotool search --onlyvisible --pid "$program" --name Nopeustesti 2>/dev/null | head -n 1) || true
+  [ -n "$window" ] || sleep 0.005
+done
 mapped_ns=$(date +%s%N)
 echo "start to window shown: $(( (mapped_ns - start_ns) / 1000000 )) ms"
 sleep 1
