@@ -1,6 +1,9 @@
 #include "e2e/program_in_xvfb.h"
 
+#include <signal.h>
+
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -10,6 +13,7 @@
 
 #include <cstdlib>
 #include "support/program_run.h"
+#include "support/screen_reader.h"
 
 namespace nopeustesti::e2e {
 
@@ -44,12 +48,17 @@ std::string artefactDirectory() {
   return std::string{NOPEUSTESTI_ARTEFACT_DIR} + "/" + safeName(name);
 }
 
-ProgramInXvfb::ProgramInXvfb(Options options) {
+ProgramInXvfb::ProgramInXvfb(Options options, const Files& files) {
   // Screenshots of an earlier run of the same test would only mislead.
   std::error_code ignored;
   std::filesystem::remove_all(artefactDirectory(), ignored);
   working_directory_ = run_directory_.file("work");
   std::filesystem::create_directory(working_directory_);
+  for (const auto& [name, bytes] : files) {
+    std::ofstream out{working_directory_ + "/" + name, std::ios::binary};
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + name + " into the working directory");
+  }
   xvfb_ = std::make_unique<XvfbServer>(options.screen_width_px, options.screen_height_px,
                                        run_directory_.file("xvfb.log"));
   session_ = std::make_unique<XSession>(xvfb_->displayName());
@@ -158,6 +167,58 @@ ScreenCapture ProgramInXvfb::capture() {
   return result;
 }
 
+namespace {
+
+// Whether the process is in the stopped state ('T' in /proc/PID/stat).
+bool isStopped(pid_t pid) {
+  const std::string stat = readWholeFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t end_of_name = stat.rfind(')');
+  return end_of_name != std::string::npos && end_of_name + 2 < stat.size() &&
+         stat[end_of_name + 2] == 'T';
+}
+
+// Stops the program for as long as it lives, and lets it go on whatever happens to the test.
+class StoppedProgram {
+ public:
+  // Signals go only to a process not yet reaped, whose pid cannot belong to another.
+  explicit StoppedProgram(ChildProcess& program) : program_(program) {
+    if (!program_.running()) return;
+    kill(program_.pid(), SIGSTOP);
+    // A frame being put up at this moment must be finished before the capture.
+    const auto deadline = std::chrono::steady_clock::now() + 200ms;
+    while (program_.running() && !isStopped(program_.pid()) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(100us);
+    }
+  }
+  ~StoppedProgram() {
+    if (program_.running()) kill(program_.pid(), SIGCONT);
+  }
+  StoppedProgram(const StoppedProgram&) = delete;
+  StoppedProgram& operator=(const StoppedProgram&) = delete;
+
+ private:
+  ChildProcess& program_;
+};
+
+}  // namespace
+
+ScreenCapture ProgramInXvfb::captureInSlices(const std::function<bool(const ScreenCapture&)>& done,
+                                             std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    ScreenCapture screen;
+    bool last = false;
+    {
+      const StoppedProgram stopped{*program_};
+      screen = capture();
+      last = done(screen) || !program_->running() || std::chrono::steady_clock::now() >= deadline;
+    }
+    if (last) return screen;
+    std::this_thread::sleep_for(3ms);
+  }
+}
+
 std::string ProgramInXvfb::artefactPath(const std::string& step, const std::string& suffix) {
   char number[8];
   std::snprintf(number, sizeof number, "%02d", step_);
@@ -211,6 +272,20 @@ ScreenCapture ProgramInXvfb::waitForScreen(const std::string& step, const Frameb
     testing::writeFramebufferPng(artefactPath(step, "-expected.png"), expected);
   }
   return screen;
+}
+
+std::string textMismatch(const Framebuffer& fb, int row, int column, const std::string& text,
+                         int colour) {
+  const int length = static_cast<int>(text.size());
+  const std::string where = "row " + std::to_string(row) + " column " + std::to_string(column);
+  const std::string shown = testing::readText(fb, row, column, length);
+  if (shown != text) return where + " reads \"" + shown + "\", expected \"" + text + "\"";
+  const int shown_colour = testing::textColour(fb, row, column, length);
+  if (shown_colour != colour) {
+    return where + " is in colour " + std::to_string(shown_colour) + ", expected " +
+           std::to_string(colour);
+  }
+  return {};
 }
 
 std::string screenDifferences(const Framebuffer& actual, const Framebuffer& expected) {

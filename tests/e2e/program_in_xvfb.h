@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/framebuffer.h"
@@ -36,8 +37,10 @@ class ProgramInXvfb {
     int screen_width_px = 1024;
     int screen_height_px = 768;
   };
+  // Files (name, bytes) put into the working directory before the program starts.
+  using Files = std::vector<std::pair<std::string, std::string>>;
 
-  explicit ProgramInXvfb(Options options);
+  explicit ProgramInXvfb(Options options, const Files& files = {});
   ProgramInXvfb() : ProgramInXvfb(Options{}) {}
   ~ProgramInXvfb();
 
@@ -63,6 +66,13 @@ class ProgramInXvfb {
   ScreenCapture waitForScreen(const std::string& step, const Framebuffer& expected,
                               std::chrono::milliseconds timeout = 5s);
 
+  // For screens that stand only a moment, such as those of a run: lets the program go on in
+  // slices of a few milliseconds, stopped (SIGSTOP) between them, and captures the window while
+  // it stands still, until done(capture) is true, the program ends or the timeout passes. The
+  // program then runs freely again. Returns the last capture; saves nothing itself.
+  ScreenCapture captureInSlices(const std::function<bool(const ScreenCapture&)>& done,
+                                std::chrono::milliseconds timeout = 30s);
+
   // Saves the capture under the test's artefact directory; returns the path.
   std::string saveCapture(const std::string& step, const ScreenCapture& capture);
 
@@ -83,6 +93,10 @@ class ProgramInXvfb {
   int step_ = 0;
 };
 
+// Why the screen does not show text at (row, column) in the colour, "" when it does.
+std::string textMismatch(const Framebuffer& fb, int row, int column, const std::string& text,
+                         int colour);
+
 // The first differences between two screens, "" when they are equal.
 std::string screenDifferences(const Framebuffer& actual, const Framebuffer& expected);
 
@@ -102,9 +116,9 @@ class E2eTest : public ::testing::Test {
   }
   virtual bool startInSetUp() const { return true; }
 
-  void start(ProgramInXvfb::Options options) {
+  void start(ProgramInXvfb::Options options, const ProgramInXvfb::Files& files = {}) {
     try {
-      program_ = std::make_unique<ProgramInXvfb>(options);
+      program_ = std::make_unique<ProgramInXvfb>(options, files);
     } catch (const std::exception& e) {
       FAIL() << "cannot start the program in Xvfb: " << e.what();
     }
