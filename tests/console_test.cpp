@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/number_format.h"
+
+#include <cmath>
 #include "support/screen_reader.h"
 #include "support/scripted_platform.h"
 
@@ -112,6 +115,23 @@ TEST_F(ConsoleTest, NumbersAndPicturesGoThroughTheirForms) {
   EXPECT_EQ(trimmedRow(fb(), 2), "-1.5");
   EXPECT_EQ(trimmedRow(fb(), 3), " 0.13");
   EXPECT_EQ(console_.cursorRow(), 4) << "a picture ends its line";
+}
+
+// The progress figure has a short path of its own; it must write what the picture form writes.
+TEST_F(ConsoleTest, ProgressFigureIsThePictureForm) {
+  std::vector<float> values;
+  for (int k = 0; k <= 4000 * 250; k += 7) values.push_back(static_cast<float>(k) / 4000);
+  for (int whole = 0; whole < 1000; ++whole) {
+    const float half = whole + 0.5f;
+    values.insert(values.end(), {std::nextafter(half, 0.0f), half, std::nextafter(half, 2000.0f)});
+  }
+  values.insert(values.end(), {-0.4f, -5, 999.4f, 1000, 1e6f});
+  for (const float value : values) {
+    console_.locate(3, 15);
+    console_.printUsing("###", value);
+    const std::string expected(pictureForm("###", value).view());
+    ASSERT_EQ(readText(fb(), 3, 15, static_cast<int>(expected.size())), expected) << value;
+  }
 }
 
 TEST_F(ConsoleTest, ValuesOutOfRangeFailAndChangeNothing) {

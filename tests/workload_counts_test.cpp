@@ -63,9 +63,8 @@ TEST(WorkloadCounts, EveryListedOperationRunsInEveryIteration) {
       {"nopeustesti::Console::printText(std::basic_string_view<char, std::char_traits<char> >, "
        "nopeustesti::LineEnd)",
        10012},
-      {"nopeustesti::pictureForm(std::basic_string_view<char, std::char_traits<char> >, float)",
-       10225},
-      {"nopeustesti::showPercent(nopeustesti::Console&, float)", 10000},
+      {"nopeustesti::Console::printFigure(float)", 10225},
+      {"nopeustesti::showPercent(nopeustesti::Console&, float)", 10225},
       {"nopeustesti::updateProgress(nopeustesti::Console&, float)", 225},
       {"nopeustesti::pollAbort(nopeustesti::Console&)", 250},
   };

@@ -49,16 +49,8 @@ void Console::clearScreen() {
   markChanged();
 }
 
-void Console::setColor(int colour) {
-  current_colour_ = colourArgument(colour);
-}
-
-void Console::locate(int row, int column) {
-  if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) {
-    throw Failure(FailureKind::InvalidArgument);
-  }
-  cursor_row_ = row;
-  cursor_column_ = column;
+void Console::throwInvalidArgument() {
+  throw Failure(FailureKind::InvalidArgument);
 }
 
 void Console::printText(std::string_view text, LineEnd line_end) {
@@ -69,9 +61,20 @@ void Console::printNumber(float value, LineEnd line_end) {
   writeItem(defaultNumberForm(value).view(), line_end);
 }
 
-void Console::printUsing(std::string_view picture, float value) {
+void Console::printUsingAnyPicture(std::string_view picture, float value) {
   // Unlike the other two, a picture is written where the cursor stands, without wrapping first.
   writeBytes(pictureForm(picture, value).view());
+  lineEnd();
+}
+
+// "###" for a value from 0 to below 999.5, as pictureForm writes it. Adding 0.5 in double is
+// exact for such a single, so the cut rounds a true half up and nothing else.
+void Console::printFigure(float value) {
+  const auto figure = static_cast<unsigned>(static_cast<double>(value) + 0.5);
+  const char text[3] = {figure >= 100 ? static_cast<char>('0' + figure / 100) : ' ',
+                        figure >= 10 ? static_cast<char>('0' + figure / 10 % 10) : ' ',
+                        static_cast<char>('0' + figure % 10)};
+  writeBytes(std::string_view(text, 3));
   lineEnd();
 }
 
@@ -83,23 +86,27 @@ void Console::writeItem(std::string_view text, LineEnd line_end) {
 }
 
 void Console::writeBytes(std::string_view text) {
-  for (const char byte : text) {
-    if (cursor_column_ > kTextColumns) lineEnd();
-    drawCell(static_cast<std::uint8_t>(byte));
-    ++cursor_column_;
-  }
-  if (!text.empty()) markChanged();
-}
-
-void Console::drawCell(std::uint8_t byte) {
-  const GlyphRows& glyph = kCp437Glyphs[byte];
+  if (text.empty()) return;
+  markChanged();
   const std::uint64_t ink = 0x0101010101010101ull * static_cast<std::uint8_t>(current_colour_);
-  std::uint8_t* pixel =
-      framebuffer_.row((cursor_row_ - 1) * kCellHeightPx) + (cursor_column_ - 1) * kCellWidthPx;
-  for (const std::uint8_t bits : glyph) {
-    const std::uint64_t row = kInkMasks[bits] & ink;
-    std::memcpy(pixel, &row, sizeof row);
-    pixel += kScreenWidthPx;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (cursor_column_ > kTextColumns) lineEnd();
+    // The cells that fit on this row go side by side; the cursor moves once for all of them.
+    const auto room = static_cast<std::size_t>(kTextColumns - cursor_column_ + 1);
+    const std::size_t count = text.size() - at < room ? text.size() - at : room;
+    std::uint8_t* cell =
+        framebuffer_.row((cursor_row_ - 1) * kCellHeightPx) + (cursor_column_ - 1) * kCellWidthPx;
+    for (std::size_t k = 0; k < count; ++k, cell += kCellWidthPx) {
+      std::uint8_t* pixel = cell;
+      for (const std::uint8_t bits : kCp437Glyphs[static_cast<std::uint8_t>(text[at + k])]) {
+        const std::uint64_t row = kInkMasks[bits] & ink;
+        std::memcpy(pixel, &row, sizeof row);
+        pixel += kScreenWidthPx;
+      }
+    }
+    cursor_column_ += static_cast<int>(count);
+    at += count;
   }
 }
 

@@ -32,11 +32,26 @@ class Console {
   // Text screen.
   void enterGraphicsMode();
   void clearScreen();
-  void setColor(int colour);
-  void locate(int row, int column);
+  void setColor(int colour) {
+    if (colour < 0 || colour > 15) throwInvalidArgument();
+    current_colour_ = colour;
+  }
+  void locate(int row, int column) {
+    if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) throwInvalidArgument();
+    cursor_row_ = row;
+    cursor_column_ = column;
+  }
   void printText(std::string_view text, LineEnd line_end);
   void printNumber(float value, LineEnd line_end);
-  void printUsing(std::string_view picture, float value);
+  void printUsing(std::string_view picture, float value) {
+    // Inline, the picture of the call site folds away: the progress figure, "###" with a value
+    // that fits it, goes to the short path.
+    if (picture == "###" && value >= 0 && value < 999.5f) {
+      printFigure(value);
+    } else {
+      printUsingAnyPicture(picture, value);
+    }
+  }
 
   // Drawing; coordinates are rounded to whole pixels, ties to even. Without a colour the
   // current colour is used.
@@ -75,10 +90,12 @@ class Console {
  private:
   void writeBytes(std::string_view text);
   void writeItem(std::string_view text, LineEnd line_end);
-  void drawCell(std::uint8_t byte);
   void lineEnd();
   void scrollUp();
   std::uint8_t colourArgument(int colour) const;
+  [[noreturn]] static void throwInvalidArgument();
+  void printUsingAnyPicture(std::string_view picture, float value);
+  void printFigure(float value);
   void markChanged() { frame_changed_ = true; }
 
   Platform& platform_;
