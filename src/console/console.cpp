@@ -180,7 +180,10 @@ void Console::drawCircle(float cx, float cy, float radius, int colour) {
 }
 
 std::string Console::pollKey() {
-  if (frame_changed_ && platform_.show(framebuffer_, ShowWhen::FrameDue)) frame_changed_ = false;
+  // Outside a key wait the program polls only from inside a run.
+  if (frame_changed_ && platform_.show(framebuffer_, ShowWhen::DuringWork)) {
+    frame_changed_ = false;
+  }
   std::string key = platform_.nextKey();
   if (platform_.quitRequested()) throw ProgramEndRequested{};
   return key;

@@ -14,8 +14,10 @@ struct TimeOfDay {
 };
 
 enum class ShowWhen {
-  FrameDue,  // only if a display frame has passed since the last frame shown
-  Now,       // at once; used before a key wait goes idle
+  FrameDue,    // only if a display frame has passed since the last frame shown
+  DuringWork,  // from inside timed work: only if a work frame (1/20 s) has passed, so that
+               // showing the progress costs the measured time little
+  Now,         // at once; used before a key wait goes idle
 };
 
 // What the console needs from the machine it runs on. All calls come from the program's one
@@ -24,8 +26,8 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Puts the framebuffer on the display, or skips the frame (FrameDue only). Returns whether
-  // the frame was shown.
+  // Puts the framebuffer on the display, or skips the frame (FrameDue and DuringWork). Returns
+  // whether the frame was shown.
   virtual bool show(const Framebuffer& framebuffer, ShowWhen when) = 0;
 
   // Takes in the input the system holds, then removes and returns the oldest queued key as its

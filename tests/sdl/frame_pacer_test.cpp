@@ -42,5 +42,18 @@ TEST(FramePacerTest, EachShownFrameRestartsTheInterval) {
   EXPECT_TRUE(pacer.due(35 * kMs));
 }
 
+TEST(FramePacerTest, FramesInsideWorkComeAtMostTwentyASecond) {
+  FramePacer pacer{60};
+  pacer.shown(0);
+  EXPECT_TRUE(pacer.due(17 * kMs));
+  EXPECT_FALSE(pacer.due(17 * kMs, FramePacer::kWorkFrameIntervalNs));
+  EXPECT_FALSE(pacer.due(49 * kMs, FramePacer::kWorkFrameIntervalNs));
+  EXPECT_TRUE(pacer.due(50 * kMs, FramePacer::kWorkFrameIntervalNs));
+  FramePacer slow_display{10};
+  slow_display.shown(0);
+  EXPECT_FALSE(slow_display.due(50 * kMs, FramePacer::kWorkFrameIntervalNs))
+      << "never faster than the display";
+}
+
 }  // namespace
 }  // namespace nopeustesti

@@ -9,6 +9,8 @@ namespace nopeustesti {
 class FramePacer {
  public:
   static constexpr int kDefaultRefreshHz = 60;
+  // Inside timed work a shown frame is part of what is measured: fewer of them there.
+  static constexpr std::uint64_t kWorkFrameIntervalNs = 50'000'000;
 
   // A refresh rate of 0 (unknown, as some drivers report) counts as the default.
   explicit FramePacer(int refresh_hz)
@@ -18,9 +20,12 @@ class FramePacer {
 
   std::uint64_t frameIntervalNs() const { return frame_interval_ns_; }
 
-  // Whether a frame may be shown at now_ns (any monotonic clock in nanoseconds).
-  bool due(std::uint64_t now_ns) const {
-    return !shown_any_ || now_ns - last_shown_ns_ >= frame_interval_ns_;
+  // Whether a frame may be shown at now_ns (any monotonic clock in nanoseconds), at least
+  // min_interval_ns after the last one and never more often than the display refreshes.
+  bool due(std::uint64_t now_ns, std::uint64_t min_interval_ns = 0) const {
+    const std::uint64_t interval =
+        min_interval_ns > frame_interval_ns_ ? min_interval_ns : frame_interval_ns_;
+    return !shown_any_ || now_ns - last_shown_ns_ >= interval;
   }
 
   void shown(std::uint64_t now_ns) {

@@ -130,6 +130,9 @@ bool SdlPlatform::createTexture() {
 bool SdlPlatform::show(const Framebuffer& framebuffer, ShowWhen when) {
   const std::uint64_t now_ns = monotonicNs();
   if (when == ShowWhen::FrameDue && !pacer_.due(now_ns)) return false;
+  if (when == ShowWhen::DuringWork && !pacer_.due(now_ns, FramePacer::kWorkFrameIntervalNs)) {
+    return false;
+  }
 
   void* pixels = nullptr;
   int pitch_bytes = 0;
