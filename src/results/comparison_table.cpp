@@ -4,17 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "console/placed_text.h"
+
 #include "results/result_record.h"
 
 namespace nopeustesti {
 
 namespace {
-
-struct PlacedText {
-  int row;
-  int column;
-  std::string_view text;
-};
 
 constexpr std::array<PlacedText, 12> kTableTexts{{
     {3, 1, "Koneen nimi"},
@@ -37,10 +33,7 @@ constexpr int kBarLengthPx = 80;
 void drawFixedTexts(Console& console) {
   console.setColor(10);
   console.printText("Tallennettujen tulosten vertailutaulukko:", LineEnd::Yes);
-  for (const PlacedText& placed : kTableTexts) {
-    console.locate(placed.row, placed.column);
-    console.printText(placed.text, LineEnd::Yes);
-  }
+  printPlacedTexts(console, kTableTexts);
 }
 
 // Row j of the page, from a record read whole. The bar's end is worked out first, so that a

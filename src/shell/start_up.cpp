@@ -3,15 +3,11 @@
 #include <array>
 #include <string_view>
 
+#include "console/placed_text.h"
+
 namespace nopeustesti {
 
 namespace {
-
-struct PlacedText {
-  int row;
-  int column;
-  std::string_view text;
-};
 
 // In drawing order: the signature comes before the menu title.
 constexpr std::array<PlacedText, 9> kWelcomeTexts{{
@@ -41,10 +37,7 @@ void startUp(ProgramState& state) {
 void drawWelcomeScreen(Console& console) {
   console.setColor(10);
   console.drawBox(80, 20, 550, 370);
-  for (const PlacedText& placed : kWelcomeTexts) {
-    console.locate(placed.row, placed.column);
-    console.printText(placed.text, LineEnd::Yes);
-  }
+  printPlacedTexts(console, kWelcomeTexts);
 }
 
 }  // namespace nopeustesti
