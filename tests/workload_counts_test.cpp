@@ -37,9 +37,10 @@ TEST(WorkloadCounts, EveryListedOperationRunsInEveryIteration) {
   if (std::system("valgrind --version > /dev/null 2>&1") != 0) GTEST_FAIL() << "valgrind missing";
   TempDir dir;
   const std::string out = dir.file("callgrind.out");
-  const std::string command = "valgrind --tool=callgrind --compress-strings=no --compress-pos=no "
-                              "--callgrind-out-file=" + out + " " NOPEUSTESTI_PHASE_RUNNER +
-                              " > " + dir.file("valgrind.log") + " 2>&1";
+  const std::string command =
+      "valgrind --tool=callgrind --compress-strings=no --compress-pos=no "
+      "--callgrind-out-file=" +
+      out + " " NOPEUSTESTI_PHASE_RUNNER + " > " + dir.file("valgrind.log") + " 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << dir.read("valgrind.log");
   const std::map<std::string, long long> calls = callsPerFunction(out);

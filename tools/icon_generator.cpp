@@ -33,10 +33,14 @@ constexpr std::array<const char*, 16> kDesign{{
 
 std::uint8_t colourOf(char c) {
   switch (c) {
-    case 'g': return 10;
-    case 'y': return 14;
-    case 'r': return 4;
-    default: return 0;
+    case 'g':
+      return 10;
+    case 'y':
+      return 14;
+    case 'r':
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -56,9 +60,10 @@ int main(int argc, char** argv) {
         pixels[static_cast<std::size_t>(y) * size + x] = colourOf(kDesign[y / scale][x / scale]);
       }
     }
-    const std::string path = output + "/" + std::to_string(size) + "x" + std::to_string(size) +
-                             "/apps/nopeustesti.png";
-    const auto png = nopeustesti::testing::encodeIndexedPng(size, size, pixels, nopeustesti::kPalette);
+    const std::string path =
+        output + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/nopeustesti.png";
+    const auto png =
+        nopeustesti::testing::encodeIndexedPng(size, size, pixels, nopeustesti::kPalette);
     if (!nopeustesti::testing::writeFile(path, png)) {
       std::fprintf(stderr, "cannot write %s\n", path.c_str());
       return 1;
