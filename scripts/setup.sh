@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev console-setup-linux
   libgtest-dev libbenchmark-dev valgrind
   xvfb xdotool imagemagick libx11-dev libxtst-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format git
 )
 
 missing=()
