@@ -91,7 +91,7 @@ void BM_ShowNow(benchmark::State& state, const char* driver) {
 }
 
 // What a key poll pays when no frame is due: the frame clock is read and nothing else.
-void BM_ShowFrameDueSkipped(benchmark::State& state, const char* driver) {
+void BM_ShowDuringWorkSkipped(benchmark::State& state, const char* driver) {
   const WindowOn window{driver};
   if (!window.platform()) {
     state.SkipWithError(window.error().c_str());
@@ -100,7 +100,7 @@ void BM_ShowFrameDueSkipped(benchmark::State& state, const char* driver) {
   const Framebuffer frame = sampleFrame();
   window.platform()->show(frame, ShowWhen::Now);
   std::int64_t shown = 0;
-  for (auto _ : state) shown += window.platform()->show(frame, ShowWhen::FrameDue) ? 1 : 0;
+  for (auto _ : state) shown += window.platform()->show(frame, ShowWhen::DuringWork) ? 1 : 0;
   state.counters["shown"] = static_cast<double>(shown);
 }
 
@@ -121,8 +121,8 @@ const bool kRegistered = [] {
     const std::string suffix = std::string{"/"} + driver;
     benchmark::RegisterBenchmark(("BM_ShowNow" + suffix).c_str(), BM_ShowNow, driver)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("BM_ShowFrameDueSkipped" + suffix).c_str(),
-                                 BM_ShowFrameDueSkipped, driver);
+    benchmark::RegisterBenchmark(("BM_ShowDuringWorkSkipped" + suffix).c_str(),
+                                 BM_ShowDuringWorkSkipped, driver);
     benchmark::RegisterBenchmark(("BM_NextKeyWithNoKey" + suffix).c_str(), BM_NextKeyWithNoKey,
                                  driver);
   }

@@ -130,11 +130,6 @@ void Console::scrollUp() {
   markChanged();
 }
 
-std::uint8_t Console::colourArgument(int colour) const {
-  if (colour < 0 || colour > 15) throw Failure(FailureKind::InvalidArgument);
-  return static_cast<std::uint8_t>(colour);
-}
-
 void Console::setPixel(float x, float y) {
   nopeustesti::setPixel(framebuffer_, wholeNumber(x), wholeNumber(y),
                         static_cast<std::uint8_t>(current_colour_));

@@ -32,10 +32,7 @@ class Console {
   // Text screen.
   void enterGraphicsMode();
   void clearScreen();
-  void setColor(int colour) {
-    if (colour < 0 || colour > 15) throwInvalidArgument();
-    current_colour_ = colour;
-  }
+  void setColor(int colour) { current_colour_ = colourArgument(colour); }
   void locate(int row, int column) {
     if (row < 1 || row > kTextRows || column < 1 || column > kTextColumns) throwInvalidArgument();
     cursor_row_ = row;
@@ -92,7 +89,10 @@ class Console {
   void writeItem(std::string_view text, LineEnd line_end);
   void lineEnd();
   void scrollUp();
-  std::uint8_t colourArgument(int colour) const;
+  static std::uint8_t colourArgument(int colour) {
+    if (colour < 0 || colour > 15) throwInvalidArgument();
+    return static_cast<std::uint8_t>(colour);
+  }
   [[noreturn]] static void throwInvalidArgument();
   void printUsingAnyPicture(std::string_view picture, float value);
   void printFigure(float value);

@@ -14,9 +14,8 @@ struct TimeOfDay {
 };
 
 enum class ShowWhen {
-  FrameDue,    // only if a display frame has passed since the last frame shown
-  DuringWork,  // from inside timed work: only if a work frame (1/20 s) has passed, so that
-               // showing the progress costs the measured time little
+  DuringWork,  // from inside timed work: only if a work frame (1/20 s, and at least one display
+               // frame) has passed, so that showing the progress costs the measured time little
   Now,         // at once; used before a key wait goes idle
 };
 
@@ -26,7 +25,7 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Puts the framebuffer on the display, or skips the frame (FrameDue and DuringWork). Returns
+  // Puts the framebuffer on the display, or skips the frame (DuringWork only). Returns
   // whether the frame was shown.
   virtual bool show(const Framebuffer& framebuffer, ShowWhen when) = 0;
 

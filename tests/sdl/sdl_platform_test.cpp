@@ -187,7 +187,7 @@ TEST_F(SdlPlatformTest, ShowPutsEveryPixelOnTheWindowInItsColour) {
 
 TEST_F(SdlPlatformTest, FirstFrameIsDueAtOnce) {
   const Framebuffer frame = patternFrame();
-  ASSERT_TRUE(platform_->show(frame, ShowWhen::FrameDue));
+  ASSERT_TRUE(platform_->show(frame, ShowWhen::DuringWork));
   expectWindowShows(frame, platform_->initialScale(), 0, 0);
 }
 

@@ -129,7 +129,6 @@ bool SdlPlatform::createTexture() {
 
 bool SdlPlatform::show(const Framebuffer& framebuffer, ShowWhen when) {
   const std::uint64_t now_ns = monotonicNs();
-  if (when == ShowWhen::FrameDue && !pacer_.due(now_ns)) return false;
   if (when == ShowWhen::DuringWork && !pacer_.due(now_ns, FramePacer::kWorkFrameIntervalNs)) {
     return false;
   }
