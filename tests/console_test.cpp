@@ -7,6 +7,7 @@
 #include "console/number_format.h"
 
 #include <cmath>
+#include <limits>
 #include "support/screen_reader.h"
 #include "support/scripted_platform.h"
 
@@ -241,6 +242,22 @@ TEST(ConsoleKeys, ClosingTheWindowEndsAtTheNextPoll) {
   Console console(platform);
   platform.requestQuit();
   EXPECT_THROW(console.pollKey(), ProgramEndRequested);
+}
+
+TEST(Numeric, IntegerPartIsTheFloorEverywhere) {
+  std::vector<long double> values{
+      0.0L,    1e-30L,   -1e-30L,        0.999999L,         -0.999999L, 1e18L,  -1e18L,
+      0x1p63L, -0x1p63L, 0x1p62L + 0.5L, -(0x1p62L + 0.5L), 1e300L,     -1e300L};
+  std::uint32_t x = 12345;
+  for (int n = 0; n < 200000; ++n) {
+    x = x * 1664525u + 1013904223u;
+    const long double magnitude =
+        std::ldexp(static_cast<long double>(x) / 4294967296.0L, static_cast<int>(x % 80) - 20);
+    values.push_back(n % 2 ? magnitude : -magnitude);
+    values.push_back(static_cast<long double>(static_cast<int>(x % 2001) - 1000) / 4);
+  }
+  for (const long double value : values) ASSERT_EQ(integerPart(value), std::floor(value)) << value;
+  EXPECT_TRUE(std::isnan(integerPart(std::numeric_limits<long double>::quiet_NaN())));
 }
 
 TEST(Numeric, IntegerPartAndWholeNumber) {

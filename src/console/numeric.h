@@ -12,8 +12,22 @@ namespace nopeustesti {
 using Extended = long double;
 
 // The largest whole number not above the value, kept in extended precision.
+//
+// floorl switches the x87 rounding mode there and back (fnstcw, fldcw), and what that costs
+// depends on where the instructions land in the code: up to twice as much from one build to the
+// next, which would show in the phases' times. SSE3's fisttp truncates without touching the mode.
 inline Extended integerPart(Extended value) {
-  return std::floor(value);
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool has_fisttp = __builtin_cpu_supports("sse3");
+  if (has_fisttp && std::fabs(value) < 0x1p63L) {
+    long long truncated;
+    asm("fisttpll %0" : "=m"(truncated) : "t"(value) : "st");
+    Extended whole = static_cast<Extended>(truncated);
+    if (whole > value) whole -= 1;  // a negative value with a fraction
+    return whole;
+  }
+#endif
+  return std::floor(value);  // beyond 2^63 (already whole), not a number, or no SSE3
 }
 
 // The value rounded to the nearest integer, ties to even (the default rounding mode), as a
