@@ -9,25 +9,17 @@
 
 #include "console/console.h"
 #include "console/font.h"
+#include "silent_platform.h"
 
 namespace nopeustesti {
 namespace {
-
-class NullPlatform : public Platform {
- public:
-  bool show(const Framebuffer&, ShowWhen) override { return false; }
-  std::string nextKey() override { return {}; }
-  void waitForInput() override {}
-  bool quitRequested() const override { return false; }
-  TimeOfDay timeOfDay() override { return {}; }
-};
 
 struct ConsoleFixture {
   ConsoleFixture() : console(platform) {
     console.clearScreen();
     console.enterGraphicsMode();
   }
-  NullPlatform platform;
+  SilentPlatform platform;
   Console console;
 };
 

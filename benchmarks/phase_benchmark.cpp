@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "phase_floor.h"
 #include "program_state.h"
+#include "silent_platform.h"
 
 // Each phase of a run, timed as the program runs it (its phase screen, then its workload, on the
 // program's console with a platform that shows nothing and never has a key), beside the floor
@@ -23,21 +24,10 @@
 // same random numbers and do exactly the same work; before the first floor is timed, a run of
 // both from the same start must leave the same pixels, random state, colour and cursor.
 //
-// A ratio holds for one build only. Phases 1 and 4 switch the x87 rounding mode for every
-// integer part, and the cost of those instructions changes severalfold with where the linker
-// puts them, so adding code anywhere in this executable can move a phase's time on either side.
+// Code placement still moves a ratio by a few per cent from one build to the next.
 
 namespace nopeustesti {
 namespace {
-
-class SilentPlatform final : public Platform {
- public:
-  bool show(const Framebuffer&, ShowWhen) override { return false; }
-  std::string nextKey() override { return {}; }
-  void waitForInput() override {}
-  bool quitRequested() const override { return false; }
-  TimeOfDay timeOfDay() override { return {}; }
-};
 
 constexpr std::array<void (*)(Console&), 4> kWorkloads{arithmeticPhase, graphicsPhase,
                                                        executionPhase, textPhase};
