@@ -581,22 +581,6 @@ TEST_F(FilesTest, AFailedRenameChangesNoFile) {
   EXPECT_FALSE(exists("toinen.dat"));
 }
 
-TEST_F(FilesTest, ReplaceOverwritesTheTarget) {
-  put("valiaik.tmp", "uusi\r\n");
-  put("vekaro42.dat", "vanha\r\n");
-  files_.replaceFile("valiaik.tmp", "vekaro42.dat");
-  EXPECT_FALSE(exists("valiaik.tmp"));
-  EXPECT_EQ(contents("vekaro42.dat"), "uusi\r\n");
-
-  put("valiaik.tmp", "toinen\r\n");
-  files_.replaceFile("valiaik.tmp", "uusi.dat");
-  EXPECT_EQ(contents("uusi.dat"), "toinen\r\n");
-
-  EXPECT_EQ(failureOf([&] { files_.replaceFile("valiaik.tmp", "vekaro42.dat"); }),
-            FailureKind::FileNotFound);
-  EXPECT_EQ(contents("vekaro42.dat"), "uusi\r\n");
-}
-
 // --- Symbolic links -----------------------------------------------------------------------------
 
 TEST_F(FilesTest, OutputNeverFollowsASymbolicLink) {
@@ -678,7 +662,6 @@ TEST_F(RefusalTest, ReadOnlyFilesAndDirectoriesAreRefused) {
       {"read an unreadable file", [&] { files_.openFile("salainen.dat", 1, FileMode::Input); }},
       {"delete from the directory", [&] { files_.deleteFile("vekaro42.dat"); }},
       {"rename in the directory", [&] { files_.renameFile("vekaro42.dat", "uusi.dat"); }},
-      {"replace in the directory", [&] { files_.replaceFile("vekaro42.dat", "suojattu.dat"); }},
   };
   for (const Case& item : cases) {
     SCOPED_TRACE(item.label);

@@ -459,7 +459,8 @@ TEST_F(SaveResultTest, ResultsFileThatIsADirectoryFailsAndStays) {
   expectChannelsClosed();
 }
 
-// A link planted in place of the temporary file must not make the save write through it.
+// A link planted in place of the temporary file must not make the save write through it: the
+// link goes, and the save writes a file of its own.
 struct PlantedLinkCase {
   const char* name;
   bool target_exists;
@@ -469,25 +470,23 @@ struct PlantedLinkCase {
 class SaveOverPlantedLink : public SaveResultTest,
                             public ::testing::WithParamInterface<PlantedLinkCase> {};
 
-TEST_P(SaveOverPlantedLink, FailsAndLeavesTheLinkTargetAlone) {
+TEST_P(SaveOverPlantedLink, RemovesTheLinkAndLeavesItsTargetAlone) {
   TempDir elsewhere;
   const std::string target = elsewhere.file("muiden.dat");
   if (GetParam().target_exists) elsewhere.write("muiden.dat", "muiden tiedot\r\n");
   if (GetParam().results_exist) dir_.write(kResults, kRecordA + "\r\n");
   std::filesystem::create_symlink(target, dir_.file(kTemporary));
 
-  expectNotSaved(save("Uusi", newTimes(7)));
+  expectSaved(save("Uusi", newTimes(7)));
   if (GetParam().target_exists) {
     EXPECT_EQ(elsewhere.read("muiden.dat"), "muiden tiedot\r\n");
   } else {
     EXPECT_FALSE(elsewhere.exists("muiden.dat"));
   }
-  EXPECT_TRUE(std::filesystem::is_symlink(dir_.file(kTemporary)));
-  if (GetParam().results_exist) {
-    EXPECT_EQ(results(), kRecordA + "\r\n");
-  } else {
-    EXPECT_FALSE(dir_.exists(kResults));
-  }
+  EXPECT_FALSE(std::filesystem::is_symlink(dir_.file(kTemporary)));
+  EXPECT_FALSE(dir_.exists(kTemporary));
+  const std::string before = GetParam().results_exist ? kRecordA : "";
+  EXPECT_EQ(results(), newRecord("7") + before + "\r\n");
   expectChannelsClosed();
 }
 

@@ -36,6 +36,12 @@ const char* failureName(FailureKind kind) {
       return "disk not ready";
     case FailureKind::DeviceError:
       return "device error";
+    case FailureKind::ItemTooLong:
+      return "item too long";
+    case FailureKind::FileLocked:
+      return "file locked by another save";
+    case FailureKind::HardLinked:
+      return "file has other hard links";
   }
   return "unknown failure";
 }

@@ -21,6 +21,10 @@ enum class FailureKind {
   TooManyFiles,
   DiskNotReady,
   DeviceError,
+  // Beyond the classic kinds: what a file shared by several machines or damaged can bring.
+  ItemTooLong,  // an item longer than any the program writes: the file is damaged
+  FileLocked,   // another save kept the file locked for longer than a save may wait
+  HardLinked,   // the file has other names, which replacing it would part from it
 };
 
 // Short English name of a failure kind, for the message of a failure nothing handles.

@@ -13,6 +13,7 @@
 
 #include "console/failure.h"
 #include "console/number_format.h"
+#include "console/system_errors.h"
 
 namespace nopeustesti {
 
@@ -30,96 +31,13 @@ constexpr char kLineFeed = '\n';
 // Old editors ended text files with Ctrl-Z; everything from it on is not part of the text.
 constexpr char kEndMark = 26;
 constexpr int kPhysicalEnd = -1;
+// No line the program writes comes near this; an item longer than it means a damaged file, or
+// a name that leads to an endless source, and reading it whole would know no bound. Generous,
+// so that a damaged line of some thousands of bytes still reads as it always has.
+constexpr std::size_t kMaxItemBytes = 1024 * 1024;
 
 [[noreturn]] void fail(FailureKind kind) {
   throw Failure(kind);
-}
-
-FailureKind kindOfError(int error) {
-  switch (error) {
-    case ENOENT:
-      return FailureKind::FileNotFound;
-    case ENOTDIR:
-      return FailureKind::PathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ELOOP:  // a symbolic link where a file is to be written: never followed
-    case EISDIR:
-    case ETXTBSY:
-    case EBUSY:
-      return FailureKind::AccessRefused;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return FailureKind::DiskFull;
-    case EMFILE:
-    case ENFILE:
-      return FailureKind::TooManyFiles;
-    case ENAMETOOLONG:
-    case EILSEQ:
-      return FailureKind::BadFileName;
-    case EXDEV:
-      return FailureKind::RenameAcrossDrives;
-    case EEXIST:
-    case ENOTEMPTY:
-      return FailureKind::NameExists;
-    case ENXIO:
-    case ENODEV:
-    case ENOMEDIUM:
-      return FailureKind::DiskNotReady;
-    default:
-      return FailureKind::DeviceError;
-  }
-}
-
-std::string parentOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// A missing name is a missing file when its directory exists, and a missing path otherwise.
-FailureKind kindOfMissing(const std::string& path) {
-  struct stat status;
-  if (::stat(parentOf(path).c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-    return FailureKind::PathNotFound;
-  }
-  return FailureKind::FileNotFound;
-}
-
-[[noreturn]] void failOnName(int error, const std::string& path) {
-  fail(error == ENOENT ? kindOfMissing(path) : kindOfError(error));
-}
-
-// ENOENT from a rename means either that the old name is missing or that the new name's
-// directory is.
-[[noreturn]] void failRename(int error, const std::string& old_path, const std::string& new_path) {
-  if (error == ENOENT) {
-    struct stat status;
-    if (::lstat(old_path.c_str(), &status) != 0) fail(kindOfMissing(old_path));
-    fail(kindOfMissing(new_path));
-  }
-  fail(kindOfError(error));
-}
-
-int openRetrying(const char* path, int flags) {
-  int fd;
-  do {
-    fd = ::open(path, flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-void syncDirectoryOf(const std::string& path) {
-  const std::string directory = parentOf(path);
-  const int fd = openRetrying(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) failOnName(errno, directory);
-  // Some file systems cannot sync a directory (EINVAL); their rename is as durable as it gets.
-  const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-  ::close(fd);
-  if (error != 0) fail(kindOfError(error));
 }
 
 bool isDigit(char c) {
@@ -257,7 +175,7 @@ bool OpenFile::fill() {
   do {
     count = ::read(fd_, buffer_.get(), kBufferSize);
   } while (count < 0 && errno == EINTR);
-  if (count < 0) fail(kindOfError(errno));
+  if (count < 0) fail(failureKindOf(errno));
   position_ = 0;
   filled_ = static_cast<std::size_t>(count);
   if (count == 0) physical_end_ = true;
@@ -297,6 +215,7 @@ void OpenFile::takeUntil(std::string& item, IsStop is_stop) {
     while (at != end && !is_stop(*at)) ++at;
     item.append(begin, at);
     position_ += static_cast<std::size_t>(at - begin);
+    if (item.size() > kMaxItemBytes) fail(FailureKind::ItemTooLong);
     if (at != end) return;
   }
 }
@@ -353,9 +272,9 @@ int OpenFile::flush() {
 
 void OpenFile::write(const char* data, std::size_t size) {
   if (size > kBufferSize - filled_) {
-    if (const int error = flush(); error != 0) fail(kindOfError(error));
+    if (const int error = flush(); error != 0) fail(failureKindOf(error));
     if (size >= kBufferSize) {
-      if (const int error = writeAll(data, size); error != 0) fail(kindOfError(error));
+      if (const int error = writeAll(data, size); error != 0) fail(failureKindOf(error));
       return;
     }
   }
@@ -401,19 +320,29 @@ void FileChannels::openFile(std::string_view name, int channel, FileMode mode) {
   if (channel < 1 || channel > kMaxChannel) fail(FailureKind::BadChannel);
   const std::string path = pathOf(name);
   if (channels_[channel]) fail(FailureKind::ChannelAlreadyOpen);
-  auto file = std::make_unique<OpenFile>(mode);
+  // Without O_NONBLOCK the open of a FIFO would wait for a writer or reader that never comes.
   // Output never follows a symbolic link at the name itself, so that a link planted in place of
   // the temporary file cannot make the program overwrite another file.
-  const int flags = mode == FileMode::Input ? O_RDONLY | O_CLOEXEC
-                                            : O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+  const int flags = mode == FileMode::Input
+                        ? O_RDONLY | O_NONBLOCK | O_CLOEXEC
+                        : O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   const int fd = openRetrying(path.c_str(), flags);
-  if (fd < 0) failOnName(errno, path);
-  file->adopt(fd);
-  if (mode == FileMode::Input) {
-    struct stat status;
-    if (::fstat(fd, &status) != 0) fail(kindOfError(errno));
-    if (S_ISDIR(status.st_mode)) fail(FailureKind::AccessRefused);
-  }
+  if (fd < 0) failOnPath(errno, path);
+  adoptFile(channel, fd, mode);
+}
+
+void FileChannels::adoptFile(int channel, int fd, FileMode mode) {
+  auto file = std::make_unique<OpenFile>(mode);
+  file->adopt(fd);  // closed by the channel from here on, also when this fails
+  if (channel < 1 || channel > kMaxChannel) fail(FailureKind::BadChannel);
+  if (channels_[channel]) fail(FailureKind::ChannelAlreadyOpen);
+  // Only a regular file ends, and only a regular file can be replaced: a folder, FIFO, device or
+  // socket under the name is refused at once.
+  struct stat status;
+  if (::fstat(fd, &status) != 0) fail(failureKindOf(errno));
+  if (!S_ISREG(status.st_mode)) fail(FailureKind::AccessRefused);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) fail(failureKindOf(errno));
   channels_[channel] = std::move(file);
 }
 
@@ -449,7 +378,7 @@ void FileChannels::closeFile(int channel) {
   // The channel is closed whatever the close reports.
   const std::unique_ptr<OpenFile> file = std::move(channels_[channel]);
   if (!file) return;
-  if (const int error = file->finish(); error != 0) fail(kindOfError(error));
+  if (const int error = file->finish(); error != 0) fail(failureKindOf(error));
 }
 
 // At the end of the program nobody is left to tell of a failure, so none is reported.
@@ -463,7 +392,7 @@ void FileChannels::closeAll() {
 
 void FileChannels::deleteFile(std::string_view name) {
   const std::string path = pathOf(name);
-  if (::unlink(path.c_str()) != 0) failOnName(errno, path);
+  if (::unlink(path.c_str()) != 0) failOnPath(errno, path);
 }
 
 void FileChannels::renameFile(std::string_view old_name, std::string_view new_name) {
@@ -482,7 +411,7 @@ void FileChannels::renameFile(std::string_view old_name, std::string_view new_na
     if (::unlink(old_path.c_str()) == 0) return;
     error = errno;
     ::unlink(new_path.c_str());
-    fail(kindOfError(error));
+    fail(failureKindOf(error));
   }
   error = errno;
   if (error != EPERM && error != ENOTSUP && error != EMLINK) failRename(error, old_path, new_path);
@@ -497,28 +426,14 @@ void FileChannels::renameFile(std::string_view old_name, std::string_view new_na
 void FileChannels::syncFile(int channel) {
   OpenFile& file = openChannel(channel);
   if (file.mode() != FileMode::Output) return;
-  if (const int error = file.flush(); error != 0) fail(kindOfError(error));
+  if (const int error = file.flush(); error != 0) fail(failureKindOf(error));
   // EINVAL and EROFS: a file that cannot be synced, such as a terminal; nothing is held back.
-  if (::fsync(file.fd()) != 0 && errno != EINVAL && errno != EROFS) fail(kindOfError(errno));
+  if (::fsync(file.fd()) != 0 && errno != EINVAL && errno != EROFS) fail(failureKindOf(errno));
 }
 
 bool FileChannels::lastItemEndedLine(int channel) {
   OpenFile& file = openChannel(channel);
   return file.mode() == FileMode::Input && file.lastItemEndedLine();
-}
-
-void FileChannels::replaceFile(std::string_view old_name, std::string_view new_name) {
-  const std::string old_path = pathOf(old_name);
-  const std::string new_path = pathOf(new_name);
-  // A write-protected file is not replaced behind the user's back, although the directory
-  // would allow the rename.
-  if (::access(new_path.c_str(), F_OK) == 0 && ::access(new_path.c_str(), W_OK) != 0) {
-    fail(kindOfError(errno));
-  }
-  if (::rename(old_path.c_str(), new_path.c_str()) != 0) {
-    failRename(errno, old_path, new_path);
-  }
-  syncDirectoryOf(new_path);
 }
 
 }  // namespace nopeustesti

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/file_replacement.h"
+
 namespace nopeustesti {
 
 enum class FileMode { Input, Output };
@@ -52,17 +54,23 @@ class FileChannels {
   // the end of the file, or a byte left for the next read).
   bool lastItemEndedLine(int channel);
 
-  // Renames old_name onto new_name in one atomic step, replacing new_name if it exists and is
-  // not write-protected, then has the system put the directory entry on the disk.
-  void replaceFile(std::string_view old_name, std::string_view new_name);
+  // Opens the channel on a descriptor opened elsewhere (by a FileReplacement, say); the channel
+  // owns it from the call on, also when the call fails. Only a regular file is taken.
+  void adoptFile(int channel, int fd, FileMode mode);
 
   bool isOpen(int channel) const;
+
+  // The directory the names are relative to.
+  const std::string& directory() const { return directory_; }
+  // How files in that directory are replaced; tests set faults and short waits here.
+  ReplacementSettings& replacementSettings() { return replacement_settings_; }
 
  private:
   std::string pathOf(std::string_view name) const;
   OpenFile& openChannel(int channel);
 
   std::string directory_;
+  ReplacementSettings replacement_settings_;
   std::array<std::unique_ptr<OpenFile>, kMaxChannel + 1> channels_;
 };
 

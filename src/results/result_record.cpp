@@ -12,9 +12,16 @@ PhaseTimes readTimes(FileChannels& files, int channel) {
   return times;
 }
 
+std::string readDescription(FileChannels& files, int channel) {
+  for (;;) {
+    std::string description = files.readItem(channel, kTextItem);
+    if (!description.empty()) return description;
+  }
+}
+
 ResultRecord readRecord(FileChannels& files, int channel) {
   ResultRecord record;
-  record.description = files.readItem(channel, kTextItem);
+  record.description = readDescription(files, channel);
   record.times = readTimes(files, channel);
   return record;
 }

@@ -19,6 +19,11 @@ struct ResultRecord {
   PhaseTimes times;
 };
 
+// The description of the next record. The program writes one empty line, the end marker, after
+// the last record; files joined end to end or merged by hand also have empty lines between
+// records, and the records behind them count as well. So empty lines are passed over, and the
+// end of the file (Failure EndOfFile) is the only end of the records.
+std::string readDescription(FileChannels& files, int channel);
 // Reads the six items of a record; all six are read before the caller sees any of them.
 ResultRecord readRecord(FileChannels& files, int channel);
 // Reads the five times that follow a description already read.

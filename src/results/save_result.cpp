@@ -1,5 +1,14 @@
 #include "results/save_result.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/file_replacement.h"
 #include "results/result_record.h"
 
 namespace nopeustesti {
@@ -7,14 +16,14 @@ namespace nopeustesti {
 namespace {
 
 // The position (from 1) that a record with this total takes in the results file: the first
-// record with a greater total, the end marker, the end of the file, or the record at which
-// reading failed. Equal totals keep their save order, so they do not stop the scan.
-int findPlace(FileChannels& files, float total) {
+// record with a greater total, the end of the records, or the record at which reading failed.
+// Equal totals keep their save order, so they do not stop the scan.
+int findPlace(FileChannels& files, FileReplacement& replacement, float total) {
   int record = 1;
   try {
-    files.openFile(kResultsFileName, kReadChannel, FileMode::Input);
+    files.adoptFile(kReadChannel, replacement.openForReading(), FileMode::Input);
     for (;; ++record) {
-      if (files.readItem(kReadChannel, kTextItem).empty()) break;
+      readDescription(files, kReadChannel);
       if (readTimes(files, kReadChannel).total > total) break;
     }
   } catch (const Failure&) {
@@ -30,56 +39,83 @@ PhaseTimes readCompleteTimes(FileChannels& files) {
   return times;
 }
 
-void copyRecord(FileChannels& files, const std::string& description) {
-  files.writeLine(kWriteChannel, storedDescription(description));
-  writeTimes(files, kWriteChannel, readCompleteTimes(files));
-}
-
-// Copies records from the old file up to its end marker, or up to its end when the file stops
-// right after a complete record. A record cut short fails the copy.
-void copyRemainingRecords(FileChannels& files) {
-  for (;;) {
-    std::string description;
-    try {
-      description = files.readItem(kReadChannel, kTextItem);
-    } catch (const Failure& failure) {
-      if (failure.kind() == FailureKind::EndOfFile) return;
-      throw;
-    }
-    if (description.empty()) return;
-    copyRecord(files, description);
-  }
-}
-
-bool resultsFileMissing(FileChannels& files) {
+// The next description, or nothing at the end of the records. A record cut short fails.
+std::optional<std::string> readNextDescription(FileChannels& files) {
   try {
-    files.openFile(kResultsFileName, kReadChannel, FileMode::Input);
+    return readDescription(files, kReadChannel);
   } catch (const Failure& failure) {
-    if (failure.kind() == FailureKind::FileNotFound) return true;
+    if (failure.kind() == FailureKind::EndOfFile) return std::nullopt;
     throw;
   }
-  return false;
 }
 
-// The new results file is written whole into the temporary file, put on the disk, and then
-// renamed over the old one in one step: at every moment the results file holds either all the
-// old records or all the new ones.
-void writeNewResultsFile(FileChannels& files, const ResultRecord& record, int place) {
-  files.closeFile(kReadChannel);
-  const bool first_save = resultsFileMissing(files);
-  files.openFile(kTemporaryFileName, kWriteChannel, FileMode::Output);
-  if (!first_save) {
-    for (int copied = 1; copied < place; ++copied) {
-      copyRecord(files, files.readItem(kReadChannel, kTextItem));
-    }
-  }
-  writeRecord(files, kWriteChannel, record);
-  if (!first_save) copyRemainingRecords(files);
+void finishNewFile(FileChannels& files) {
   files.writeLine(kWriteChannel, "");
   files.syncFile(kWriteChannel);
   files.closeFile(kReadChannel);
   files.closeFile(kWriteChannel);
-  files.replaceFile(kTemporaryFileName, kResultsFileName);
+}
+
+// Streams the old records into the temporary file with the new one at its place. Returns false,
+// with the copy unfinished, on meeting a record whose total is below the one before it: a file
+// joined from two or edited by hand, in which the place means nothing.
+bool copyWithNewRecord(FileChannels& files, FileReplacement& replacement,
+                       const ResultRecord& record, int place) {
+  files.closeFile(kReadChannel);
+  files.adoptFile(kReadChannel, replacement.openForReading(), FileMode::Input);
+  files.adoptFile(kWriteChannel, replacement.createTemporary(), FileMode::Output);
+  float previous_total = -std::numeric_limits<float>::infinity();
+  const auto copy = [&](const std::string& description) {
+    const PhaseTimes times = readCompleteTimes(files);
+    if (times.total < previous_total) return false;
+    previous_total = times.total;
+    files.writeLine(kWriteChannel, storedDescription(description));
+    writeTimes(files, kWriteChannel, times);
+    return true;
+  };
+  for (int copied = 1; copied < place; ++copied) {
+    if (!copy(readDescription(files, kReadChannel))) return false;
+  }
+  writeRecord(files, kWriteChannel, record);
+  while (const std::optional<std::string> description = readNextDescription(files)) {
+    if (!copy(*description)) return false;
+  }
+  finishNewFile(files);
+  return true;
+}
+
+// The temporary file anew with every record of the old file and the new one, in order of total,
+// equal totals in file order and the new record behind them. Only for files out of order, which
+// cannot be merged while streaming: their records are held in memory.
+void writeInOrder(FileChannels& files, FileReplacement& replacement, const ResultRecord& record) {
+  files.closeFile(kReadChannel);
+  files.closeFile(kWriteChannel);
+  std::vector<ResultRecord> records;
+  files.adoptFile(kReadChannel, replacement.openForReading(), FileMode::Input);
+  while (std::optional<std::string> description = readNextDescription(files)) {
+    records.push_back({std::move(*description), readCompleteTimes(files)});
+  }
+  const auto by_total = [](const ResultRecord& a, const ResultRecord& b) {
+    return a.times.total < b.times.total;
+  };
+  std::stable_sort(records.begin(), records.end(), by_total);
+  records.insert(std::upper_bound(records.begin(), records.end(), record, by_total), record);
+  files.adoptFile(kWriteChannel, replacement.createTemporary(), FileMode::Output);
+  for (const ResultRecord& each : records) writeRecord(files, kWriteChannel, each);
+  finishNewFile(files);
+}
+
+// Where the screen's lines say too little, standard error tells the user what to do.
+void explainFailure(const Failure& failure, const std::string& file_path) {
+  if (failure.kind() == FailureKind::FileLocked) {
+    std::fprintf(stderr, "nopeustesti: %s stayed locked by another save; try again\n",
+                 file_path.c_str());
+  } else if (failure.kind() == FailureKind::HardLinked) {
+    std::fprintf(stderr,
+                 "nopeustesti: %s has other hard links, which a save would part from it; link it "
+                 "with a symbolic link instead\n",
+                 file_path.c_str());
+  }
 }
 
 void reportSuccess(Console& console) {
@@ -113,12 +149,29 @@ Screen saveResult(ProgramState& state) {
   Console& console = state.console;
   FileChannels& files = console.files();
   const ResultRecord record{state.description, state.times};
-  const int place = findPlace(files, record.times.total);
+  int folder_sync_error = 0;
   try {
-    writeNewResultsFile(files, record, place);
-  } catch (const Failure&) {
+    // Held from the first read to the rename, so that the copy includes a save that another
+    // program finished a moment ago; released before any key wait.
+    FileReplacement replacement(files.directory(), kResultsFileName, kTemporaryFileName,
+                                files.replacementSettings());
+    const int place = findPlace(files, replacement, record.times.total);
+    if (!copyWithNewRecord(files, replacement, record, place)) {
+      writeInOrder(files, replacement, record);
+    }
+    folder_sync_error = replacement.replace();
+  } catch (const Failure& failure) {
+    explainFailure(failure, files.directory() + "/" + std::string(kResultsFileName));
     reportFailure(console);
     return Screen::ComparisonTable;
+  }
+  // The rename has happened, so the result is saved; only its durability after a power cut is
+  // in doubt.
+  if (folder_sync_error != 0) {
+    std::fprintf(stderr,
+                 "nopeustesti: the result was saved, but the folder could not be put on the disk "
+                 "(%s)\n",
+                 std::strerror(folder_sync_error));
   }
   reportSuccess(console);
   return Screen::ComparisonTable;

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace nopeustesti {
+
+// Puts a folder's changed entries on the disk: 0, or the error number.
+using SyncFolder = int (*)(int folder_fd);
+// fsync of the folder; a file system that cannot sync a folder (EINVAL) counts as done.
+int syncFolderToDisk(int folder_fd);
+
+struct ReplacementSettings {
+  // How long a save waits for another one to finish with the file. A save of a million records
+  // takes about a second; a lock held for longer belongs to a save that hangs.
+  std::chrono::milliseconds lock_wait{10'000};
+  SyncFolder sync_folder = &syncFolderToDisk;
+};
+
+// One rewrite of a file that other processes, users and machines may rewrite at the same time,
+// through the same name, a symbolic link or a network share. The file is replaced as a whole: a
+// fresh temporary file beside it is written, put on the disk and renamed over it, so the name
+// always holds the whole old file or the whole new one.
+//
+// Rewrites are serialised by an exclusive record lock (fcntl, which NFS and SMB clients carry to
+// the server) on the file itself: it is what every machine shares, whatever path leads to it,
+// and no further file appears in the folder. The lock belongs to the open file description
+// (F_OFD_SETLK), so closing another descriptor of the file, as a channel that read it does,
+// does not drop it. Since the file is replaced by a rename, a waiting rewrite may get the lock of
+// a file that no longer has the name; it then opens the name anew and tries again.
+//
+// Every call that fails throws Failure and leaves the file as it was.
+class FileReplacement {
+ public:
+  // Locks the file, waiting at most settings.lock_wait for another rewrite to end. Symbolic
+  // links are followed to the file they lead to, which is the one locked and replaced, so that
+  // the links stay. A missing file is created empty to hold the lock (and removed again if the
+  // rewrite does not happen). Refused: anything but a regular file, a link that leads nowhere
+  // or in a loop, a file with other hard links (replacing it would part it from them) and a
+  // write-protected file, also for root.
+  FileReplacement(const std::string& directory, std::string_view name,
+                  std::string_view temporary_name, const ReplacementSettings& settings);
+  // Unlocks; removes a file created for the lock if it is still empty and was not replaced.
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // A new read-only descriptor of the locked file at its first byte; the caller owns it.
+  int openForReading();
+
+  // Creates the temporary file beside the real file, with the file's owner, group and mode as
+  // far as the system allows. A temporary file already there (left by a crash or by another
+  // user) is removed first, never written through. Returns a write-only descriptor that the
+  // caller owns; a second call starts the temporary file anew.
+  int createTemporary();
+
+  // Renames the temporary file over the file. Once this returns the rewrite has happened: the
+  // result is 0, or the error number of the folder sync that followed the rename.
+  int replace();
+
+  // Where the file really lives, links followed.
+  const std::string& filePath() const { return file_path_; }
+
+ private:
+  void lockOnce(const std::string& named_path, bool* locked);
+  void closeLock();
+
+  ReplacementSettings settings_;
+  std::string temporary_name_;
+  std::string file_path_;
+  std::string temporary_path_;
+  int lock_fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  uid_t owner_ = 0;
+  gid_t group_ = 0;
+  mode_t mode_ = 0;
+  dev_t temporary_device_ = 0;
+  ino_t temporary_inode_ = 0;
+  bool created_ = false;
+  bool temporary_created_ = false;
+  bool replaced_ = false;
+};
+
+}  // namespace nopeustesti

@@ -1,0 +1,88 @@
+#include "console/system_errors.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace nopeustesti {
+
+FailureKind failureKindOf(int error) {
+  switch (error) {
+    case ENOENT:
+      return FailureKind::FileNotFound;
+    case ENOTDIR:
+      return FailureKind::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ELOOP:  // a symbolic link where a file is to be written: never followed
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY:
+      return FailureKind::AccessRefused;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return FailureKind::DiskFull;
+    case EMFILE:
+    case ENFILE:
+      return FailureKind::TooManyFiles;
+    case ENAMETOOLONG:
+    case EILSEQ:
+      return FailureKind::BadFileName;
+    case EXDEV:
+      return FailureKind::RenameAcrossDrives;
+    case EEXIST:
+    case ENOTEMPTY:
+      return FailureKind::NameExists;
+    case ENXIO:  // also a socket or a FIFO with no reader where a file was expected
+    case ENODEV:
+    case ENOMEDIUM:
+      return FailureKind::DiskNotReady;
+    default:
+      return FailureKind::DeviceError;
+  }
+}
+
+std::string parentDirectoryOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+namespace {
+
+FailureKind kindOfMissing(const std::string& path) {
+  struct stat status;
+  if (::stat(parentDirectoryOf(path).c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    return FailureKind::PathNotFound;
+  }
+  return FailureKind::FileNotFound;
+}
+
+}  // namespace
+
+void failOnPath(int error, const std::string& path) {
+  throw Failure(error == ENOENT ? kindOfMissing(path) : failureKindOf(error));
+}
+
+void failRename(int error, const std::string& old_path, const std::string& new_path) {
+  if (error == ENOENT) {
+    struct stat status;
+    if (::lstat(old_path.c_str(), &status) != 0) throw Failure(kindOfMissing(old_path));
+    throw Failure(kindOfMissing(new_path));
+  }
+  throw Failure(failureKindOf(error));
+}
+
+int openRetrying(const char* path, int flags, int mode) {
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace nopeustesti
