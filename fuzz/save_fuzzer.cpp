@@ -15,7 +15,8 @@ namespace {
 
 using namespace nopeustesti;
 
-// Records up to the end marker or the end of the file; -1 when the file has a record cut short.
+// Complete records up to the end of the file, empty lines between them passed over; -1 when the
+// file has a record cut short.
 long countRecords(const std::string& directory) {
   FileChannels files(directory);
   long count = 0;
@@ -31,7 +32,7 @@ long countRecords(const std::string& directory) {
     } catch (const Failure&) {
       return count;
     }
-    if (description.empty()) return count;
+    if (description.empty()) continue;
     try {
       readTimes(files, 1);
     } catch (const Failure&) {

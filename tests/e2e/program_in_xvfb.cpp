@@ -52,8 +52,11 @@ ProgramInXvfb::ProgramInXvfb(Options options, const Files& files) {
   // Screenshots of an earlier run of the same test would only mislead.
   std::error_code ignored;
   std::filesystem::remove_all(artefactDirectory(), ignored);
-  working_directory_ = run_directory_.file("work");
-  std::filesystem::create_directory(working_directory_);
+  working_directory_ = options.working_directory;
+  if (working_directory_.empty()) {
+    working_directory_ = run_directory_.file("work");
+    std::filesystem::create_directory(working_directory_);
+  }
   for (const auto& [name, bytes] : files) {
     std::ofstream out{working_directory_ + "/" + name, std::ios::binary};
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

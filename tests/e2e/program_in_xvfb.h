@@ -36,6 +36,9 @@ class ProgramInXvfb {
   struct Options {
     int screen_width_px = 1024;
     int screen_height_px = 768;
+    // The program's working directory; "" for a fresh one of its own. Programs given the same
+    // one share their results file.
+    std::string working_directory;
   };
   // Files (name, bytes) put into the working directory before the program starts.
   using Files = std::vector<std::pair<std::string, std::string>>;

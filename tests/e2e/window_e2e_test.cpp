@@ -77,7 +77,7 @@ class WindowScaleE2eTest : public E2eTest, public ::testing::WithParamInterface<
 
 TEST_P(WindowScaleE2eTest, WindowHasTheLargestWholeScaleThatFitsTheScreen) {
   const ScreenCase& c = GetParam();
-  ASSERT_NO_FATAL_FAILURE(start({c.width, c.height}));
+  ASSERT_NO_FATAL_FAILURE(start({c.width, c.height, ""}));
   const auto g = app().x().geometry(app().window());
   ASSERT_TRUE(g.has_value());
   EXPECT_EQ(g->width, 640 * c.scale);

@@ -1,0 +1,417 @@
+// The results file where many machines and users reach it: odd files in its place, links,
+// shared folders, locks held by other saves, and faults after the rename.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "program_state.h"
+#include "results/comparison_table.h"
+#include "results/save_result.h"
+#include "support/child_run.h"
+#include "support/results_file.h"
+#include "support/screen_reader.h"
+#include "support/scripted_platform.h"
+#include "support/table_fixture.h"
+#include "support/temp_dir.h"
+
+namespace nopeustesti::testing {
+namespace {
+
+const std::string kResults = "vekaro42.dat";
+const std::string kTemporary = "valiaik.tmp";
+const std::string kSaved = "Tulokset tallennettu!";
+const std::string kNotSaved = "Tuloksia ei tallennettu!";
+
+std::string record(std::string_view description, std::string_view total) {
+  return recordBytes(description, {"1", "2", "3", "4", total});
+}
+const std::string kA = record("A", "10");
+const std::string kB = record("B", "30");
+const std::string kUusi = record("Uusi", "25");
+
+std::string withoutLeadingBlanks(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first);
+}
+
+// The save's message (row 16) for "Uusi" with a total of 25, in a child process so that a save
+// that hangs shows as "no answer" rather than hanging the suite.
+std::string saveIn(const std::string& directory, const std::optional<ChildUser>& user = {}) {
+  const std::optional<std::string> message = runInChild(
+      [&] {
+        ScriptedPlatform platform({kUntilIdle, "x"});
+        ProgramState state(platform, directory);
+        state.console.enterGraphicsMode();
+        state.description = "Uusi";
+        state.times = {1, 2, 3, 4, 25};
+        saveResult(state);
+        return withoutLeadingBlanks(trimmedRow(state.console.framebuffer(), 16));
+      },
+      user);
+  return message ? *message : "no answer";
+}
+
+// The descriptions on the first page of the table, comma-separated, in a child process.
+std::string tableIn(const std::string& directory) {
+  const std::optional<std::string> rows = runInChild([&] {
+    ScriptedPlatform platform;
+    ProgramState state(platform, directory);
+    state.console.enterGraphicsMode();
+    showComparisonTable(state);
+    drawTablePage(state);
+    std::string descriptions;
+    for (int j = 1; j <= 13; ++j) {
+      const std::string description = trimmedRow(state.console.framebuffer(), tableRow(j));
+      if (description.empty()) break;
+      if (!descriptions.empty()) descriptions += ",";
+      descriptions += description.substr(0, description.find(' '));
+    }
+    return descriptions;
+  });
+  return rows ? *rows : "no answer";
+}
+
+std::vector<std::string> descriptionsIn(const std::string& directory, const std::string& name) {
+  const ReadBack back = readBack(directory, name);
+  EXPECT_TRUE(back.endMarkerFound) << back.failure;
+  return back.descriptions;
+}
+
+bool isSymlink(const std::string& path) {
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(path));
+}
+
+// --- Odd files in place of the results file or the temporary file -----------------------------
+
+struct Folders {
+  TempDir& dir;        // the program's folder
+  TempDir& elsewhere;  // a folder that links lead to
+};
+
+struct OddFileCase {
+  const char* name;
+  std::function<void(const Folders&)> make;
+  std::string table;  // the first page before the save
+  bool saved;
+  // What must hold on disk after the save.
+  std::function<void(const Folders&)> check;
+};
+
+void PrintTo(const OddFileCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class OddFile : public ::testing::TestWithParam<OddFileCase> {
+ protected:
+  TempDir dir_;
+  TempDir elsewhere_;
+};
+
+TEST_P(OddFile, IsAnsweredAtOnceAndLosesNothing) {
+  const OddFileCase& c = GetParam();
+  const Folders folders{dir_, elsewhere_};
+  c.make(folders);
+  EXPECT_EQ(tableIn(dir_.path()), c.table);
+  EXPECT_EQ(saveIn(dir_.path()), c.saved ? kSaved : kNotSaved);
+  c.check(folders);
+}
+
+void makeFifo(const std::string& path) {
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+}
+
+void makeSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);  // the socket file stays
+}
+
+void link(const std::string& target, const std::string& path) {
+  std::filesystem::create_symlink(target, path);
+}
+
+const auto kNothingElse = [](const Folders&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OddFile,
+    ::testing::Values(
+        OddFileCase{"fifoAsResultsFile", [](const Folders& f) { makeFifo(f.dir.file(kResults)); },
+                    "", false,
+                    [](const Folders& f) {
+                      struct stat status;
+                      ASSERT_EQ(::lstat(f.dir.file(kResults).c_str(), &status), 0);
+                      EXPECT_TRUE(S_ISFIFO(status.st_mode));
+                    }},
+        OddFileCase{"fifoAsTemporaryFile",
+                    [](const Folders& f) {
+                      f.dir.write(kResults, kA + "\r\n");
+                      makeFifo(f.dir.file(kTemporary));
+                    },
+                    "A", true,
+                    [](const Folders& f) {
+                      EXPECT_EQ(f.dir.read(kResults), kA + kUusi + "\r\n");
+                      EXPECT_FALSE(f.dir.exists(kTemporary));
+                    }},
+        OddFileCase{
+            "folderAsResultsFile",
+            [](const Folders& f) { std::filesystem::create_directory(f.dir.file(kResults)); }, "",
+            false,
+            [](const Folders& f) {
+              EXPECT_TRUE(std::filesystem::is_directory(f.dir.file(kResults)));
+            }},
+        OddFileCase{"socketAsResultsFile",
+                    [](const Folders& f) { makeSocket(f.dir.file(kResults)); }, "", false,
+                    [](const Folders& f) {
+                      EXPECT_TRUE(std::filesystem::is_socket(f.dir.file(kResults)));
+                    }},
+        OddFileCase{"linkToADevice",
+                    [](const Folders& f) { link("/dev/zero", f.dir.file(kResults)); }, "", false,
+                    [](const Folders& f) { EXPECT_TRUE(isSymlink(f.dir.file(kResults))); }},
+        OddFileCase{"linkToTheSharedFile",
+                    [](const Folders& f) {
+                      f.elsewhere.write("jaettu.dat", kA + "\r\n");
+                      link(f.elsewhere.file("jaettu.dat"), f.dir.file(kResults));
+                    },
+                    "A", true,
+                    [](const Folders& f) {
+                      EXPECT_TRUE(isSymlink(f.dir.file(kResults)));
+                      EXPECT_EQ(f.elsewhere.read("jaettu.dat"), kA + kUusi + "\r\n");
+                      EXPECT_FALSE(f.dir.exists(kTemporary));
+                      EXPECT_FALSE(f.elsewhere.exists(kTemporary));
+                    }},
+        // Relative links are relative to the folder of the link.
+        OddFileCase{"chainOfRelativeLinks",
+                    [](const Folders& f) {
+                      std::filesystem::create_directory(f.dir.file("jako"));
+                      f.dir.write("jako/tulokset.dat", kB + "\r\n");
+                      link("jako/kautta.dat", f.dir.file(kResults));
+                      link("tulokset.dat", f.dir.file("jako/kautta.dat"));
+                    },
+                    "B", true,
+                    [](const Folders& f) {
+                      EXPECT_TRUE(isSymlink(f.dir.file(kResults)));
+                      EXPECT_TRUE(isSymlink(f.dir.file("jako/kautta.dat")));
+                      EXPECT_EQ(f.dir.read("jako/tulokset.dat"), kUusi + kB + "\r\n");
+                    }},
+        // A link to a share that is not there must not quietly become a file of its own.
+        OddFileCase{
+            "danglingLink",
+            [](const Folders& f) { link(f.elsewhere.file("puuttuu.dat"), f.dir.file(kResults)); },
+            "", false,
+            [](const Folders& f) {
+              EXPECT_TRUE(isSymlink(f.dir.file(kResults)));
+              EXPECT_FALSE(f.elsewhere.exists("puuttuu.dat"));
+              EXPECT_FALSE(f.elsewhere.exists(kTemporary));
+            }},
+        OddFileCase{"linkLoop",
+                    [](const Folders& f) {
+                      link("silmukka.dat", f.dir.file(kResults));
+                      link(kResults, f.dir.file("silmukka.dat"));
+                    },
+                    "", false,
+                    [](const Folders& f) { EXPECT_TRUE(isSymlink(f.dir.file(kResults))); }},
+        // Replacing a file with other names would part it from them: refused, both names keep
+        // the same file.
+        OddFileCase{"hardLink",
+                    [](const Folders& f) {
+                      f.elsewhere.write("jaettu.dat", kA + "\r\n");
+                      ASSERT_EQ(::link(f.elsewhere.file("jaettu.dat").c_str(),
+                                       f.dir.file(kResults).c_str()),
+                                0);
+                    },
+                    "A", false,
+                    [](const Folders& f) {
+                      EXPECT_EQ(f.elsewhere.read("jaettu.dat"), kA + "\r\n");
+                      struct stat status;
+                      ASSERT_EQ(::stat(f.dir.file(kResults).c_str(), &status), 0);
+                      EXPECT_EQ(status.st_nlink, 2u);
+                    }},
+        OddFileCase{
+            "endlessItem",
+            [](const Folders& f) { f.dir.write(kResults, std::string(3 << 20, 'x')); }, "", false,
+            [](const Folders& f) { EXPECT_EQ(f.dir.read(kResults), std::string(3 << 20, 'x')); }},
+        // Hand-merged files: every complete record is shown and kept, in order of total, with
+        // one end marker.
+        OddFileCase{"twoFilesJoined",
+                    [](const Folders& f) {
+                      f.dir.write(kResults, kA + kB + "\r\n" + record("C", "20") +
+                                                record("D", "40") + "\r\n");
+                    },
+                    "A,B,C,D", true,
+                    [](const Folders& f) {
+                      EXPECT_EQ(f.dir.read(kResults),
+                                kA + record("C", "20") + kUusi + kB + record("D", "40") + "\r\n");
+                    }},
+        OddFileCase{
+            "blankLinesBetweenRecords",
+            [](const Folders& f) { f.dir.write(kResults, kA + "\r\n\r\n" + kB + "\r\n"); }, "A,B",
+            true,
+            [](const Folders& f) { EXPECT_EQ(f.dir.read(kResults), kA + kUusi + kB + "\r\n"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Owners, groups and modes --------------------------------------------------------------------
+
+constexpr uid_t kFirstUser = 65501;
+constexpr uid_t kSecondUser = 65502;
+constexpr gid_t kOwnGroup = 65501;
+constexpr gid_t kSharedGroup = 65510;
+
+class SharedFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  }
+  mode_t modeOf(const std::string& name) const {
+    struct stat status;
+    EXPECT_EQ(::stat(dir_.file(name).c_str(), &status), 0);
+    return status.st_mode & 07777;
+  }
+  TempDir dir_;
+};
+
+// A folder of the group (2775) with a group-writable file: whoever of the group saves, the file
+// stays the group's and writable for the group, and every save lands.
+TEST_F(SharedFolder, EveryMemberOfTheGroupCanSaveInTurn) {
+  ASSERT_EQ(::chown(dir_.path().c_str(), kFirstUser, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 02775), 0);
+  dir_.write(kResults, kA + "\r\n");
+  ASSERT_EQ(::chown(dir_.file(kResults).c_str(), kFirstUser, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(dir_.file(kResults).c_str(), 0664), 0);
+  // A temporary file left by the first user's failed save must not stop the second.
+  dir_.write(kTemporary, "kesken");
+  ASSERT_EQ(::chown(dir_.file(kTemporary).c_str(), kFirstUser, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(dir_.file(kTemporary).c_str(), 0644), 0);
+
+  const ChildUser second{kSecondUser, kSecondUser, {kSharedGroup}};
+  const ChildUser first{kFirstUser, kOwnGroup, {kSharedGroup}};
+  // The users' umask would make new files 0644.
+  const mode_t old_umask = ::umask(022);
+  EXPECT_EQ(saveIn(dir_.path(), second), kSaved);
+  ::umask(old_umask);
+  EXPECT_EQ(modeOf(kResults), 0664u);
+  struct stat status;
+  ASSERT_EQ(::stat(dir_.file(kResults).c_str(), &status), 0);
+  EXPECT_EQ(status.st_gid, kSharedGroup);
+  EXPECT_EQ(saveIn(dir_.path(), first), kSaved);
+  EXPECT_EQ(saveIn(dir_.path(), second), kSaved);
+  EXPECT_EQ(descriptionsIn(dir_.path(), kResults),
+            (std::vector<std::string>{"A", "Uusi", "Uusi", "Uusi"}));
+  EXPECT_EQ(modeOf(kResults), 0664u);
+}
+
+TEST_F(SharedFolder, RootKeepsTheOwnerAndModeAndHonoursWriteProtection) {
+  dir_.write(kResults, kA + "\r\n");
+  ASSERT_EQ(::chown(dir_.file(kResults).c_str(), kFirstUser, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(dir_.file(kResults).c_str(), 0640), 0);
+  EXPECT_EQ(saveIn(dir_.path()), kSaved);
+  struct stat status;
+  ASSERT_EQ(::stat(dir_.file(kResults).c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, kFirstUser);
+  EXPECT_EQ(status.st_gid, kSharedGroup);
+  EXPECT_EQ(modeOf(kResults), 0640u);
+
+  const std::string before = dir_.read(kResults);
+  ASSERT_EQ(::chmod(dir_.file(kResults).c_str(), 0444), 0);
+  EXPECT_EQ(saveIn(dir_.path()), kNotSaved);
+  EXPECT_EQ(dir_.read(kResults), before);
+  EXPECT_EQ(modeOf(kResults), 0444u);
+}
+
+// --- Locks and faults, in this process -----------------------------------------------------------
+
+class SaveInProcess : public ::testing::Test {
+ protected:
+  SaveInProcess() : state_(platform_, dir_.path()) { state_.console.enterGraphicsMode(); }
+
+  std::string save() {
+    state_.console.clearScreen();
+    state_.description = "Uusi";
+    state_.times = {1, 2, 3, 4, 25};
+    platform_.queueKeys({kUntilIdle, "x"});
+    saveResult(state_);
+    return withoutLeadingBlanks(trimmedRow(state_.console.framebuffer(), 16));
+  }
+  ReplacementSettings& settings() { return state_.console.files().replacementSettings(); }
+
+  TempDir dir_;
+  ScriptedPlatform platform_;
+  ProgramState state_;
+};
+
+// The rename is the save: an error from the folder's sync after it is told on standard error,
+// and the user is not led to save the same result twice.
+TEST_F(SaveInProcess, AFolderSyncErrorAfterTheRenameStillReportsTheSave) {
+  dir_.write(kResults, kA + "\r\n");
+  settings().sync_folder = [](int) { return EIO; };
+  ::testing::internal::CaptureStderr();
+  const std::string message = save();
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(message, kSaved);
+  EXPECT_EQ(dir_.read(kResults), kA + kUusi + "\r\n");
+  EXPECT_NE(told.find("saved"), std::string::npos) << told;
+}
+
+// Another save holding the file: this one waits its time, then fails and changes nothing.
+TEST_F(SaveInProcess, ALockHeldTooLongFailsTheSave) {
+  dir_.write(kResults, kA + "\r\n");
+  const int other = ::open(dir_.file(kResults).c_str(), O_RDWR);
+  ASSERT_GE(other, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0);
+  settings().lock_wait = std::chrono::milliseconds(200);
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(save(), kNotSaved);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("locked"), std::string::npos);
+  EXPECT_EQ(dir_.read(kResults), kA + "\r\n");
+
+  ::close(other);
+  EXPECT_EQ(save(), kSaved);
+  EXPECT_EQ(dir_.read(kResults), kA + kUusi + "\r\n");
+}
+
+// A save that waits for another gets the lock of a file the other has just replaced: it must
+// start again from the new file, or the other's record would be lost.
+TEST(SaveAfterAnother, WaitingSaveCopiesTheFileTheOtherSaveLeft) {
+  TempDir dir;
+  dir.write(kResults, kA + "\r\n");
+  const int other = ::open(dir.file(kResults).c_str(), O_RDWR);
+  ASSERT_GE(other, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0);
+
+  std::optional<std::string> message;
+  std::thread waiting([&] { message = saveIn(dir.path()); });
+  // The other save's rename, then its unlock.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  dir.write("toisen.tmp", kA + kB + "\r\n");
+  ASSERT_EQ(::rename(dir.file("toisen.tmp").c_str(), dir.file(kResults).c_str()), 0);
+  ::close(other);
+  waiting.join();
+
+  EXPECT_EQ(message, kSaved);
+  EXPECT_EQ(dir.read(kResults), kA + kUusi + kB + "\r\n");
+}
+
+}  // namespace
+}  // namespace nopeustesti::testing
