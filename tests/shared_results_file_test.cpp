@@ -337,6 +337,16 @@ TEST_F(SharedFolder, RootKeepsTheOwnerAndModeAndHonoursWriteProtection) {
 
 // --- Locks and faults, in this process -----------------------------------------------------------
 
+// The lock another program's save holds on the file; -1 when it cannot be taken. Closing the
+// descriptor releases it.
+int lockAsAnotherSave(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &lock) != 0) return -1;
+  return fd;
+}
+
 class SaveInProcess : public ::testing::Test {
  protected:
   SaveInProcess() : state_(platform_, dir_.path()) { state_.console.enterGraphicsMode(); }
@@ -372,11 +382,8 @@ TEST_F(SaveInProcess, AFolderSyncErrorAfterTheRenameStillReportsTheSave) {
 // Another save holding the file: this one waits its time, then fails and changes nothing.
 TEST_F(SaveInProcess, ALockHeldTooLongFailsTheSave) {
   dir_.write(kResults, kA + "\r\n");
-  const int other = ::open(dir_.file(kResults).c_str(), O_RDWR);
+  const int other = lockAsAnotherSave(dir_.file(kResults));
   ASSERT_GE(other, 0);
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0);
   settings().lock_wait = std::chrono::milliseconds(200);
 
   ::testing::internal::CaptureStderr();
@@ -394,11 +401,8 @@ TEST_F(SaveInProcess, ALockHeldTooLongFailsTheSave) {
 TEST(SaveAfterAnother, WaitingSaveCopiesTheFileTheOtherSaveLeft) {
   TempDir dir;
   dir.write(kResults, kA + "\r\n");
-  const int other = ::open(dir.file(kResults).c_str(), O_RDWR);
+  const int other = lockAsAnotherSave(dir.file(kResults));
   ASSERT_GE(other, 0);
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &lock), 0);
 
   std::optional<std::string> message;
   std::thread waiting([&] { message = saveIn(dir.path()); });
