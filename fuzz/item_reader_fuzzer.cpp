@@ -20,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // Each read that succeeds takes at least one byte, so more reads than bytes is a hang.
       if (reads > size + 1) std::abort();
       if (kinds & (1u << (reads % 8))) {
-        const float number = files.readItem(1, kNumberItem);
+        const float number = files.readNumber(1);
         static_cast<void>(number);
       } else {
-        const std::string text = files.readItem(1, kTextItem);
+        const std::string text = files.readText(1);
         if (text.size() > size) std::abort();
       }
     }

@@ -28,7 +28,7 @@ long countRecords(const std::string& directory) {
   for (;;) {
     std::string description;
     try {
-      description = files.readItem(1, kTextItem);
+      description = files.readText(1);
     } catch (const Failure&) {
       return count;
     }

@@ -209,16 +209,16 @@ TEST_F(FilesTest, ReadsItemsAsWrittenInTheTable) {
       const Read& expected = item_case.reads[index];
       switch (expected.kind) {
         case Read::Kind::Text:
-          EXPECT_EQ(files_.readItem(1, kTextItem), expected.text);
+          EXPECT_EQ(files_.readText(1), expected.text);
           break;
         case Read::Kind::Number:
-          EXPECT_EQ(files_.readItem(1, kNumberItem), expected.number);
+          EXPECT_EQ(files_.readNumber(1), expected.number);
           break;
         case Read::Kind::EndAsText:
-          EXPECT_EQ(failureOf([&] { files_.readItem(1, kTextItem); }), FailureKind::EndOfFile);
+          EXPECT_EQ(failureOf([&] { files_.readText(1); }), FailureKind::EndOfFile);
           break;
         case Read::Kind::EndAsNumber:
-          EXPECT_EQ(failureOf([&] { files_.readItem(1, kNumberItem); }), FailureKind::EndOfFile);
+          EXPECT_EQ(failureOf([&] { files_.readNumber(1); }), FailureKind::EndOfFile);
           break;
       }
     }
@@ -233,7 +233,7 @@ TEST_F(FilesTest, NegativeZeroReadsAsZero) {
   files_.openFile("zero.dat", 1, FileMode::Input);
   for (int line = 1; line <= 3; ++line) {
     SCOPED_TRACE(line);
-    const float value = files_.readItem(1, kNumberItem);
+    const float value = files_.readNumber(1);
     EXPECT_EQ(value, 0.0f);
     EXPECT_FALSE(std::signbit(value));
   }
@@ -272,8 +272,8 @@ TEST_F(FilesTest, NumbersAreRoundedOnceToTheNearestSingle) {
     SCOPED_TRACE(decimal);
     const float expected = std::strtof(decimal.c_str(), nullptr);
     ASSERT_TRUE(std::isfinite(expected));
-    EXPECT_EQ(files_.readItem(1, kNumberItem), expected);
-    EXPECT_EQ(files_.readItem(1, kNumberItem), -expected);
+    EXPECT_EQ(files_.readNumber(1), expected);
+    EXPECT_EQ(files_.readNumber(1), -expected);
   }
 }
 
@@ -290,8 +290,8 @@ TEST_F(FilesTest, DExponentReadsLikeEExponent) {
   files_.openFile("exponents.dat", 1, FileMode::Input);
   for (std::size_t index = 0; index < mantissas.size() * exponents.size(); ++index) {
     SCOPED_TRACE(index);
-    const float with_d = files_.readItem(1, kNumberItem);
-    EXPECT_EQ(with_d, files_.readItem(1, kNumberItem));
+    const float with_d = files_.readNumber(1);
+    EXPECT_EQ(with_d, files_.readNumber(1));
     EXPECT_NE(with_d, 0.0f);
   }
 }
@@ -333,12 +333,12 @@ TEST_F(FilesTest, ItemsAcrossBufferEdgesReadWhole) {
   for (std::size_t index = 0; index < reads.size(); ++index) {
     const Read& expected = reads[index];
     if (expected.kind == Read::Kind::Text) {
-      ASSERT_EQ(files_.readItem(1, kTextItem), expected.text) << "item " << index;
+      ASSERT_EQ(files_.readText(1), expected.text) << "item " << index;
     } else {
-      ASSERT_EQ(files_.readItem(1, kNumberItem), expected.number) << "item " << index;
+      ASSERT_EQ(files_.readNumber(1), expected.number) << "item " << index;
     }
   }
-  EXPECT_EQ(failureOf([&] { files_.readItem(1, kTextItem); }), FailureKind::EndOfFile);
+  EXPECT_EQ(failureOf([&] { files_.readText(1); }), FailureKind::EndOfFile);
 }
 
 // --- Writing lines ------------------------------------------------------------------------------
@@ -370,15 +370,15 @@ TEST_F(FilesTest, WrittenRecordsReadBack) {
 
   files_.openFile("records.dat", 1, FileMode::Input);
   for (int record = 0; record < 3000; ++record) {
-    ASSERT_EQ(files_.readItem(1, kTextItem), "Kone " + std::to_string(record));
+    ASSERT_EQ(files_.readText(1), "Kone " + std::to_string(record));
     for (int field = 0; field < 5; ++field) {
-      ASSERT_EQ(files_.readItem(1, kNumberItem),
+      ASSERT_EQ(files_.readNumber(1),
                 values[static_cast<std::size_t>(record + field) % values.size()])
           << "record " << record << " field " << field;
     }
   }
-  EXPECT_EQ(files_.readItem(1, kTextItem), "");
-  EXPECT_EQ(failureOf([&] { files_.readItem(1, kTextItem); }), FailureKind::EndOfFile);
+  EXPECT_EQ(files_.readText(1), "");
+  EXPECT_EQ(failureOf([&] { files_.readText(1); }), FailureKind::EndOfFile);
 }
 
 TEST_F(FilesTest, LineLongerThanTheBufferIsWrittenWhole) {
@@ -441,8 +441,8 @@ TEST_F(FilesTest, ChannelsOutsideTheRangeAreRefused) {
               FailureKind::BadChannel);
     EXPECT_EQ(failureOf([&] { files_.openFile("b.dat", channel, FileMode::Output); }),
               FailureKind::BadChannel);
-    EXPECT_EQ(failureOf([&] { files_.readItem(channel, kTextItem); }), FailureKind::BadChannel);
-    EXPECT_EQ(failureOf([&] { files_.readItem(channel, kNumberItem); }), FailureKind::BadChannel);
+    EXPECT_EQ(failureOf([&] { files_.readText(channel); }), FailureKind::BadChannel);
+    EXPECT_EQ(failureOf([&] { files_.readNumber(channel); }), FailureKind::BadChannel);
     EXPECT_EQ(failureOf([&] { files_.writeLine(channel, "x"); }), FailureKind::BadChannel);
     EXPECT_EQ(failureOf([&] { files_.writeLine(channel, 1.0f); }), FailureKind::BadChannel);
     EXPECT_EQ(failureOf([&] { files_.closeFile(channel); }), FailureKind::BadChannel);
@@ -455,8 +455,8 @@ TEST_F(FilesTest, ChannelsOutsideTheRangeAreRefused) {
 TEST_F(FilesTest, ClosedChannelsAreRefusedButCloseQuietly) {
   for (int channel : {1, 2, 255}) {
     SCOPED_TRACE(channel);
-    EXPECT_EQ(failureOf([&] { files_.readItem(channel, kTextItem); }), FailureKind::BadChannel);
-    EXPECT_EQ(failureOf([&] { files_.readItem(channel, kNumberItem); }), FailureKind::BadChannel);
+    EXPECT_EQ(failureOf([&] { files_.readText(channel); }), FailureKind::BadChannel);
+    EXPECT_EQ(failureOf([&] { files_.readNumber(channel); }), FailureKind::BadChannel);
     EXPECT_EQ(failureOf([&] { files_.writeLine(channel, "x"); }), FailureKind::BadChannel);
     EXPECT_EQ(failureOf([&] { files_.writeLine(channel, 1.0f); }), FailureKind::BadChannel);
     EXPECT_EQ(failureOf([&] { files_.syncFile(channel); }), FailureKind::BadChannel);
@@ -467,7 +467,7 @@ TEST_F(FilesTest, ClosedChannelsAreRefusedButCloseQuietly) {
   files_.closeFile(1);
   EXPECT_FALSE(files_.isOpen(1));
   EXPECT_EQ(failureOf([&] { files_.closeFile(1); }), std::nullopt);
-  EXPECT_EQ(failureOf([&] { files_.readItem(1, kTextItem); }), FailureKind::BadChannel);
+  EXPECT_EQ(failureOf([&] { files_.readText(1); }), FailureKind::BadChannel);
 }
 
 TEST_F(FilesTest, ChannelsWorkOnlyInTheirOwnDirection) {
@@ -476,9 +476,9 @@ TEST_F(FilesTest, ChannelsWorkOnlyInTheirOwnDirection) {
   files_.openFile("out.dat", 2, FileMode::Output);
   EXPECT_EQ(failureOf([&] { files_.writeLine(1, "x"); }), FailureKind::BadChannel);
   EXPECT_EQ(failureOf([&] { files_.writeLine(1, 1.0f); }), FailureKind::BadChannel);
-  EXPECT_EQ(failureOf([&] { files_.readItem(2, kTextItem); }), FailureKind::BadChannel);
-  EXPECT_EQ(failureOf([&] { files_.readItem(2, kNumberItem); }), FailureKind::BadChannel);
-  EXPECT_EQ(files_.readItem(1, kTextItem), "a");
+  EXPECT_EQ(failureOf([&] { files_.readText(2); }), FailureKind::BadChannel);
+  EXPECT_EQ(failureOf([&] { files_.readNumber(2); }), FailureKind::BadChannel);
+  EXPECT_EQ(files_.readText(1), "a");
   files_.closeAll();
   EXPECT_EQ(contents("in.dat"), "a\r\n");
   EXPECT_EQ(contents("out.dat"), "");
@@ -488,13 +488,13 @@ TEST_F(FilesTest, OpeningAnOpenChannelDisturbsNothing) {
   put("a.dat", "a\r\nb\r\n");
   put("keep.dat", "keep\r\n");
   files_.openFile("a.dat", 1, FileMode::Input);
-  EXPECT_EQ(files_.readItem(1, kTextItem), "a");
+  EXPECT_EQ(files_.readText(1), "a");
   EXPECT_EQ(failureOf([&] { files_.openFile("keep.dat", 1, FileMode::Output); }),
             FailureKind::ChannelAlreadyOpen);
   EXPECT_EQ(failureOf([&] { files_.openFile("a.dat", 1, FileMode::Input); }),
             FailureKind::ChannelAlreadyOpen);
   EXPECT_EQ(contents("keep.dat"), "keep\r\n");
-  EXPECT_EQ(files_.readItem(1, kTextItem), "b");
+  EXPECT_EQ(files_.readText(1), "b");
 }
 
 TEST_F(FilesTest, AFailedOpenLeavesTheChannelClosed) {
@@ -504,7 +504,7 @@ TEST_F(FilesTest, AFailedOpenLeavesTheChannelClosed) {
   EXPECT_FALSE(exists("vekaro42.dat"));
   put("vekaro42.dat", "x\r\n");
   files_.openFile("vekaro42.dat", 1, FileMode::Input);
-  EXPECT_EQ(files_.readItem(1, kTextItem), "x");
+  EXPECT_EQ(files_.readText(1), "x");
 }
 
 TEST_F(FilesTest, BadNamesAreRefused) {
@@ -519,9 +519,6 @@ TEST_F(FilesTest, BadNamesAreRefused) {
        FailureKind::BadChannel},
       {"empty output name", [&] { files_.openFile("", 2, FileMode::Output); },
        FailureKind::BadChannel},
-      {"empty delete", [&] { files_.deleteFile(""); }, FailureKind::BadChannel},
-      {"empty rename source", [&] { files_.renameFile("", "b.dat"); }, FailureKind::BadChannel},
-      {"empty rename target", [&] { files_.renameFile("a.dat", ""); }, FailureKind::BadChannel},
       {"long input name", [&] { files_.openFile(too_long, 1, FileMode::Input); },
        FailureKind::BadFileName},
       {"long output name", [&] { files_.openFile(too_long, 2, FileMode::Output); },
@@ -550,37 +547,6 @@ TEST_F(FilesTest, BadNamesAreRefused) {
   EXPECT_EQ(contents("a.dat"), "a\r\n");
 }
 
-// --- Deleting and renaming ----------------------------------------------------------------------
-
-TEST_F(FilesTest, DeleteRemovesTheFile) {
-  put("a.dat", "a\r\n");
-  files_.deleteFile("a.dat");
-  EXPECT_FALSE(exists("a.dat"));
-  EXPECT_EQ(failureOf([&] { files_.deleteFile("a.dat"); }), FailureKind::FileNotFound);
-  EXPECT_EQ(failureOf([&] { files_.deleteFile("puuttuu/a.dat"); }), FailureKind::PathNotFound);
-}
-
-TEST_F(FilesTest, RenameGivesTheFileItsNewName) {
-  put("valiaik.tmp", "uusi\r\n");
-  files_.renameFile("valiaik.tmp", "vekaro42.dat");
-  EXPECT_FALSE(exists("valiaik.tmp"));
-  EXPECT_EQ(contents("vekaro42.dat"), "uusi\r\n");
-}
-
-TEST_F(FilesTest, AFailedRenameChangesNoFile) {
-  put("valiaik.tmp", "uusi\r\n");
-  put("vekaro42.dat", "vanha\r\n");
-  EXPECT_EQ(failureOf([&] { files_.renameFile("valiaik.tmp", "vekaro42.dat"); }),
-            FailureKind::NameExists);
-  EXPECT_EQ(failureOf([&] { files_.renameFile("puuttuu.tmp", "toinen.dat"); }),
-            FailureKind::FileNotFound);
-  EXPECT_EQ(failureOf([&] { files_.renameFile("valiaik.tmp", "puuttuu/vekaro42.dat"); }),
-            FailureKind::PathNotFound);
-  EXPECT_EQ(contents("valiaik.tmp"), "uusi\r\n");
-  EXPECT_EQ(contents("vekaro42.dat"), "vanha\r\n");
-  EXPECT_FALSE(exists("toinen.dat"));
-}
-
 // --- Symbolic links -----------------------------------------------------------------------------
 
 TEST_F(FilesTest, OutputNeverFollowsASymbolicLink) {
@@ -599,7 +565,7 @@ TEST_F(FilesTest, OutputNeverFollowsASymbolicLink) {
 
   // Reading through a link cannot harm anything.
   files_.openFile("valiaik.tmp", 1, FileMode::Input);
-  EXPECT_EQ(files_.readItem(1, kTextItem), "muiden tiedot");
+  EXPECT_EQ(files_.readText(1), "muiden tiedot");
 }
 
 // --- Refusals by the system ---------------------------------------------------------------------
@@ -660,8 +626,6 @@ TEST_F(RefusalTest, ReadOnlyFilesAndDirectoriesAreRefused) {
       {"create in the directory", [&] { files_.openFile("valiaik.tmp", 2, FileMode::Output); }},
       {"empty a read-only file", [&] { files_.openFile("suojattu.dat", 2, FileMode::Output); }},
       {"read an unreadable file", [&] { files_.openFile("salainen.dat", 1, FileMode::Input); }},
-      {"delete from the directory", [&] { files_.deleteFile("vekaro42.dat"); }},
-      {"rename in the directory", [&] { files_.renameFile("vekaro42.dat", "uusi.dat"); }},
   };
   for (const Case& item : cases) {
     SCOPED_TRACE(item.label);
@@ -676,7 +640,7 @@ TEST_F(RefusalTest, ReadOnlyFilesAndDirectoriesAreRefused) {
 TEST_F(RefusalTest, ReadableFilesStillRead) {
   EXPECT_EQ(failureAsOrdinaryUser([&] {
               files_.openFile("vekaro42.dat", 1, FileMode::Input);
-              if (files_.readItem(1, kTextItem) != "vanha") throw Failure(FailureKind::DeviceError);
+              if (files_.readText(1) != "vanha") throw Failure(FailureKind::DeviceError);
             }),
             std::nullopt);
 }
@@ -781,7 +745,7 @@ TEST_F(FilesTest, RunningOutOfDescriptorsIsTooManyFiles) {
   EXPECT_FALSE(files_.isOpen(1));
   EXPECT_FALSE(files_.isOpen(2));
   files_.openFile("a.dat", 1, FileMode::Input);
-  EXPECT_EQ(files_.readItem(1, kTextItem), "a");
+  EXPECT_EQ(files_.readText(1), "a");
 }
 
 }  // namespace

@@ -66,13 +66,13 @@ void expectWellFormedResults(const TempDir& dir) {
   files.openFile(kResultsFileName, 1, FileMode::Input);
   float previous_total = -1e30f;
   for (;;) {
-    const std::string description = files.readItem(1, kTextItem);
+    const std::string description = files.readText(1);
     if (description.empty()) break;
     const PhaseTimes times = readTimes(files, 1);
     EXPECT_GE(times.total, previous_total);
     previous_total = times.total;
   }
-  EXPECT_THROW(files.readItem(1, kTextItem), Failure) << "nothing follows the end marker";
+  EXPECT_THROW(files.readText(1), Failure) << "nothing follows the end marker";
 }
 
 TEST(KeyStorm, EveryScreenSurvivesRandomKeys) {

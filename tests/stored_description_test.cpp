@@ -36,7 +36,7 @@ TEST_P(StoredDescription, ReadsBackAsOneItemFollowedByTheTimes) {
   EXPECT_EQ(record.description, c.readBack);
   EXPECT_EQ(record.times.phase1, 1);
   EXPECT_EQ(record.times.total, 10);
-  EXPECT_EQ(files.readItem(1, kTextItem), "") << "the end marker follows";
+  EXPECT_EQ(files.readText(1), "") << "the end marker follows";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cfloat>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -38,81 +36,6 @@ constexpr std::size_t kMaxItemBytes = 1024 * 1024;
 
 [[noreturn]] void fail(FailureKind kind) {
   throw Failure(kind);
-}
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// The decimal number at the start of the item: optional sign, digits, optional point and
-// digits, optional exponent E or D with optional sign and digits. Whatever follows the longest
-// such prefix is ignored, so "12abc" reads as 12 and "abc" as 0. The item is edited in place
-// (D becomes e) so that the prefix can be converted where it stands, rounded once and
-// correctly to single precision, without a copy.
-float parseNumber(std::string& item) {
-  const std::size_t size = item.size();
-  std::size_t at = 0;
-  bool negative = false;
-  if (at < size && (item[at] == '+' || item[at] == '-')) {
-    negative = item[at] == '-';
-    ++at;
-  }
-  const std::size_t mantissa_begin = at;
-  // The decimal exponent of the first significant digit, kept only to tell an overflow from an
-  // underflow when the conversion reports either.
-  long magnitude = 0;
-  bool any_digit = false;
-  bool significant = false;
-  while (at < size && isDigit(item[at])) {
-    any_digit = true;
-    if (item[at] != '0') significant = true;
-    if (significant) ++magnitude;
-    ++at;
-  }
-  if (at < size && item[at] == '.') {
-    ++at;
-    while (at < size && isDigit(item[at])) {
-      any_digit = true;
-      if (!significant) {
-        --magnitude;
-        if (item[at] != '0') significant = true;
-      }
-      ++at;
-    }
-  }
-  if (!any_digit) return 0.0f;
-  if (significant && magnitude > 0) --magnitude;
-  std::size_t end = at;
-  if (at < size && (item[at] == 'E' || item[at] == 'e' || item[at] == 'D' || item[at] == 'd')) {
-    std::size_t exponent_at = at + 1;
-    bool exponent_negative = false;
-    if (exponent_at < size && (item[exponent_at] == '+' || item[exponent_at] == '-')) {
-      exponent_negative = item[exponent_at] == '-';
-      ++exponent_at;
-    }
-    long exponent = 0;
-    const std::size_t digits_begin = exponent_at;
-    while (exponent_at < size && isDigit(item[exponent_at])) {
-      if (exponent < 100000) exponent = exponent * 10 + (item[exponent_at] - '0');
-      ++exponent_at;
-    }
-    if (exponent_at > digits_begin) {
-      item[at] = 'e';
-      end = exponent_at;
-      magnitude += exponent_negative ? -exponent : exponent;
-    }
-  }
-  float value = 0.0f;
-  const char* first = item.data() + mantissa_begin;
-  const auto [last, error] = std::from_chars(first, item.data() + end, value);
-  if (error == std::errc::result_out_of_range) {
-    // Too large a number reads as the largest single, as it always has; too small, as 0.
-    value = magnitude >= 0 ? FLT_MAX : 0.0f;
-  } else if (error != std::errc{} || last != item.data() + end) {
-    return 0.0f;  // cannot happen for the prefix checked above
-  }
-  if (value == 0.0f) return 0.0f;  // no negative zero
-  return negative ? -value : value;
 }
 
 }  // namespace
@@ -346,13 +269,13 @@ void FileChannels::adoptFile(int channel, int fd, FileMode mode) {
   channels_[channel] = std::move(file);
 }
 
-std::string FileChannels::readItem(int channel, TextItem) {
+std::string FileChannels::readText(int channel) {
   OpenFile& file = openChannel(channel);
   if (file.mode() != FileMode::Input) fail(FailureKind::BadChannel);
   return file.readText();
 }
 
-float FileChannels::readItem(int channel, NumberItem) {
+float FileChannels::readNumber(int channel) {
   OpenFile& file = openChannel(channel);
   if (file.mode() != FileMode::Input) fail(FailureKind::BadChannel);
   return file.readNumber();
@@ -387,39 +310,6 @@ void FileChannels::closeAll() {
     if (!slot) continue;
     const std::unique_ptr<OpenFile> file = std::move(slot);
     static_cast<void>(file->finish());
-  }
-}
-
-void FileChannels::deleteFile(std::string_view name) {
-  const std::string path = pathOf(name);
-  if (::unlink(path.c_str()) != 0) failOnPath(errno, path);
-}
-
-void FileChannels::renameFile(std::string_view old_name, std::string_view new_name) {
-  const std::string old_path = pathOf(old_name);
-  const std::string new_path = pathOf(new_name);
-  if (::renameat2(AT_FDCWD, old_path.c_str(), AT_FDCWD, new_path.c_str(), RENAME_NOREPLACE) == 0) {
-    return;
-  }
-  int error = errno;
-  if (error != EINVAL && error != ENOSYS && error != ENOTSUP) {
-    failRename(error, old_path, new_path);
-  }
-  // No atomic no-replace rename on this file system: a hard link refuses an existing name by
-  // itself, and the old name then goes.
-  if (::link(old_path.c_str(), new_path.c_str()) == 0) {
-    if (::unlink(old_path.c_str()) == 0) return;
-    error = errno;
-    ::unlink(new_path.c_str());
-    fail(failureKindOf(error));
-  }
-  error = errno;
-  if (error != EPERM && error != ENOTSUP && error != EMLINK) failRename(error, old_path, new_path);
-  // Nor hard links: test for the new name, then rename. Not atomic, but nothing better exists.
-  struct stat status;
-  if (::lstat(new_path.c_str(), &status) == 0) fail(FailureKind::NameExists);
-  if (::rename(old_path.c_str(), new_path.c_str()) != 0) {
-    failRename(errno, old_path, new_path);
   }
 }
 

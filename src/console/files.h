@@ -11,11 +11,6 @@ namespace nopeustesti {
 
 enum class FileMode { Input, Output };
 
-struct TextItem {};
-struct NumberItem {};
-inline constexpr TextItem kTextItem{};
-inline constexpr NumberItem kNumberItem{};
-
 inline constexpr int kMaxChannel = 255;
 
 class OpenFile;  // one open channel; defined in files.cpp
@@ -32,9 +27,10 @@ class FileChannels {
   // Input opens an existing file at its first byte; Output creates or empties the file.
   void openFile(std::string_view name, int channel, FileMode mode);
 
-  // The next item: text up to a comma or the line end (or a quoted text), or a number.
-  std::string readItem(int channel, TextItem);
-  float readItem(int channel, NumberItem);
+  // The next item as text: up to a comma or the line end, or a quoted text.
+  std::string readText(int channel);
+  // The next item as a number: up to a blank, a comma or the line end.
+  float readNumber(int channel);
 
   // One line ended by CR LF: the text's bytes, or the number in the default number form.
   void writeLine(int channel, std::string_view text);
@@ -43,10 +39,6 @@ class FileChannels {
   // Writes out what is held and closes; a channel that is not open is left alone.
   void closeFile(int channel);
   void closeAll();
-
-  void deleteFile(std::string_view name);
-  // new_name must not exist.
-  void renameFile(std::string_view old_name, std::string_view new_name);
 
   // Writes out what is held for an output channel and has the system put it on the disk.
   void syncFile(int channel);

@@ -1,235 +1,19 @@
 #include "console/number_format.h"
 
+#include "console/exact_decimal.h"
+
 #include <array>
 #include <bit>
+#include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <system_error>
 
 namespace nopeustesti {
 namespace {
-
-// Both forms are decided on the exact decimal value of the single. A finite single is
-// mantissa × 2^exponent with mantissa < 2^24, so its exact value is either an integer below
-// 2^128 or (mantissa × 5^k) × 10^-k. The common values fit one 128-bit integer; only very
-// small magnitudes and unusual pictures need the base-10^9 digit expansion further down.
-
-using Wide = unsigned __int128;
-
-struct Binary {
-  std::uint32_t mantissa;  // odd, or 0 for zero
-  int exponent;
-};
-
-Binary decompose(float magnitude) {
-  const auto bits = std::bit_cast<std::uint32_t>(magnitude);
-  const std::uint32_t field = (bits >> 23) & 0xFFu;
-  std::uint32_t mantissa = bits & 0x7FFFFFu;
-  int exponent = -149;
-  if (field != 0) {
-    mantissa |= 0x800000u;
-    exponent = static_cast<int>(field) - 150;
-  }
-  if (mantissa == 0) return {0, 0};
-  const int zeros = std::countr_zero(mantissa);
-  return {mantissa >> zeros, exponent + zeros};
-}
-
-constexpr int kMaxWidePower5 = 55;  // 5^55 < 2^128 < 5^56
-
-constexpr std::array<Wide, kMaxWidePower5 + 1> kPow5 = [] {
-  std::array<Wide, kMaxWidePower5 + 1> table{};
-  Wide power = 1;
-  for (auto& entry : table) {
-    entry = power;
-    power *= 5;
-  }
-  return table;
-}();
-
-// The largest mantissa whose product with 5^k still fits the 128-bit integer (2^24 where any
-// mantissa does).
-constexpr std::array<std::uint32_t, kMaxWidePower5 + 1> kMaxMantissa = [] {
-  std::array<std::uint32_t, kMaxWidePower5 + 1> table{};
-  for (int k = 0; k <= kMaxWidePower5; ++k) {
-    const Wide limit = ~Wide{0} / kPow5[k];
-    table[k] = limit >= Wide{1} << 24 ? std::uint32_t{1} << 24 : static_cast<std::uint32_t>(limit);
-  }
-  return table;
-}();
-
-constexpr std::array<Wide, 39> kPow10 = [] {
-  std::array<Wide, 39> table{};
-  Wide power = 1;
-  for (auto& entry : table) {
-    entry = power;
-    power *= 10;
-  }
-  return table;
-}();
-
-constexpr std::array<std::uint64_t, 20> kPow10Narrow = [] {
-  std::array<std::uint64_t, 20> table{};
-  std::uint64_t power = 1;
-  for (auto& entry : table) {
-    entry = power;
-    power *= 10;
-  }
-  return table;
-}();
-
-int bitLength(Wide x) {
-  const auto high = static_cast<std::uint64_t>(x >> 64);
-  if (high != 0) return 128 - std::countl_zero(high);
-  return 64 - std::countl_zero(static_cast<std::uint64_t>(x));
-}
-
-// Decimal digits of a nonzero x: 1233 / 4096 is just below log10(2), which makes the estimate
-// exact after one comparison.
-int digitCount(Wide x) {
-  const int estimate = (bitLength(x) * 1233) >> 12;
-  return estimate + (x >= kPow10[estimate] ? 1 : 0);
-}
-
-// The exact digits of a magnitude, most significant first, no leading zero; the value is
-// digits × 10^exponent. 112 digits cover the smallest subnormal times its mantissa.
-struct DigitString {
-  std::array<char, 120> digits;
-  int count;
-  int exponent;
-};
-
-void expandExactly(Binary binary, DigitString& out) {
-  constexpr std::uint32_t kBase = 1'000'000'000;
-  std::array<std::uint32_t, 14> limbs{};  // little-endian, base 10^9
-  int used = 1;
-  limbs[0] = binary.mantissa;  // below 2^24, so below the base
-  auto multiply = [&](std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (int i = 0; i < used; ++i) {
-      const std::uint64_t product = std::uint64_t{limbs[i]} * factor + carry;
-      limbs[i] = static_cast<std::uint32_t>(product % kBase);
-      carry = product / kBase;
-    }
-    while (carry != 0) {
-      limbs[used++] = static_cast<std::uint32_t>(carry % kBase);
-      carry /= kBase;
-    }
-  };
-  if (binary.exponent >= 0) {
-    for (int left = binary.exponent; left > 0; left -= 29) {
-      multiply(std::uint32_t{1} << (left < 29 ? left : 29));
-    }
-    out.exponent = 0;
-  } else {
-    constexpr std::array<std::uint32_t, 14> kPow5Narrow = {
-        1,     5,      25,      125,     625,      3125,      15625,
-        78125, 390625, 1953125, 9765625, 48828125, 244140625, 1220703125};
-    for (int left = -binary.exponent; left > 0; left -= 13)
-      multiply(kPow5Narrow[left < 13 ? left : 13]);
-    out.exponent = binary.exponent;
-  }
-  int count = 0;
-  char top[10];
-  int topCount = 0;
-  for (std::uint32_t limb = limbs[used - 1]; limb != 0; limb /= 10) {
-    top[topCount++] = static_cast<char>('0' + limb % 10);
-  }
-  while (topCount > 0) out.digits[count++] = top[--topCount];
-  for (int i = used - 2; i >= 0; --i) {
-    std::uint32_t limb = limbs[i];
-    for (int j = 8; j >= 0; --j) {
-      out.digits[count + j] = static_cast<char>('0' + limb % 10);
-      limb /= 10;
-    }
-    count += 9;
-  }
-  out.count = count;
-}
-
-// The first eight significant digits of a nonzero magnitude, cut off (not rounded), as an
-// eight-digit number with the exponent of its last digit.
-struct LeadingDigits {
-  std::uint32_t digits;
-  int exponent;
-};
-
-// Integers of nine digits or more and magnitudes below about 10^-37: the exact value as one
-// integer, or as its full digit expansion, cut down by division.
-LeadingDigits leadingEightDigitsByDivision(Binary binary) {
-  Wide exact;
-  int exponent;
-  if (binary.exponent >= 0) {
-    exact = Wide{binary.mantissa} << binary.exponent;
-    exponent = 0;
-  } else if (-binary.exponent <= kMaxWidePower5 &&
-             binary.mantissa <= kMaxMantissa[-binary.exponent]) {
-    exact = Wide{binary.mantissa} * kPow5[-binary.exponent];
-    exponent = binary.exponent;
-  } else {
-    DigitString expansion;
-    expandExactly(binary, expansion);
-    std::uint32_t digits = 0;
-    for (int i = 0; i < 8; ++i) {
-      digits = digits * 10 + (i < expansion.count ? expansion.digits[i] - '0' : 0);
-    }
-    return {digits, expansion.exponent + expansion.count - 8};
-  }
-  const int count = digitCount(exact);
-  if (count <= 8) {
-    return {static_cast<std::uint32_t>(static_cast<std::uint64_t>(exact) * kPow10Narrow[8 - count]),
-            exponent - (8 - count)};
-  }
-  const int dropped = count - 8;
-  std::uint64_t digits;
-  if ((exact >> 64) == 0) {
-    digits = static_cast<std::uint64_t>(exact) / kPow10Narrow[dropped];
-  } else {
-    digits = static_cast<std::uint64_t>(exact / kPow10[dropped]);
-  }
-  return {static_cast<std::uint32_t>(digits), exponent + dropped};
-}
-
-// floor(magnitude × 10^scale) for scale >= 0: the product is mantissa × 5^scale × 2^(exponent +
-// scale), so it needs one multiplication and a shift, no division. False when it does not fit.
-bool scaledFloor(Binary binary, int scale, std::uint64_t& result) {
-  if (scale < 0 || scale > kMaxWidePower5 || binary.mantissa > kMaxMantissa[scale]) return false;
-  const Wide product = Wide{binary.mantissa} * kPow5[scale];
-  const int shift = binary.exponent + scale;
-  Wide scaled;
-  if (shift >= 0) {
-    if (shift >= 64 || (product >> (64 - shift)) != 0) return false;
-    scaled = product << shift;
-  } else {
-    scaled = -shift >= 128 ? 0 : product >> -shift;
-    if ((scaled >> 64) != 0) return false;
-  }
-  result = static_cast<std::uint64_t>(scaled);
-  return true;
-}
-
-LeadingDigits leadingEightDigits(Binary binary) {
-  // The magnitude lies in [2^low, 2^(low + 1)); with 1233 / 4096 ≈ log10(2) the scale below
-  // gives eight or nine digits, and a ninth is cut off by one division. The loop only corrects
-  // the rare estimate that is one too high.
-  const int low = 31 - std::countl_zero(binary.mantissa) + binary.exponent;
-  int scale = 8 - ((low * 1233) >> 12);
-  std::uint64_t digits;
-  while (scaledFloor(binary, scale, digits)) {
-    if (digits >= 1'000'000'000) {
-      --scale;
-    } else if (digits < 10'000'000) {
-      ++scale;
-    } else {
-      if (digits >= 100'000'000) {
-        digits /= 10;  // floor(floor(x) / 10) is floor(x / 10)
-        --scale;
-      }
-      return {static_cast<std::uint32_t>(digits), -scale};
-    }
-  }
-  return leadingEightDigitsByDivision(binary);
-}
 
 // Appends to a NumberText and silently drops what does not fit, so that no picture can
 // overrun the buffer.
@@ -272,8 +56,8 @@ void writeNonFinite(Writer& out, float value) {
 }
 
 struct Picture {
-  int integerPositions;
-  bool hasPoint;
+  int integer_positions;
+  bool has_point;
   int decimals;
   std::string_view literal;
 };
@@ -282,9 +66,9 @@ Picture parsePicture(std::string_view picture) {
   Picture parsed{0, false, 0, {}};
   std::size_t at = 0;
   while (at < picture.size() && picture[at] == '#') ++at;
-  parsed.integerPositions = static_cast<int>(at);
+  parsed.integer_positions = static_cast<int>(at);
   if (at < picture.size() && picture[at] == '.') {
-    parsed.hasPoint = true;
+    parsed.has_point = true;
     const std::size_t start = ++at;
     while (at < picture.size() && picture[at] == '#') ++at;
     parsed.decimals = static_cast<int>(at - start);
@@ -334,9 +118,9 @@ void roundScaled(float magnitude, int decimals, Scaled& out) {
   }
   const int kept = expansion.count + shift;  // digits left of the rounding point
   if (kept < 0) return;                      // the first dropped digit is a leading zero
-  const bool roundUp = expansion.digits[kept] >= '5';
+  const bool round_up = expansion.digits[kept] >= '5';
   for (int i = 0; i < kept; ++i) out.digits[out.count++] = expansion.digits[i];
-  if (!roundUp) return;
+  if (!round_up) return;
   int at = out.count - 1;
   while (at >= 0 && out.digits[at] == '9') out.digits[at--] = '0';
   if (at >= 0) {
@@ -346,6 +130,10 @@ void roundScaled(float magnitude, int decimals, Scaled& out) {
     out.digits[0] = '1';
     ++out.count;
   }
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
 }
 
 }  // namespace
@@ -376,31 +164,31 @@ NumberText defaultNumberForm(float value) {
     }
     // Two halves give two short chains of divisions by constants instead of one long one.
     const std::uint32_t high = kept / 10'000;
-    const std::uint32_t lowPart = kept % 10'000;
+    const std::uint32_t low_part = kept % 10'000;
     const char digits[7] = {
-        static_cast<char>('0' + high / 100),         static_cast<char>('0' + high / 10 % 10),
-        static_cast<char>('0' + high % 10),          static_cast<char>('0' + lowPart / 1000),
-        static_cast<char>('0' + lowPart / 100 % 10), static_cast<char>('0' + lowPart / 10 % 10),
-        static_cast<char>('0' + lowPart % 10)};
+        static_cast<char>('0' + high / 100),          static_cast<char>('0' + high / 10 % 10),
+        static_cast<char>('0' + high % 10),           static_cast<char>('0' + low_part / 1000),
+        static_cast<char>('0' + low_part / 100 % 10), static_cast<char>('0' + low_part / 10 % 10),
+        static_cast<char>('0' + low_part % 10)};
     int count = 7;
     while (digits[count - 1] == '0') --count;  // the first digit is never 0
     exponent += 7 - count;
-    const int beforePoint = count + exponent;
+    const int before_point = count + exponent;
 
     auto copy = [&at](const char* from, int n) {
       for (int i = 0; i < n; ++i) *at++ = from[i];
     };
-    if (exponent >= -7 && beforePoint <= 7) {
+    if (exponent >= -7 && before_point <= 7) {
       if (exponent >= 0) {
         copy(digits, count);
         for (int i = 0; i < exponent; ++i) *at++ = '0';
-      } else if (beforePoint > 0) {
-        copy(digits, beforePoint);
+      } else if (before_point > 0) {
+        copy(digits, before_point);
         *at++ = '.';
-        copy(digits + beforePoint, count - beforePoint);
+        copy(digits + before_point, count - before_point);
       } else {
         *at++ = '.';
-        for (int i = 0; i < -beforePoint; ++i) *at++ = '0';
+        for (int i = 0; i < -before_point; ++i) *at++ = '0';
         copy(digits, count);
       }
     } else {
@@ -439,21 +227,21 @@ NumberText pictureForm(std::string_view picture, float value) {
       parsed.decimals < kMaxRoundedDecimals ? parsed.decimals : kMaxRoundedDecimals;
   Scaled scaled;
   roundScaled(std::fabs(value), decimals, scaled);
-  const int wholeDigits = scaled.count > decimals ? scaled.count - decimals : 0;
-  const int needed = wholeDigits + (negative ? 1 : 0);
+  const int whole_digits = scaled.count > decimals ? scaled.count - decimals : 0;
+  const int needed = whole_digits + (negative ? 1 : 0);
 
-  if (needed <= parsed.integerPositions) {
-    const int free = parsed.integerPositions - needed;
-    const bool leadingZero = wholeDigits == 0 && free > 0;
-    out.repeat(' ', free - (leadingZero ? 1 : 0));
+  if (needed <= parsed.integer_positions) {
+    const int free = parsed.integer_positions - needed;
+    const bool leading_zero = whole_digits == 0 && free > 0;
+    out.repeat(' ', free - (leading_zero ? 1 : 0));
     if (negative) out.put('-');
-    if (leadingZero) out.put('0');
+    if (leading_zero) out.put('0');
   } else {
     out.put('%');
     if (negative) out.put('-');
   }
-  out.write(scaled.digits.data(), wholeDigits);
-  if (parsed.hasPoint) {
+  out.write(scaled.digits.data(), whole_digits);
+  if (parsed.has_point) {
     out.put('.');
     // The rounded value may have fewer digits than decimals: zeros stand in front of them.
     for (int i = 0; i < decimals; ++i) {
@@ -464,6 +252,73 @@ NumberText pictureForm(std::string_view picture, float value) {
   }
   out.write(parsed.literal);
   return text;
+}
+
+// The prefix is converted where it stands, rounded once and correctly to single precision.
+float parseNumber(std::string& item) {
+  const std::size_t size = item.size();
+  std::size_t at = 0;
+  bool negative = false;
+  if (at < size && (item[at] == '+' || item[at] == '-')) {
+    negative = item[at] == '-';
+    ++at;
+  }
+  const std::size_t mantissa_begin = at;
+  // The decimal exponent of the first significant digit, kept only to tell an overflow from an
+  // underflow when the conversion reports either.
+  long magnitude = 0;
+  bool any_digit = false;
+  bool significant = false;
+  while (at < size && isDigit(item[at])) {
+    any_digit = true;
+    if (item[at] != '0') significant = true;
+    if (significant) ++magnitude;
+    ++at;
+  }
+  if (at < size && item[at] == '.') {
+    ++at;
+    while (at < size && isDigit(item[at])) {
+      any_digit = true;
+      if (!significant) {
+        --magnitude;
+        if (item[at] != '0') significant = true;
+      }
+      ++at;
+    }
+  }
+  if (!any_digit) return 0.0f;
+  if (significant && magnitude > 0) --magnitude;
+  std::size_t end = at;
+  if (at < size && (item[at] == 'E' || item[at] == 'e' || item[at] == 'D' || item[at] == 'd')) {
+    std::size_t exponent_at = at + 1;
+    bool exponent_negative = false;
+    if (exponent_at < size && (item[exponent_at] == '+' || item[exponent_at] == '-')) {
+      exponent_negative = item[exponent_at] == '-';
+      ++exponent_at;
+    }
+    long exponent = 0;
+    const std::size_t digits_begin = exponent_at;
+    while (exponent_at < size && isDigit(item[exponent_at])) {
+      if (exponent < 100000) exponent = exponent * 10 + (item[exponent_at] - '0');
+      ++exponent_at;
+    }
+    if (exponent_at > digits_begin) {
+      item[at] = 'e';
+      end = exponent_at;
+      magnitude += exponent_negative ? -exponent : exponent;
+    }
+  }
+  float value = 0.0f;
+  const char* first = item.data() + mantissa_begin;
+  const auto [last, error] = std::from_chars(first, item.data() + end, value);
+  if (error == std::errc::result_out_of_range) {
+    // Too large a number reads as the largest single, as it always has; too small, as 0.
+    value = magnitude >= 0 ? FLT_MAX : 0.0f;
+  } else if (error != std::errc{} || last != item.data() + end) {
+    return 0.0f;  // cannot happen for the prefix checked above
+  }
+  if (value == 0.0f) return 0.0f;  // no negative zero
+  return negative ? -value : value;
 }
 
 }  // namespace nopeustesti

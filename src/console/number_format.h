@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace nopeustesti {
@@ -22,5 +23,12 @@ NumberText defaultNumberForm(float value);
 // point and decimals, then literal characters. Halves round away from zero; a number up to four
 // positions too wide is written whole after a "%".
 NumberText pictureForm(std::string_view picture, float value);
+
+// The number that an item of a text file stands for: the longest prefix of optional sign,
+// digits, optional point and digits, optional exponent E or D with optional sign and digits,
+// rounded once to single precision; what follows is ignored, so "12abc" reads as 12 and "abc"
+// as 0. Too large a number reads as the largest single, too small as 0. The item is edited in
+// place (D becomes e) so that it need not be copied.
+float parseNumber(std::string& item);
 
 }  // namespace nopeustesti

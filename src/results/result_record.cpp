@@ -4,17 +4,17 @@ namespace nopeustesti {
 
 PhaseTimes readTimes(FileChannels& files, int channel) {
   PhaseTimes times;
-  times.phase1 = files.readItem(channel, kNumberItem);
-  times.phase2 = files.readItem(channel, kNumberItem);
-  times.phase3 = files.readItem(channel, kNumberItem);
-  times.phase4 = files.readItem(channel, kNumberItem);
-  times.total = files.readItem(channel, kNumberItem);
+  times.phase1 = files.readNumber(channel);
+  times.phase2 = files.readNumber(channel);
+  times.phase3 = files.readNumber(channel);
+  times.phase4 = files.readNumber(channel);
+  times.total = files.readNumber(channel);
   return times;
 }
 
 std::string readDescription(FileChannels& files, int channel) {
   for (;;) {
-    std::string description = files.readItem(channel, kTextItem);
+    std::string description = files.readText(channel);
     if (!description.empty()) return description;
   }
 }

@@ -235,9 +235,9 @@ std::vector<SavedRecord> readResultsFile(const std::string& directory, const std
     files.openFile(kResultsFile, 1, FileMode::Input);
     for (;;) {
       SavedRecord record;
-      record.description = files.readItem(1, kTextItem);
+      record.description = files.readText(1);
       if (record.description.empty()) break;
-      for (float& time : record.times) time = files.readItem(1, kNumberItem);
+      for (float& time : record.times) time = files.readNumber(1);
       const std::string which = "record " + std::to_string(records.size() + 1) + " \"" +
                                 printable(record.description) + "\"";
       // The first fault is enough: the records behind it would only repeat it.
@@ -264,7 +264,7 @@ std::vector<SavedRecord> readResultsFile(const std::string& directory, const std
     return records;
   }
   try {
-    const std::string after = files.readItem(1, kTextItem);
+    const std::string after = files.readText(1);
     ADD_FAILURE() << "the end marker is followed by \"" << printable(after) << "\"";
   } catch (const Failure&) {
     // The end of the file, as it should be.

@@ -39,13 +39,13 @@ ReadBack readBack(const std::string& directory, std::string_view name) {
   try {
     files.openFile(name, 1, FileMode::Input);
     for (;;) {
-      std::string description = files.readItem(1, kTextItem);
+      std::string description = files.readText(1);
       if (description.empty()) {
         result.endMarkerFound = true;
         break;
       }
-      for (int phase = 1; phase <= 4; ++phase) files.readItem(1, kNumberItem);
-      result.totals.push_back(files.readItem(1, kNumberItem));
+      for (int phase = 1; phase <= 4; ++phase) files.readNumber(1);
+      result.totals.push_back(files.readNumber(1));
       result.descriptions.push_back(std::move(description));
     }
   } catch (const Failure& failure) {
