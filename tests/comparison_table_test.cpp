@@ -203,7 +203,6 @@ class KeyAtTheHint : public TableScreen, public ::testing::WithParamInterface<st
 TEST_P(KeyAtTheHint, LeavesTheTableOnlyAndTheMenuWaitsForItsOwnKey) {
   ASSERT_FALSE(open(resultsFileBytes(koneRecords(14)), {GetParam()}));
   EXPECT_TRUE(restartMenuShown(fb(), 1));
-  EXPECT_EQ(run_.state().restartSelection, 1);
   EXPECT_EQ(readRow(fb(), 18), hintRow());
   EXPECT_EQ(wholeRowsFromTop(fb()), 13);
   EXPECT_TRUE(fixedTableTextsShown(fb()));
@@ -279,6 +278,8 @@ TEST_P(DamagedFile, ShowsTheRowsItCanReadThenTheRestartMenu) {
   EXPECT_TRUE(restartMenuShown(fb(), 1));
   EXPECT_EQ(table().recordCount, c.recordCount);
   EXPECT_FALSE(table().pageFull);
+  // A page cut short by damage still closes the file it read.
+  EXPECT_FALSE(run_.state().console.files().isOpen(1));
 }
 
 RecordLines record(std::string description, std::string p1, std::string p2, std::string p3,

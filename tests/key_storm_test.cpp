@@ -69,8 +69,8 @@ void expectWellFormedResults(const TempDir& dir) {
     const std::string description = files.readText(1);
     if (description.empty()) break;
     const PhaseTimes times = readTimes(files, 1);
-    EXPECT_GE(times.total, previous_total);
-    previous_total = times.total;
+    EXPECT_GE(times.total(), previous_total);
+    previous_total = times.total();
   }
   EXPECT_THROW(files.readText(1), Failure) << "nothing follows the end marker";
 }

@@ -34,8 +34,8 @@ TEST_P(StoredDescription, ReadsBackAsOneItemFollowedByTheTimes) {
   files.openFile("r.dat", 1, FileMode::Input);
   const ResultRecord record = readRecord(files, 1);
   EXPECT_EQ(record.description, c.readBack);
-  EXPECT_EQ(record.times.phase1, 1);
-  EXPECT_EQ(record.times.total, 10);
+  EXPECT_EQ(record.times.phase1(), 1);
+  EXPECT_EQ(record.times.total(), 10);
   EXPECT_EQ(files.readText(1), "") << "the end marker follows";
 }
 

@@ -33,9 +33,9 @@ int main(int argc, char** argv) {
     if (nopeustesti::runBenchmark(state) != nopeustesti::Screen::Results) return 1;
     const auto end = std::chrono::steady_clock::now();
     const nopeustesti::PhaseTimes times = nopeustesti::computePhaseTimes(state.stamps);
-    totals.push_back(times.total);
-    std::printf("%3d  %6.2f  %6.2f  %6.2f  %6.2f  %6.2f   %8.2f\n", run, times.phase1, times.phase2,
-                times.phase3, times.phase4, times.total,
+    totals.push_back(times.total());
+    std::printf("%3d  %6.2f  %6.2f  %6.2f  %6.2f  %6.2f   %8.2f\n", run, times.phase1(),
+                times.phase2(), times.phase3(), times.phase4(), times.total(),
                 std::chrono::duration<double, std::milli>(end - start).count());
   }
   const auto [lowest, highest] = std::minmax_element(totals.begin(), totals.end());

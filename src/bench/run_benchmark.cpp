@@ -1,5 +1,7 @@
 #include "bench/run_benchmark.h"
 
+#include <array>
+
 #include "bench/phase_screen.h"
 #include "bench/progress.h"
 #include "bench/workloads.h"
@@ -7,22 +9,18 @@
 namespace nopeustesti {
 
 Screen runBenchmark(ProgramState& state) {
+  using Workload = void (*)(Console&);
+  static constexpr std::array<Workload, kPhaseCount> kWorkloads{arithmeticPhase, graphicsPhase,
+                                                                executionPhase, textPhase};
   Console& console = state.console;
   RunStamps& stamps = state.stamps;
   try {
-    stamps.runStart = console.secondsSinceMidnight();
-    drawPhaseScreen(console, 1);
-    arithmeticPhase(console);
-    stamps.phase1End = console.secondsSinceMidnight();
-    drawPhaseScreen(console, 2);
-    graphicsPhase(console);
-    stamps.phase2End = console.secondsSinceMidnight();
-    drawPhaseScreen(console, 3);
-    executionPhase(console);
-    stamps.phase3End = console.secondsSinceMidnight();
-    drawPhaseScreen(console, 4);
-    textPhase(console);
-    stamps.phase4End = console.secondsSinceMidnight();
+    stamps.runStart() = console.secondsSinceMidnight();
+    for (int phase = 1; phase <= kPhaseCount; ++phase) {
+      drawPhaseScreen(console, phase);
+      kWorkloads[phase - 1](console);
+      stamps.phaseEnd(phase) = console.secondsSinceMidnight();
+    }
   } catch (const RunAbandoned&) {
     return Screen::ComparisonTable;
   }

@@ -50,17 +50,15 @@ void drawRecordRow(Console& console, int j, const ResultRecord& record, float sp
   console.printText(record.description, LineEnd::Yes);
 
   console.setColor(12);
-  const std::array<float, 4> phases{record.times.phase1, record.times.phase2, record.times.phase3,
-                                    record.times.phase4};
-  for (int k = 0; k < 4; ++k) {
-    console.locate(row, 22 + 8 * k);
-    console.printNumber(phases[k], LineEnd::Yes);
+  for (int phase = 1; phase <= kPhaseCount; ++phase) {
+    console.locate(row, 14 + 8 * phase);
+    console.printNumber(record.times.phase(phase), LineEnd::Yes);
   }
 
   console.setColor(14);
   console.locate(row, 54);
-  const float minutes = static_cast<float>(integerPart(Extended{record.times.total} / 60));
-  const float seconds = static_cast<float>(Extended{record.times.total} - Extended{minutes} * 60);
+  const float minutes = static_cast<float>(integerPart(Extended{record.times.total()} / 60));
+  const float seconds = static_cast<float>(Extended{record.times.total()} - Extended{minutes} * 60);
   if (minutes != 0) console.printUsing("###:", minutes);
   console.locate(row, 58);
   console.printUsing("##.##", seconds);
@@ -90,6 +88,7 @@ Screen showComparisonTable(ProgramState& state) {
     }
   } catch (const Failure&) {
   }
+  files.closeFile(kReadChannel);
   return Screen::TablePage;
 }
 
@@ -97,13 +96,13 @@ Screen drawTablePage(ProgramState& state) {
   Console& console = state.console;
   FileChannels& files = console.files();
   TableState& table = state.table;
-  files.closeFile(kReadChannel);
   console.clearScreen();
   drawFixedTexts(console);
   try {
     files.openFile(kResultsFileName, kReadChannel, FileMode::Input);
     console.setColor(12);
-    table.referenceSpeed = 0;
+    // The speed of the page's first row, to which every bar of the page is scaled.
+    float reference_speed = 0;
     if (table.pageFull) {
       for (int skipped = 0; skipped < table.scrollOffset; ++skipped) {
         readRecord(files, kReadChannel);
@@ -111,22 +110,21 @@ Screen drawTablePage(ProgramState& state) {
     }
     for (int j = 1; j <= kTableRowsPerPage; ++j) {
       const ResultRecord record = readRecord(files, kReadChannel);
-      const float speed = divideToSingle(1000, record.times.total);
-      if (j == 1) table.referenceSpeed = speed;
-      drawRecordRow(console, j, record, speed, table.referenceSpeed);
+      const float speed = divideToSingle(1000, record.times.total());
+      if (j == 1) reference_speed = speed;
+      drawRecordRow(console, j, record, speed, reference_speed);
     }
     table.pageFull = true;
   } catch (const Failure&) {
     // The end of the file, or a record that gives no figures, ends the page where it is.
   }
+  files.closeFile(kReadChannel);
   return Screen::ScrollTable;
 }
 
 Screen scrollTable(ProgramState& state) {
   Console& console = state.console;
-  FileChannels& files = console.files();
   TableState& table = state.table;
-  files.closeFile(kReadChannel);
   if (table.pageFull) {
     console.locate(18, 5);
     console.setColor(10);
@@ -142,7 +140,6 @@ Screen scrollTable(ProgramState& state) {
       return Screen::TablePage;
     }
   }
-  files.closeFile(kReadChannel);
   return Screen::RestartMenu;
 }
 

@@ -8,20 +8,21 @@ namespace {
 constexpr Extended kSecondsPerDay = 86400;
 }
 
-float elapsedHundredths(float earlier, float later) {
-  Extended seconds = Extended{later} - Extended{earlier};
+float elapsedSecondsInHundredths(float earlier_seconds, float later_seconds) {
+  Extended seconds = Extended{later_seconds} - Extended{earlier_seconds};
   if (seconds < 0) seconds += kSecondsPerDay;
   return static_cast<float>(integerPart(seconds * 100) / 100);
 }
 
 PhaseTimes computePhaseTimes(const RunStamps& stamps) {
-  return {
-      .phase1 = elapsedHundredths(stamps.runStart, stamps.phase1End),
-      .phase2 = elapsedHundredths(stamps.phase1End, stamps.phase2End),
-      .phase3 = elapsedHundredths(stamps.phase2End, stamps.phase3End),
-      .phase4 = elapsedHundredths(stamps.phase3End, stamps.phase4End),
-      .total = elapsedHundredths(stamps.runStart, stamps.phase4End),
-  };
+  PhaseTimes times;
+  for (int phase = 1; phase <= kPhaseCount; ++phase) {
+    times.seconds[phase - 1] =
+        elapsedSecondsInHundredths(stamps.phaseStart(phase), stamps.phaseEnd(phase));
+  }
+  times.seconds[kPhaseCount] =
+      elapsedSecondsInHundredths(stamps.runStart(), stamps.phaseEnd(kPhaseCount));
+  return times;
 }
 
 }  // namespace nopeustesti

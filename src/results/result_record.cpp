@@ -4,11 +4,7 @@ namespace nopeustesti {
 
 PhaseTimes readTimes(FileChannels& files, int channel) {
   PhaseTimes times;
-  times.phase1 = files.readNumber(channel);
-  times.phase2 = files.readNumber(channel);
-  times.phase3 = files.readNumber(channel);
-  times.phase4 = files.readNumber(channel);
-  times.total = files.readNumber(channel);
+  for (float& seconds : times.seconds) seconds = files.readNumber(channel);
   return times;
 }
 
@@ -27,11 +23,7 @@ ResultRecord readRecord(FileChannels& files, int channel) {
 }
 
 void writeTimes(FileChannels& files, int channel, const PhaseTimes& times) {
-  files.writeLine(channel, times.phase1);
-  files.writeLine(channel, times.phase2);
-  files.writeLine(channel, times.phase3);
-  files.writeLine(channel, times.phase4);
-  files.writeLine(channel, times.total);
+  for (const float seconds : times.seconds) files.writeLine(channel, seconds);
 }
 
 void writeRecord(FileChannels& files, int channel, const ResultRecord& record) {

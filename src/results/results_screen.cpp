@@ -18,20 +18,17 @@ constexpr char kBackspace = 8;
 constexpr std::size_t kMaxDescriptionLength = 20;
 
 void showTimes(Console& console, const PhaseTimes& times) {
-  const std::array<std::pair<std::string_view, float>, 5> rows{{
-      {"Vaihe 1, laskunopeus:           ", times.phase1},
-      {"Vaihe 2, grafiikanpiirtonopeus: ", times.phase2},
-      {"Vaihe 3, ohjelmansuoritusnopeus:", times.phase3},
-      {"Vaihe 4, tekstinkirjoitusnopeus:", times.phase4},
-      {"Koko testi:                     ", times.total},
-  }};
+  constexpr std::array<std::string_view, kPhaseCount + 1> kLabels{
+      "Vaihe 1, laskunopeus:           ", "Vaihe 2, grafiikanpiirtonopeus: ",
+      "Vaihe 3, ohjelmansuoritusnopeus:", "Vaihe 4, tekstinkirjoitusnopeus:",
+      "Koko testi:                     "};
   console.printText("Testi suoritettu! Testin tulokset n\x84kyv\x84t alhaalla:", LineEnd::Yes);
   console.printText("", LineEnd::Yes);
   console.printText("", LineEnd::Yes);
   console.printText("Seuraavat ajat kuluivat testin suorittamiseen:", LineEnd::Yes);
-  for (const auto& [label, value] : rows) {
-    console.printText(label, LineEnd::No);
-    console.printNumber(value, LineEnd::No);
+  for (std::size_t k = 0; k < kLabels.size(); ++k) {
+    console.printText(kLabels[k], LineEnd::No);
+    console.printNumber(times.seconds[k], LineEnd::No);
     console.printText("sek", LineEnd::Yes);
   }
   console.printText("", LineEnd::Yes);

@@ -24,7 +24,7 @@ int findPlace(FileChannels& files, FileReplacement& replacement, float total) {
     files.adoptFile(kReadChannel, replacement.openForReading(), FileMode::Input);
     for (;; ++record) {
       readDescription(files, kReadChannel);
-      if (readTimes(files, kReadChannel).total > total) break;
+      if (readTimes(files, kReadChannel).total() > total) break;
     }
   } catch (const Failure&) {
   }
@@ -67,8 +67,8 @@ bool copyWithNewRecord(FileChannels& files, FileReplacement& replacement,
   float previous_total = -std::numeric_limits<float>::infinity();
   const auto copy = [&](const std::string& description) {
     const PhaseTimes times = readCompleteTimes(files);
-    if (times.total < previous_total) return false;
-    previous_total = times.total;
+    if (times.total() < previous_total) return false;
+    previous_total = times.total();
     files.writeLine(kWriteChannel, storedDescription(description));
     writeTimes(files, kWriteChannel, times);
     return true;
@@ -96,7 +96,7 @@ void writeInOrder(FileChannels& files, FileReplacement& replacement, const Resul
     records.push_back({std::move(*description), readCompleteTimes(files)});
   }
   const auto by_total = [](const ResultRecord& a, const ResultRecord& b) {
-    return a.times.total < b.times.total;
+    return a.times.total() < b.times.total();
   };
   std::stable_sort(records.begin(), records.end(), by_total);
   records.insert(std::upper_bound(records.begin(), records.end(), record, by_total), record);
@@ -155,7 +155,7 @@ Screen saveResult(ProgramState& state) {
     // program finished a moment ago; released before any key wait.
     FileReplacement replacement(files.directory(), kResultsFileName, kTemporaryFileName,
                                 files.replacementSettings());
-    const int place = findPlace(files, replacement, record.times.total);
+    const int place = findPlace(files, replacement, record.times.total());
     if (!copyWithNewRecord(files, replacement, record, place)) {
       writeInOrder(files, replacement, record);
     }

@@ -43,10 +43,10 @@ Screen restartMenu(ProgramState& state) {
   console.setColor(10);
   console.locate(21, 5);
   console.printText("Valitse taas:", LineEnd::Yes);
-  // Only this menu changes the selection, and it is left by choosing item 1 or by ending the
-  // program, so it opens on item 1 every time.
-  return chooseFromMenu(console, kRestartMenu, state.restartSelection) == 1 ? Screen::Run
-                                                                            : Screen::End;
+  // The menu is left by choosing item 1 or by ending the program, so it opens on item 1 every
+  // time.
+  int selection = 1;
+  return chooseFromMenu(console, kRestartMenu, selection) == 1 ? Screen::Run : Screen::End;
 }
 
 }  // namespace nopeustesti

@@ -30,7 +30,6 @@ void startUp(ProgramState& state) {
   console.enterGraphicsMode();
   console.files().closeFile(1);
   console.files().closeFile(2);
-  state.restartSelection = 1;
   drawWelcomeScreen(console);
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+
+namespace nopeustesti {
+
+inline constexpr int kPhaseCount = 4;
+
+// The clock readings of one run: its start, then the end of each phase.
+struct RunStamps {
+  std::array<float, kPhaseCount + 1> secondsSinceMidnight{};
+
+  float& runStart() { return secondsSinceMidnight[0]; }
+  float runStart() const { return secondsSinceMidnight[0]; }
+  // phase from 1 to 4.
+  float& phaseEnd(int phase) { return secondsSinceMidnight[phase]; }
+  float phaseEnd(int phase) const { return secondsSinceMidnight[phase]; }
+  // The reading that a phase starts from: the run's start or the end of the phase before.
+  float phaseStart(int phase) const { return secondsSinceMidnight[phase - 1]; }
+};
+
+}  // namespace nopeustesti
