@@ -50,4 +50,29 @@ std::optional<std::uint8_t> cp437FromUnicode(char32_t code_point) {
   return static_cast<std::uint8_t>(found - kCp437ToUnicode.begin());
 }
 
+void appendUtf8(std::string& utf8, char32_t code_point) {
+  if (code_point < 0x80) {
+    utf8 += static_cast<char>(code_point);
+  } else if (code_point < 0x800) {
+    utf8 += static_cast<char>(0xC0 | (code_point >> 6));
+    utf8 += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else if (code_point < 0x10000) {
+    utf8 += static_cast<char>(0xE0 | (code_point >> 12));
+    utf8 += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (code_point & 0x3F));
+  } else {
+    utf8 += static_cast<char>(0xF0 | (code_point >> 18));
+    utf8 += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+    utf8 += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+    utf8 += static_cast<char>(0x80 | (code_point & 0x3F));
+  }
+}
+
+std::string utf8FromCp437(std::string_view cp437) {
+  std::string utf8;
+  utf8.reserve(cp437.size());
+  for (const char byte : cp437) appendUtf8(utf8, kCp437ToUnicode[static_cast<std::uint8_t>(byte)]);
+  return utf8;
+}
+
 }  // namespace nopeustesti

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace nopeustesti {
 
@@ -13,5 +15,11 @@ extern const std::array<char32_t, 256> kCp437ToUnicode;
 // The byte of a typed character, or nothing when code page 437 has no such character or the
 // character is a control character.
 std::optional<std::uint8_t> cp437FromUnicode(char32_t code_point);
+
+// Code page 437 text as UTF-8, for a terminal.
+std::string utf8FromCp437(std::string_view cp437);
+
+// One code point as UTF-8, appended.
+void appendUtf8(std::string& utf8, char32_t code_point);
 
 }  // namespace nopeustesti

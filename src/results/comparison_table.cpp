@@ -7,6 +7,7 @@
 #include "console/placed_text.h"
 
 #include "results/result_record.h"
+#include "results/table_figures.h"
 
 namespace nopeustesti {
 
@@ -57,8 +58,7 @@ void drawRecordRow(Console& console, int j, const ResultRecord& record, float sp
 
   console.setColor(14);
   console.locate(row, 54);
-  const float minutes = static_cast<float>(integerPart(Extended{record.times.total()} / 60));
-  const float seconds = static_cast<float>(Extended{record.times.total()} - Extended{minutes} * 60);
+  const auto [minutes, seconds] = minutesAndSeconds(record.times.total());
   if (minutes != 0) console.printUsing("###:", minutes);
   console.locate(row, 58);
   console.printUsing("##.##", seconds);
@@ -110,7 +110,7 @@ Screen drawTablePage(ProgramState& state) {
     }
     for (int j = 1; j <= kTableRowsPerPage; ++j) {
       const ResultRecord record = readRecord(files, kReadChannel);
-      const float speed = divideToSingle(1000, record.times.total());
+      const float speed = speedFigure(record.times);
       if (j == 1) reference_speed = speed;
       drawRecordRow(console, j, record, speed, reference_speed);
     }

@@ -1,0 +1,17 @@
+#include "results/table_figures.h"
+
+#include "console/numeric.h"
+
+namespace nopeustesti {
+
+float speedFigure(const PhaseTimes& times) {
+  return divideToSingle(1000, times.total());
+}
+
+MinutesAndSeconds minutesAndSeconds(float total_seconds) {
+  const auto minutes = static_cast<float>(integerPart(Extended{total_seconds} / 60));
+  const auto seconds = static_cast<float>(Extended{total_seconds} - Extended{minutes} * 60);
+  return {minutes, seconds};
+}
+
+}  // namespace nopeustesti
