@@ -75,4 +75,65 @@ std::string utf8FromCp437(std::string_view cp437) {
   return utf8;
 }
 
+std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  ++i;
+  if (lead < 0x80) return lead;
+  int continuation_bytes;
+  char32_t code_point;
+  char32_t smallest;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    continuation_bytes = 1;
+    code_point = lead & 0x1F;
+    smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    continuation_bytes = 2;
+    code_point = lead & 0x0F;
+    smallest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    continuation_bytes = 3;
+    code_point = lead & 0x07;
+    smallest = 0x10000;
+  } else {
+    return std::nullopt;  // a stray continuation byte, an overlong lead or beyond U+10FFFF
+  }
+  std::size_t j = i;
+  for (int n = 0; n < continuation_bytes; ++n, ++j) {
+    if (j >= text.size()) return std::nullopt;
+    const auto byte = static_cast<unsigned char>(text[j]);
+    if ((byte & 0xC0) != 0x80) return std::nullopt;
+    code_point = (code_point << 6) | (byte & 0x3F);
+  }
+  if (code_point < smallest || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  i = j;
+  return code_point;
+}
+
+std::string cp437FromUtf8(std::string_view utf8) {
+  std::string bytes;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto code_point = decodeUtf8(utf8, i);
+    if (!code_point) continue;
+    if (const auto byte = cp437FromUnicode(*code_point)) bytes.push_back(static_cast<char>(*byte));
+  }
+  return bytes;
+}
+
+std::optional<std::string> cp437FromUtf8Exactly(std::string_view utf8) {
+  std::string bytes;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto code_point = decodeUtf8(utf8, i);
+    if (!code_point) return std::nullopt;
+    const auto byte = cp437FromUnicode(*code_point);
+    if (!byte) return std::nullopt;
+    bytes.push_back(static_cast<char>(*byte));
+  }
+  return bytes;
+}
+
 }  // namespace nopeustesti

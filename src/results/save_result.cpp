@@ -105,17 +105,17 @@ void writeInOrder(FileChannels& files, FileReplacement& replacement, const Resul
   finishNewFile(files);
 }
 
-// Where the screen's lines say too little, standard error tells the user what to do.
-void explainFailure(const Failure& failure, const std::string& file_path) {
+// Where the screen's lines say too little, the user is told what to do.
+std::string explanationOf(const Failure& failure, const std::string& file_path) {
   if (failure.kind() == FailureKind::FileLocked) {
-    std::fprintf(stderr, "nopeustesti: %s stayed locked by another save; try again\n",
-                 file_path.c_str());
-  } else if (failure.kind() == FailureKind::HardLinked) {
-    std::fprintf(stderr,
-                 "nopeustesti: %s has other hard links, which a save would part from it; link it "
-                 "with a symbolic link instead\n",
-                 file_path.c_str());
+    return file_path + " stayed locked by another save; try again";
   }
+  if (failure.kind() == FailureKind::HardLinked) {
+    return file_path +
+           " has other hard links, which a save would part from it; link it with a symbolic link "
+           "instead";
+  }
+  return "";
 }
 
 void reportSuccess(Console& console) {
@@ -145,35 +145,44 @@ void reportFailure(Console& console) {
 
 }  // namespace
 
-Screen saveResult(ProgramState& state) {
-  Console& console = state.console;
-  FileChannels& files = console.files();
-  const ResultRecord record{state.description, state.times};
-  int folder_sync_error = 0;
+SaveReport saveRecord(FileChannels& files, const ResultRecord& record) {
+  SaveReport report;
   try {
     // Held from the first read to the rename, so that the copy includes a save that another
-    // program finished a moment ago; released before any key wait.
+    // program finished a moment ago.
     FileReplacement replacement(files.directory(), kResultsFileName, kTemporaryFileName,
                                 files.replacementSettings());
     const int place = findPlace(files, replacement, record.times.total());
     if (!copyWithNewRecord(files, replacement, record, place)) {
       writeInOrder(files, replacement, record);
     }
-    folder_sync_error = replacement.replace();
+    const int folder_sync_error = replacement.replace();
+    report.saved = true;
+    // The rename has happened, so the result is saved; only its durability after a power cut
+    // is in doubt.
+    if (folder_sync_error != 0) {
+      report.message = std::string(
+                           "the result was saved, but the folder could not be put on the "
+                           "disk (") +
+                       std::strerror(folder_sync_error) + ")";
+    }
   } catch (const Failure& failure) {
-    explainFailure(failure, files.directory() + "/" + std::string(kResultsFileName));
+    report.failure = failure.what();
+    report.message =
+        explanationOf(failure, files.directory() + "/" + std::string(kResultsFileName));
+  }
+  return report;
+}
+
+Screen saveResult(ProgramState& state) {
+  Console& console = state.console;
+  const SaveReport report = saveRecord(console.files(), {state.description, state.times});
+  if (!report.message.empty()) std::fprintf(stderr, "nopeustesti: %s\n", report.message.c_str());
+  if (report.saved) {
+    reportSuccess(console);
+  } else {
     reportFailure(console);
-    return Screen::ComparisonTable;
   }
-  // The rename has happened, so the result is saved; only its durability after a power cut is
-  // in doubt.
-  if (folder_sync_error != 0) {
-    std::fprintf(stderr,
-                 "nopeustesti: the result was saved, but the folder could not be put on the disk "
-                 "(%s)\n",
-                 std::strerror(folder_sync_error));
-  }
-  reportSuccess(console);
   return Screen::ComparisonTable;
 }
 

@@ -1,9 +1,24 @@
 #pragma once
 
+#include <string>
+
+#include "console/files.h"
 #include "program_state.h"
+#include "results/result_record.h"
 #include "screen.h"
 
 namespace nopeustesti {
+
+struct SaveReport {
+  bool saved = false;
+  std::string failure;  // the kind of the failure that stopped a save
+  std::string message;  // for the user beyond the screen's lines, "" when there is nothing
+};
+
+// Saves the record into the results file at the place its total gives, safely against other
+// programs saving into the same file at the same time. Draws nothing; after a failure the
+// channels stay as the failure left them, for the caller to close.
+SaveReport saveRecord(FileChannels& files, const ResultRecord& record);
 
 // Saves the run's description and times into the results file at the place its total gives,
 // reports the outcome under the results screen and, after a key, leads to the comparison table.

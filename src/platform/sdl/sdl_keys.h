@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/cp437.h"  // cp437FromUtf8, for the text the window types
+
 namespace nopeustesti {
 
 // The key text of a key press that types no character: Enter, Esc, Backspace, Tab, and 0 plus
@@ -14,9 +16,5 @@ std::string keyTextFromKeyDown(SDL_Keycode key, Uint16 modifiers);
 
 // Alt+Enter switches between the window and full screen; it is not a key of the program.
 bool isFullscreenToggle(SDL_Keycode key, Uint16 modifiers);
-
-// The code page 437 bytes of typed UTF-8 text. Characters the code page lacks, control
-// characters and malformed sequences are dropped.
-std::string cp437FromUtf8(std::string_view utf8);
 
 }  // namespace nopeustesti
