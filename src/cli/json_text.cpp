@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/number_format.h"
+
 namespace nopeustesti {
 
 std::string jsonString(std::string_view utf8) {
@@ -42,6 +44,16 @@ std::string jsonNumber(double value, int decimals) {
   if (!std::isfinite(value)) return "null";
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+std::string jsonFromNumberForm(float value) {
+  std::string text(defaultNumberForm(value).view());
+  text = text.substr(text.find_first_not_of(' '));
+  text.resize(text.find_last_not_of(' ') + 1);
+  if (text == "NaN" || text.ends_with("INF")) return "null";
+  if (text.front() == '.') text.insert(0, "0");
+  if (text.starts_with("-.")) text.insert(1, "0");
   return text;
 }
 

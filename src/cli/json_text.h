@@ -13,4 +13,8 @@ std::string jsonString(std::string_view utf8);
 // becomes null.
 std::string jsonNumber(double value, int decimals);
 
+// A single as JSON in the default number form, as the program writes and shows it: without the
+// blanks around it and with the zero before the point that JSON needs.
+std::string jsonFromNumberForm(float value);
+
 }  // namespace nopeustesti

@@ -97,23 +97,13 @@ std::string textRow(const ResultRecord& record, float speed, float fastest_speed
   return utf8FromCp437(row) + bar(barEighths(speed, fastest_speed));
 }
 
-// A number of the file as JSON: its default form without the blanks, with the zero before the
-// point that JSON needs.
-std::string jsonNumberOf(float value) {
-  std::string text(defaultNumberForm(value).view());
-  text = text.substr(text.find_first_not_of(' '));
-  text.resize(text.find_last_not_of(' ') + 1);
-  if (text.front() == '.') text.insert(0, "0");
-  if (text.rfind("-.", 0) == 0) text.insert(1, "0");
-  return text;
-}
-
 std::string jsonRecord(const ResultRecord& record, float speed, float fastest_speed) {
   std::string text = "{\"description\": " + jsonString(utf8FromCp437(record.description));
   for (int phase = 1; phase <= kPhaseCount; ++phase) {
-    text += ", \"phase" + std::to_string(phase) + "\": " + jsonNumberOf(record.times.phase(phase));
+    text += ", \"phase" + std::to_string(phase) +
+            "\": " + jsonFromNumberForm(record.times.phase(phase));
   }
-  text += ", \"total\": " + jsonNumberOf(record.times.total());
+  text += ", \"total\": " + jsonFromNumberForm(record.times.total());
   text += ", \"speed_ratio\": " + jsonNumber(speed / fastest_speed, 4) + "}";
   return text;
 }

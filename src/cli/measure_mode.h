@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nopeustesti {
+
+struct MeasureRequest {
+  int runs = 0;  // 0: as many as give at least two seconds of work, at least five counted
+  bool json = false;
+  std::optional<std::string> save_description;  // code page 437, as the entry would take it
+  std::string directory = ".";                  // where the results file is
+};
+
+// The description typed on a command line (UTF-8) as the description entry would take it:
+// 1 to 20 characters of code page 437, none of them a control character or one of , . : ;
+// Nothing, with *why set, when the entry would refuse it.
+std::optional<std::string> descriptionFromCommandLine(std::string_view utf8, std::string* why);
+
+// Runs the real benchmark run again and again without a window, timed with a monotonic
+// nanosecond clock at the points where the interactive run reads the time of day, and prints
+// each phase's median, minimum, maximum and spread with the machine's context (or JSON).
+// Saves the median run's record when asked. Returns the exit status.
+int runMeasurement(const MeasureRequest& request, std::FILE* out, std::FILE* err);
+
+}  // namespace nopeustesti

@@ -1,0 +1,152 @@
+#include "cli/measure_mode.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/results_file.h"
+#include "support/temp_dir.h"
+
+namespace nopeustesti::testing {
+namespace {
+
+struct DescriptionCase {
+  const char* name;
+  std::string utf8;
+  std::optional<std::string> cp437;
+};
+
+void PrintTo(const DescriptionCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class CommandLineDescription : public ::testing::TestWithParam<DescriptionCase> {};
+
+TEST_P(CommandLineDescription, IsTakenAsTheEntryWouldTakeIt) {
+  std::string why;
+  const std::optional<std::string> taken = descriptionFromCommandLine(GetParam().utf8, &why);
+  EXPECT_EQ(taken, GetParam().cp437);
+  EXPECT_EQ(why.empty(), taken.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptions, CommandLineDescription,
+    ::testing::Values(
+        DescriptionCase{"plain", "Kone 1", "Kone 1"},
+        DescriptionCase{"finnishLetters", "P\xc3\xb6yt\xc3\xa4kone", "P\x94yt\x84kone"},
+        DescriptionCase{"twentyCharacters", std::string(20, 'x'), std::string(20, 'x')},
+        DescriptionCase{"blanksOnly", "   ", "   "},
+        DescriptionCase{"tooLong", std::string(21, 'x'), std::nullopt},
+        DescriptionCase{"empty", "", std::nullopt}, DescriptionCase{"comma", "a,b", std::nullopt},
+        DescriptionCase{"point", "v1.0", std::nullopt},
+        DescriptionCase{"colon", "a:b", std::nullopt},
+        DescriptionCase{"semicolon", "a;b", std::nullopt},
+        DescriptionCase{"notInTheCodePage", "\xe2\x82\xac", std::nullopt},
+        DescriptionCase{"boxDrawingTheEntryRefuses", "\xe2\x94\x80", std::nullopt},
+        DescriptionCase{"controlCharacter", "a\tb", std::nullopt},
+        DescriptionCase{"malformedUtf8", "a\xc3", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Printed {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+Printed measure(const MeasureRequest& request) {
+  Printed printed;
+  char* out_bytes = nullptr;
+  char* err_bytes = nullptr;
+  std::size_t out_size = 0;
+  std::size_t err_size = 0;
+  std::FILE* out = ::open_memstream(&out_bytes, &out_size);
+  std::FILE* err = ::open_memstream(&err_bytes, &err_size);
+  printed.status = runMeasurement(request, out, err);
+  std::fclose(out);
+  std::fclose(err);
+  printed.out.assign(out_bytes, out_size);
+  printed.err.assign(err_bytes, err_size);
+  std::free(out_bytes);
+  std::free(err_bytes);
+  return printed;
+}
+
+int occurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(Measurement, PrintsEveryPhaseAndTheWholeRun) {
+  TempDir dir;
+  MeasureRequest request;
+  request.runs = 3;
+  request.directory = dir.path();
+  const Printed printed = measure(request);
+  EXPECT_EQ(printed.status, 0);
+  for (const char* label :
+       {"Vaihe 1: Laskutoimituksia", "Vaihe 2: Grafiikanpiirto", "Vaihe 3: Ohjelmansuoritus",
+        "Vaihe 4: Tekstinkirjoitus", "Koko testi", "Suoritin:", "mediaani"}) {
+    EXPECT_NE(printed.out.find(label), std::string::npos) << label << "\n" << printed.out;
+  }
+  EXPECT_NE(printed.out.find("2 ajoa (ja yksi l\u00e4mmittelyajo"), std::string::npos);
+  EXPECT_FALSE(dir.exists("vekaro42.dat"));  // nothing saved unless asked
+  // Standard error is no terminal here: no progress.
+  EXPECT_EQ(printed.err, "");
+}
+
+TEST(Measurement, JsonHasOneSampleAPhaseForEveryCountedRun) {
+  TempDir dir;
+  MeasureRequest request;
+  request.runs = 4;
+  request.json = true;
+  request.directory = dir.path();
+  const Printed printed = measure(request);
+  EXPECT_EQ(printed.status, 0);
+  EXPECT_NE(printed.out.find("\"runs\": 3,"), std::string::npos) << printed.out;
+  EXPECT_EQ(occurrences(printed.out, "\"phase\": "), 4);
+  EXPECT_EQ(occurrences(printed.out, "\"samples_ms\": ["), 5);
+  // Three samples: two commas inside each of the five arrays.
+  std::size_t at = 0;
+  while ((at = printed.out.find("\"samples_ms\": [", at)) != std::string::npos) {
+    const std::size_t end = printed.out.find(']', at);
+    EXPECT_EQ(occurrences(printed.out.substr(at, end - at), ","), 2);
+    at = end;
+  }
+}
+
+TEST(Measurement, SavesTheMedianRunIntoTheResultsFile) {
+  TempDir dir;
+  dir.write("vekaro42.dat", numberedRecord(1000) + "\r\n");
+  MeasureRequest request;
+  request.runs = 1;
+  request.directory = dir.path();
+  request.save_description = "Mitattu";
+  const Printed printed = measure(request);
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  const ReadBack back = readBack(dir.path());
+  ASSERT_TRUE(back.endMarkerFound) << back.failure;
+  EXPECT_EQ(back.descriptions, (std::vector<std::string>{"Mitattu", "Kone 1000"}));
+}
+
+TEST(Measurement, AFailedSaveIsExitStatusOneWithTheReason) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("vekaro42.dat"));
+  MeasureRequest request;
+  request.runs = 1;
+  request.directory = dir.path();
+  request.save_description = "Mitattu";
+  const Printed printed = measure(request);
+  EXPECT_EQ(printed.status, 1);
+  EXPECT_NE(printed.err.find("not saved"), std::string::npos) << printed.err;
+}
+
+}  // namespace
+}  // namespace nopeustesti::testing
