@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "console/keys.h"
+
 namespace nopeustesti {
 
 void showPercent(Console& console, float percent) {
@@ -16,7 +18,7 @@ void showBar(Console& console, float percent) {
 
 void pollAbort(Console& console) {
   const std::string key = console.pollKey();
-  if (key.size() == 1 && key[0] == 27) throw RunAbandoned{};
+  if (isKey(key, kEscByte)) throw RunAbandoned{};
 }
 
 void updateProgress(Console& console, float percent) {

@@ -189,7 +189,8 @@ void printTable(const Measurement& measurement, const MachineContext& context, s
                  summary.minimum, summary.maximum, summary.spread_percent);
   }
   if (measurement.warmup) {
-    std::fprintf(out, "%-26s %12.3f\n", "L\u00e4mmittelyajo, koko testi",
+    // 27 bytes, 26 characters: the printf width counts bytes.
+    std::fprintf(out, "%-27s %12.3f\n", "L\u00e4mmittelyajo, koko testi",
                  measurement.warmup->totalMs());
   }
   const PhaseTimes& classic = medianRun(measurement.counted).classic;

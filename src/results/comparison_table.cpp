@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/keys.h"
 #include "console/placed_text.h"
 
 #include "results/result_record.h"
@@ -64,10 +65,6 @@ void drawRecordRow(Console& console, int j, const ResultRecord& record, float sp
   console.printUsing("##.##", seconds);
 
   console.fillBox(kBarLeftPx, 16 * j + 49, bar_end, 16 * j + 61);
-}
-
-bool isExtendedKey(const std::string& key, char scan_code) {
-  return key.size() == 2 && key[0] == '\0' && key[1] == scan_code;
 }
 
 }  // namespace
@@ -131,11 +128,11 @@ Screen scrollTable(ProgramState& state) {
     console.printText("(Listaa voit vieritt\x84\x84 nuolin\x84pp\x84imist\x84)", LineEnd::Yes);
     const std::string key = console.waitKey();
     const int last_offset = table.recordCount - kTableRowsPerPage;
-    if (isExtendedKey(key, 'P')) {
+    if (isExtendedKey(key, ScanCode::Down)) {
       if (++table.scrollOffset > last_offset) table.scrollOffset = last_offset;
       return Screen::TablePage;
     }
-    if (isExtendedKey(key, 'H')) {
+    if (isExtendedKey(key, ScanCode::Up)) {
       if (--table.scrollOffset < 0) table.scrollOffset = 0;
       return Screen::TablePage;
     }

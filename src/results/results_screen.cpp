@@ -6,15 +6,13 @@
 #include <string_view>
 #include <utility>
 
+#include "console/keys.h"
 #include "results/phase_times.h"
 
 namespace nopeustesti {
 
 namespace {
 
-constexpr char kEnter = 13;
-constexpr char kEsc = 27;
-constexpr char kBackspace = 8;
 constexpr std::size_t kMaxDescriptionLength = 20;
 
 void showTimes(Console& console, const PhaseTimes& times) {
@@ -34,16 +32,12 @@ void showTimes(Console& console, const PhaseTimes& times) {
   console.printText("", LineEnd::Yes);
 }
 
-bool isSingle(const std::string& key, char c) {
-  return key.size() == 1 && key[0] == c;
-}
-
 // True when the user wants to save, false for no. Every other key is thrown away.
 bool askToSave(Console& console) {
   for (;;) {
     const std::string key = console.waitKey();
-    if (isSingle(key, 'k') || isSingle(key, 'K')) return true;
-    if (isSingle(key, 'e') || isSingle(key, 'E')) return false;
+    if (isKey(key, 'k') || isKey(key, 'K')) return true;
+    if (isKey(key, 'e') || isKey(key, 'E')) return false;
   }
 }
 
@@ -62,16 +56,16 @@ std::optional<std::string> enterDescription(Console& console) {
     console.printText("_  ", LineEnd::Yes);
 
     const std::string key = console.waitKey();
-    if (isSingle(key, kEnter) && !description.empty()) return description;
-    if (isSingle(key, kBackspace) && !description.empty()) description.pop_back();
+    if (isKey(key, kEnterByte) && !description.empty()) return description;
+    if (isKey(key, kBackspaceByte) && !description.empty()) description.pop_back();
     // Byte order, as the key text compares: extended keys start with 0 and fall below the space.
     if (key > std::string_view(" ") && key < std::string_view("\xA6")) {
       const auto c = static_cast<unsigned char>(key[0]);
       if (isRefusedPunctuation(c)) continue;
       if (description.size() < kMaxDescriptionLength) description += key;
     }
-    if (isSingle(key, kEsc)) return std::nullopt;
-    if (isSingle(key, ' ') && description.size() < kMaxDescriptionLength) description += ' ';
+    if (isKey(key, kEscByte)) return std::nullopt;
+    if (isKey(key, ' ') && description.size() < kMaxDescriptionLength) description += ' ';
   }
 }
 
