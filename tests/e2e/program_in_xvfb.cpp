@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "console/palette.h"
-#include "support/png_writer.h"
+#include "png/png_writer.h"
 
 #include <cstdlib>
 #include "support/program_run.h"
@@ -232,12 +232,12 @@ std::string ProgramInXvfb::saveCapture(const std::string& step, const ScreenCapt
   // What could not be read as colour numbers, or a window that is more than the display, is
   // kept as the window showed it too.
   if ((!capture.error.empty() || !plain_window) && !capture.window.rgb.empty()) {
-    testing::writeRgbPng(artefactPath(step, "-window.png"), capture.window.width,
-                         capture.window.height, capture.window.rgb);
+    writeRgbPng(artefactPath(step, "-window.png"), capture.window.width, capture.window.height,
+                capture.window.rgb);
   }
   if (!capture.error.empty()) return artefactPath(step, "-window.png");
   const std::string path = artefactPath(step, ".png");
-  testing::writeFramebufferPng(path, capture.screen);
+  writeFramebufferPng(path, capture.screen);
   return path;
 }
 
@@ -269,7 +269,7 @@ ScreenCapture ProgramInXvfb::waitForScreen(const std::string& step, const Frameb
       step, [&](const Framebuffer& actual) { return screenDifferences(actual, expected); },
       timeout);
   if (!screen.error.empty() || !screenDifferences(screen.screen, expected).empty()) {
-    testing::writeFramebufferPng(artefactPath(step, "-expected.png"), expected);
+    writeFramebufferPng(artefactPath(step, "-expected.png"), expected);
   }
   return screen;
 }
