@@ -62,18 +62,32 @@ ProgramInXvfb::ProgramInXvfb(Options options, const Files& files) {
   xvfb_ = std::make_unique<XvfbServer>(options.screen_width_px, options.screen_height_px,
                                        run_directory_.file("xvfb.log"));
   session_ = std::make_unique<XSession>(xvfb_->displayName());
+  if (!options.keyboard_layout.empty()) {
+    ChildOptions setxkbmap_options;
+    setxkbmap_options.stderr_path = run_directory_.file("setxkbmap.txt");
+    ChildProcess setxkbmap{{"/usr/bin/setxkbmap", "-display", xvfb_->displayName(), "-layout",
+                            options.keyboard_layout},
+                           setxkbmap_options};
+    if (setxkbmap.waitForExit(10s) != 0) {
+      throw std::runtime_error("setxkbmap -layout " + options.keyboard_layout +
+                               " failed: " + readWholeFile(run_directory_.file("setxkbmap.txt")));
+    }
+  }
 
   ChildOptions program_options;
   program_options.working_directory = working_directory_;
   program_options.environment = {{"DISPLAY", xvfb_->displayName()},
                                  {"WAYLAND_DISPLAY", std::nullopt},
                                  {"SDL_VIDEODRIVER", std::nullopt}};
+  for (const auto& [name, value] : options.environment) program_options.environment[name] = value;
   program_options.stdout_path = run_directory_.file("stdout.txt");
   program_options.stderr_path = run_directory_.file("stderr.txt");
   // The package test points this at the binary that the .deb installed.
   const char* installed = std::getenv("NOPEUSTESTI_E2E_BINARY");
   const std::string binary = installed != nullptr ? installed : NOPEUSTESTI_BINARY;
-  program_ = std::make_unique<ChildProcess>(std::vector<std::string>{binary}, program_options);
+  std::vector<std::string> argv{binary};
+  argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
+  program_ = std::make_unique<ChildProcess>(argv, program_options);
 
   const auto window = session_->waitForWindow(program_->pid(), "Nopeustesti", 10s);
   if (!window) {

@@ -265,6 +265,57 @@ void XSession::requestClose(Window window) {
   XSync(display_, False);
 }
 
+void XSession::watchForNewWindows() {
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+  XSync(display_, False);
+}
+
+int XSession::newWindowsSeen() {
+  // A round trip first, so that every window created before this call has been reported.
+  XSync(display_, False);
+  int created = 0;
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type == CreateNotify) ++created;
+  }
+  return created;
+}
+
+std::optional<std::pair<int, int>> XSession::minimumSize(Window window) {
+  XSizeHints hints{};
+  long supplied = 0;
+  if (XGetWMNormalHints(display_, window, &hints, &supplied) == 0) return std::nullopt;
+  if (!(hints.flags & PMinSize)) return std::nullopt;
+  return std::pair{hints.min_width, hints.min_height};
+}
+
+RgbaIcon XSession::icon(Window window) {
+  RgbaIcon icon;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  const Atom property = XInternAtom(display_, "_NET_WM_ICON", False);
+  if (XGetWindowProperty(display_, window, property, 0, 1 << 20, False, XA_CARDINAL, &type, &format,
+                         &count, &remaining, &data) != Success ||
+      data == nullptr) {
+    return icon;
+  }
+  // Format 32 comes as longs, whatever their size: width, height, then the pixels.
+  const auto* values = reinterpret_cast<const unsigned long*>(data);
+  if (format == 32 && count >= 2 && values[0] * values[1] <= count - 2) {
+    icon.width = static_cast<int>(values[0]);
+    icon.height = static_cast<int>(values[1]);
+    for (unsigned long i = 0; i < values[0] * values[1]; ++i) {
+      icon.argb.push_back(static_cast<std::uint32_t>(values[2 + i]));
+    }
+  }
+  XFree(data);
+  return icon;
+}
+
 unsigned char XSession::keycodeFor(unsigned long keysym, bool& needs_shift) {
   needs_shift = false;
   if (const auto bound = spare_keycodes_.find(keysym); bound != spare_keycodes_.end()) {

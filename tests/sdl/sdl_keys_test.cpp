@@ -213,6 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UntypedCase{"CtrlLetter", SDLK_k, KMOD_LCTRL, std::nullopt},
                       UntypedCase{"AltLetter", SDLK_k, KMOD_RALT, std::nullopt},
                       UntypedCase{"SystemKeyLetter", SDLK_k, KMOD_LGUI, std::nullopt},
+                      UntypedCase{"AltGrLetter", SDLK_e, KMOD_MODE, std::nullopt},
                       UntypedCase{"Space", SDLK_SPACE, KMOD_NONE, std::nullopt},
                       UntypedCase{"Comma", SDLK_COMMA, KMOD_NONE, std::nullopt},
                       UntypedCase{"FunctionKey", SDLK_F1, KMOD_NONE, std::nullopt},

@@ -289,10 +289,14 @@ TEST_F(SdlPlatformTest, KeyPressWhoseTextNeverCameGivesItsOwnCharacter) {
   pushKeyDown(SDLK_1);
   pushKeyDown(SDLK_e, KMOD_LSHIFT);
   pushKeyDown(SDLK_k, KMOD_CAPS);
-  pushKeyDown(SDLK_k, KMOD_LCTRL);  // types nothing, and is no key of the program
+  pushKeyDown(SDLK_k, KMOD_LCTRL);   // types nothing, and is no key of the program
+  pushKeyDown(SDLK_e, KMOD_LSHIFT);  // after "¨": "Ë", which the code page lacks
+  pushText("\xc3\x8b");
+  pushKeyDown(SDLK_e, KMOD_MODE);  // AltGr: "€", which the code page lacks, and no letter
+  pushText("\xe2\x82\xac");
   pushKeyDown(SDLK_DOWN);
   pushKeyDown(SDLK_e);  // the last one, with nothing behind it in the queue
-  EXPECT_EQ(drainKeys(), (std::vector<std::string>{"k", "\xa0", "1", "E", "K", "\0P"s, "e"}));
+  EXPECT_EQ(drainKeys(), (std::vector<std::string>{"k", "\xa0", "1", "E", "K", "E", "\0P"s, "e"}));
 }
 
 // The wait may take a key press off SDL's queue and leave its text there: the character still

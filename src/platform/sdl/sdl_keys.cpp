@@ -139,7 +139,8 @@ std::string keyTextFromKeyDown(SDL_Keycode key, Uint16 modifiers) {
 }
 
 std::optional<char> characterOfUntypedKey(SDL_Keycode key, Uint16 modifiers) {
-  if (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return std::nullopt;
+  // AltGr (KMOD_MODE under X11) picks the key's third character, such as "€" on E.
+  if (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_MODE)) return std::nullopt;
   const bool shift = (modifiers & KMOD_SHIFT) != 0;
   if (key >= SDLK_a && key <= SDLK_z) {
     const bool upper = shift != ((modifiers & KMOD_CAPS) != 0);

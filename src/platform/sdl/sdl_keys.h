@@ -14,11 +14,12 @@ namespace nopeustesti {
 std::string keyTextFromKeyDown(SDL_Keycode key, Uint16 modifiers);
 
 // The character a letter or digit key types by itself (a letter in upper case with Shift or
-// Caps Lock, a digit only without Shift), for a key press whose text input never came. An X
-// input method composing a dead key (´ or ¨ on a Finnish keyboard) drops the character of the
-// next key when the two do not combine, though SDL still reports the key press; without this
-// the key would be lost to the program. Nothing for other keys, and while Ctrl, Alt or the
-// system key is held, when no text is typed anyway.
+// Caps Lock, a digit only without Shift), for a key press whose text never came or had no
+// character of code page 437. An X input method composing a dead key (´ or ¨ on a Finnish
+// keyboard) drops the character of the next key when the two do not combine, though SDL still
+// reports the key press, and some combinations ("¨" and "E") have no byte in the code page;
+// without this the key would be lost to the program. Nothing for other keys, and while Ctrl,
+// Alt, AltGr or the system key is held.
 std::optional<char> characterOfUntypedKey(SDL_Keycode key, Uint16 modifiers);
 
 // Alt+Enter switches between the window and full screen; it is not a key of the program.

@@ -94,12 +94,13 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error) {
       kScreenWidthPx * platform->initial_scale_, kScreenHeightPx * platform->initial_scale_,
       SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (!platform->window_) return fail(sdlError("cannot open the window"));
-  // Smaller than the display, the window would crop the picture.
-  SDL_SetWindowMinimumSize(platform->window_, kScreenWidthPx, kScreenHeightPx);
-  setWindowIcon(platform->window_);
 
   platform->renderer_ = SDL_CreateRenderer(platform->window_, -1, 0);
   if (!platform->renderer_) return fail(sdlError("cannot draw in the window"));
+  // Set on the window the renderer leaves, which may be a new one. Smaller than the display,
+  // the window would crop the picture.
+  SDL_SetWindowMinimumSize(platform->window_, kScreenWidthPx, kScreenHeightPx);
+  setWindowIcon(platform->window_);
   if (SDL_RenderSetLogicalSize(platform->renderer_, kScreenWidthPx, kScreenHeightPx) != 0 ||
       SDL_RenderSetIntegerScale(platform->renderer_, SDL_TRUE) != 0 ||
       SDL_SetRenderDrawColor(platform->renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) {
@@ -239,8 +240,9 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
       break;
     }
     case SDL_TEXTINPUT: {
-      awaiting_text_.reset();
       const std::string bytes = cp437FromUtf8(event.text.text);
+      // Text with no byte of the code page leaves the key press to stand for itself.
+      if (!bytes.empty()) awaiting_text_.reset();
       for (const char byte : bytes) queueKey(std::string_view{&byte, 1});
       break;
     }

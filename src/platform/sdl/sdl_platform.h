@@ -79,6 +79,8 @@ class SdlPlatform final : public Platform {
   std::size_t key_count_ = 0;
   // The character of the last key press, until its text input arrives. SDL queues a key press
   // and its text together, so one still waiting once the queue is empty never got its text.
+  // (An input method over D-Bus, such as IBus, that takes a key press sends SDL no key press
+  // at all, so its later text is never doubled.)
   std::optional<char> awaiting_text_;
 };
 
