@@ -42,11 +42,17 @@ icon_bytes="$(stat -c %s "$root/installed/usr/share/icons/hicolor/256x256/apps/n
 
 # The distribution's hardening, and no sections a package does not ship.
 binary="$root/installed/usr/bin/nopeustesti"
-readelf -h "$binary" | grep -q 'Type: *DYN' || fail "not a position-independent executable"
-readelf -lW "$binary" | grep -q GNU_RELRO || fail "no relro"
-readelf -dW "$binary" | grep -q 'BIND_NOW' || fail "no bindnow"
-nm -D "$binary" | grep -q ' __stack_chk_fail' || fail "no stack protector"
-nm -D "$binary" | grep -qE ' __[a-z]+_chk' || fail "no fortified functions"
+# (Each tool's output is taken whole first: grep -q would end a pipe early, and pipefail would
+# count the writer's broken pipe as a failure.)
+header="$(readelf -h "$binary")"
+segments="$(readelf -lW "$binary")"
+dynamic="$(readelf -dW "$binary")"
+symbols="$(nm -D "$binary")"
+grep -q 'Type: *DYN' <<< "$header" || fail "not a position-independent executable"
+grep -q GNU_RELRO <<< "$segments" || fail "no relro"
+grep -q 'BIND_NOW' <<< "$dynamic" || fail "no bindnow"
+grep -q ' __stack_chk_fail' <<< "$symbols" || fail "no stack protector"
+grep -qE ' __[a-z]+_chk' <<< "$symbols" || fail "no fortified functions"
 sections="$(readelf -SW "$binary")"
 if grep -qE ' \.(comment|note|symtab|debug_[a-z]+) ' <<< "$sections"; then
   fail "the binary is not stripped: $(grep -oE ' \.(comment|note|symtab|debug_[a-z]+) ' <<< "$sections" | tr '\n' ' ')"
