@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,15 @@ struct OptionsCase {
   ResultsFolder folder;
   std::string directory;
 };
+
+void printArguments(const std::vector<std::string>& arguments, std::ostream* os) {
+  *os << "nopeustesti";
+  for (const std::string& argument : arguments) *os << " '" << argument << "'";
+}
+
+void PrintTo(const OptionsCase& c, std::ostream* os) {
+  printArguments(c.arguments, os);
+}
 
 class CommandLineOptionsTest : public ::testing::TestWithParam<OptionsCase> {};
 
@@ -64,6 +74,10 @@ struct UsageCase {
   std::vector<std::string> arguments;
   std::string message;
 };
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  printArguments(c.arguments, os);
+}
 
 class CommandLineUsageErrorTest : public ::testing::TestWithParam<UsageCase> {};
 

@@ -147,7 +147,10 @@ XvfbServer::XvfbServer(int width_px, int height_px, const std::string& log_path)
   if (number.find('\n') == std::string::npos) {
     throw std::runtime_error("Xvfb did not report a display; its log: " + readWholeFile(log_path));
   }
-  display_name_ = ":" + number.substr(0, number.find('\n'));
+  // The colon goes in front as one character: of ":" + substr(...) and of appending the number
+  // to ":", GCC 12 at -O2 and above warns of an overlap that cannot happen (-Wrestrict).
+  display_name_ = number.substr(0, number.find('\n'));
+  display_name_.insert(display_name_.begin(), ':');
 }
 
 XvfbServer::~XvfbServer() {

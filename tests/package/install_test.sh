@@ -23,8 +23,10 @@ maintainer="$(dpkg-deb -f "$deb" Maintainer)"
   || fail "maintainer: $maintainer"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "no extended description"
 
-# lintian's errors and warnings fail the test; its notes are shown.
-lintian_output="$(lintian --info --pedantic "$deb" 2>&1 | grep -v '^running with root privileges' || true)"
+# lintian's errors and warnings fail the test; its other tags, down to the pedantic ones, are
+# shown.
+lintian_output="$(lintian --display-level '>=pedantic' "$deb" 2>&1 \
+  | grep -v '^running with root privileges' || true)"
 echo "lintian: ${lintian_output:-no tags}"
 if grep -qE '^[EW]: ' <<< "$lintian_output"; then fail "lintian reports errors or warnings"; fi
 
