@@ -10,6 +10,14 @@
 #include "console/font.h"
 #include "console/numeric.h"
 
+// A call that cannot be seen through, as the program's own: noipa where the compiler has it
+// (GCC), else noinline (clang has no noipa and warns of it).
+#if defined(__clang__)
+#define NOPEUSTESTI_OPAQUE_CALL [[gnu::noinline]]
+#else
+#define NOPEUSTESTI_OPAQUE_CALL [[gnu::noipa]]
+#endif
+
 // Everything here is inline in its phase: the random draw, the arithmetic with the same libm
 // calls in long double, the line rule, the spans, the circle, the glyph cells and the "###"
 // figure. The workloads go through the same barriers as the program's (bench/opaque.h), so the
@@ -49,12 +57,12 @@ bool isMultipleOf(float counter, float divisor) {
 }
 
 // Where the program polls the keyboard: one call that cannot be seen through.
-[[gnu::noipa]] bool keyWaiting() {
+NOPEUSTESTI_OPAQUE_CALL bool keyWaiting() {
   return false;
 }
 
 // Where the program reads the clock.
-[[gnu::noipa]] float clockReading() {
+NOPEUSTESTI_OPAQUE_CALL float clockReading() {
   return 0;
 }
 
@@ -336,7 +344,7 @@ inline void arithmeticBlock(Screen& screen, BlockResults& results) {
 
 // ---- Phase 3 ------------------------------------------------------------------------------
 
-[[gnu::noipa]] void countToTen() {
+NOPEUSTESTI_OPAQUE_CALL void countToTen() {
   for (float counter = 1; unknownCounter(counter) <= 10; counter = counter + 1) {
   }
 }

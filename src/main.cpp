@@ -4,10 +4,14 @@
 
 #include "platform/sdl/sdl_platform.h"
 #include "program.h"
+#include "shell/launch.h"
 
-int main() {
+int main(int argc, char* argv[]) {
   // A file-size limit must show as a failed save (disk full), not kill the program.
   std::signal(SIGXFSZ, SIG_IGN);
+
+  // Options are settled before SDL starts: help, version and usage errors open no window.
+  if (const auto status = nopeustesti::prepareLaunch(argc, argv, stdout, stderr)) return *status;
 
   std::string error;
   auto platform = nopeustesti::SdlPlatform::create(&error);

@@ -310,7 +310,9 @@ TEST_F(FilesTest, ItemsAcrossBufferEdgesReadWhole) {
         reads.push_back(text(filler + "x"));
         break;
       case 1:
-        bytes += " " + std::to_string(line) + ".5 \r\n";
+        // Appended piece by piece: GCC 12 at -O2 and above warns of an overlap in
+        // " " + std::to_string(...) that cannot happen (-Wrestrict).
+        bytes.append(" ").append(std::to_string(line)).append(".5 \r\n");
         reads.push_back(number(static_cast<float>(line) + 0.5f));
         break;
       case 2:

@@ -1,4 +1,4 @@
-#include "support/png_writer.h"
+#include "png/png_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -8,26 +8,8 @@
 
 #include "support/temp_dir.h"
 
-namespace nopeustesti::testing {
+namespace nopeustesti {
 namespace {
-
-std::vector<std::uint8_t> bytesOf(const std::string& text) {
-  return {text.begin(), text.end()};
-}
-
-// Check values published with the two algorithms.
-TEST(PngWriterTest, Crc32MatchesTheStandardCheckValue) {
-  EXPECT_EQ(crc32(bytesOf("123456789")), 0xCBF43926u);
-  EXPECT_EQ(crc32(bytesOf("")), 0u);
-  EXPECT_EQ(crc32(bytesOf("IEND")), 0xAE426082u);  // every PNG ends with these bytes
-}
-
-TEST(PngWriterTest, Adler32MatchesTheStandardCheckValue) {
-  EXPECT_EQ(adler32(bytesOf("Wikipedia")), 0x11E60398u);
-  EXPECT_EQ(adler32(bytesOf("")), 1u);
-  // Long enough for both sums to wrap around the modulus many times.
-  EXPECT_EQ(adler32(std::vector<std::uint8_t>(100000, 0xFF)), 0x149A302Cu);
-}
 
 // ImageMagick reads the file back: an independent decoder checks chunks, CRCs, the zlib stream
 // and Adler-32 alike.
@@ -51,7 +33,7 @@ TEST(PngWriterTest, FramebufferImageReadsBackPixelForPixel) {
       frame.row(y)[x] = static_cast<std::uint8_t>((x / 3 + y * 5) % 16);
     }
   }
-  TempDir dir;
+  testing::TempDir dir;
   ASSERT_TRUE(writeFramebufferPng(dir.file("frame.png"), frame));
 
   const std::string rgb = decodeWithImageMagick(dir.file("frame.png"), "rgb");
@@ -70,7 +52,7 @@ TEST(PngWriterTest, RgbImageReadsBackPixelForPixel) {
   const int height = 97;
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
   for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7 + i / 5);
-  TempDir dir;
+  testing::TempDir dir;
   ASSERT_TRUE(writeRgbPng(dir.file("rgb.png"), width, height, rgb));
 
   const std::string decoded = decodeWithImageMagick(dir.file("rgb.png"), "rgb");
@@ -79,24 +61,43 @@ TEST(PngWriterTest, RgbImageReadsBackPixelForPixel) {
       std::equal(rgb.begin(), rgb.end(), reinterpret_cast<const std::uint8_t*>(decoded.data())));
 }
 
-TEST(PngWriterTest, TinyImageHasTheExpectedLayout) {
+std::string asText(const std::vector<std::uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST(PngWriterTest, TinyImageIsAPaletteImageOfItsSize) {
   const std::vector<std::uint8_t> indices{0, 1};
   const std::vector<Rgb> palette{{0, 0, 0}, {255, 255, 255}};
-  const std::vector<std::uint8_t> png = encodeIndexedPng(2, 1, indices, palette);
-  // Signature, IHDR (13 bytes), PLTE (6), IDAT (zlib 2 + block 5 + rows 3 + Adler 4), IEND.
-  const std::size_t expected_size = 8 + (12 + 13) + (12 + 6) + (12 + 14) + 12;
-  ASSERT_EQ(png.size(), expected_size);
-  EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
-  EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
-  EXPECT_EQ(png[8 + 8 + 8], 8);  // bit depth
-  EXPECT_EQ(png[8 + 8 + 9], 3);  // palette colour type
-  const std::size_t idat = 8 + 25 + 18;
-  EXPECT_EQ(std::string(png.begin() + idat + 4, png.begin() + idat + 8), "IDAT");
-  const std::vector<std::uint8_t> stored(png.begin() + idat + 8, png.begin() + idat + 8 + 14);
-  const std::vector<std::uint8_t> expected_stream{0x78, 0x01, 0x01, 0x03, 0x00, 0xFC,
-                                                  0xFF, 0x00, 0x00, 0x01,   // filter 0, pixels 0 1
-                                                  0x00, 0x04, 0x00, 0x02};  // Adler-32
-  EXPECT_EQ(stored, expected_stream);
+  const std::string png = asText(encodeIndexedPng(2, 1, indices, palette));
+  ASSERT_GT(png.size(), 8u + 25u);
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(png.substr(12, 4), "IHDR");
+  EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x02\0\0\0\x01", 8));  // 2 x 1
+  EXPECT_EQ(png[25], 3);                                                 // colour type: palette
+  const std::size_t plte = png.find("PLTE");
+  ASSERT_NE(plte, std::string::npos);
+  EXPECT_EQ(png.substr(plte - 4, 4), std::string("\0\0\0\x06", 4));  // two entries
+  EXPECT_EQ(png.substr(plte + 4, 6), std::string("\0\0\0\xff\xff\xff", 6));
+  EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND");
+}
+
+TEST(PngWriterTest, ScreensAreCompressed) {
+  // A screen of one colour with a few lines on it, as most screenshots are: stored without
+  // compression it would take over 300 kB.
+  Framebuffer frame;
+  for (int x = 0; x < kScreenWidthPx; ++x) frame.row(100)[x] = 10;
+  for (int y = 0; y < kScreenHeightPx; ++y) frame.row(y)[320] = 14;
+  const std::vector<std::uint8_t> png =
+      encodeIndexedPng(kScreenWidthPx, kScreenHeightPx, frame.pixels, kPalette);
+  EXPECT_LT(png.size(), 4000u);
+
+  testing::TempDir dir;
+  ASSERT_TRUE(writeFile(dir.file("frame.png"), png));
+  const std::string rgb = decodeWithImageMagick(dir.file("frame.png"), "rgb");
+  ASSERT_EQ(rgb.size(), frame.pixels.size() * 3) << rgb.substr(0, 300);
+  EXPECT_EQ(rgb.substr((100 * kScreenWidthPx + 5) * 3, 3), "\x55\xff\x55");  // light green
+  EXPECT_EQ(rgb.substr((7 * kScreenWidthPx + 320) * 3, 3), "\xff\xff\x55");  // yellow
+  EXPECT_EQ(rgb.substr((7 * kScreenWidthPx + 5) * 3, 3), std::string(3, '\0'));
 }
 
 TEST(PngWriterTest, RejectsPixelsBeyondThePalette) {
@@ -107,4 +108,4 @@ TEST(PngWriterTest, RejectsPixelsBeyondThePalette) {
 }
 
 }  // namespace
-}  // namespace nopeustesti::testing
+}  // namespace nopeustesti

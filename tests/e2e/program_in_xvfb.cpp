@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "console/palette.h"
-#include "support/png_writer.h"
+#include "png/png_writer.h"
 
 #include <cstdlib>
 #include "support/program_run.h"
@@ -65,18 +65,32 @@ ProgramInXvfb::ProgramInXvfb(Options options, const Files& files) {
   xvfb_ = std::make_unique<XvfbServer>(options.screen_width_px, options.screen_height_px,
                                        run_directory_.file("xvfb.log"));
   session_ = std::make_unique<XSession>(xvfb_->displayName());
+  if (!options.keyboard_layout.empty()) {
+    ChildOptions setxkbmap_options;
+    setxkbmap_options.stderr_path = run_directory_.file("setxkbmap.txt");
+    ChildProcess setxkbmap{{"/usr/bin/setxkbmap", "-display", xvfb_->displayName(), "-layout",
+                            options.keyboard_layout},
+                           setxkbmap_options};
+    if (setxkbmap.waitForExit(10s) != 0) {
+      throw std::runtime_error("setxkbmap -layout " + options.keyboard_layout +
+                               " failed: " + readWholeFile(run_directory_.file("setxkbmap.txt")));
+    }
+  }
 
   ChildOptions program_options;
   program_options.working_directory = working_directory_;
   program_options.environment = {{"DISPLAY", xvfb_->displayName()},
                                  {"WAYLAND_DISPLAY", std::nullopt},
                                  {"SDL_VIDEODRIVER", std::nullopt}};
+  for (const auto& [name, value] : options.environment) program_options.environment[name] = value;
   program_options.stdout_path = run_directory_.file("stdout.txt");
   program_options.stderr_path = run_directory_.file("stderr.txt");
   // The package test points this at the binary that the .deb installed.
   const char* installed = std::getenv("NOPEUSTESTI_E2E_BINARY");
   const std::string binary = installed != nullptr ? installed : NOPEUSTESTI_BINARY;
-  program_ = std::make_unique<ChildProcess>(std::vector<std::string>{binary}, program_options);
+  std::vector<std::string> argv{binary};
+  argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
+  program_ = std::make_unique<ChildProcess>(argv, program_options);
 
   const auto window = session_->waitForWindow(program_->pid(), "Nopeustesti", 10s);
   if (!window) {
@@ -235,12 +249,12 @@ std::string ProgramInXvfb::saveCapture(const std::string& step, const ScreenCapt
   // What could not be read as colour numbers, or a window that is more than the display, is
   // kept as the window showed it too.
   if ((!capture.error.empty() || !plain_window) && !capture.window.rgb.empty()) {
-    testing::writeRgbPng(artefactPath(step, "-window.png"), capture.window.width,
-                         capture.window.height, capture.window.rgb);
+    writeRgbPng(artefactPath(step, "-window.png"), capture.window.width, capture.window.height,
+                capture.window.rgb);
   }
   if (!capture.error.empty()) return artefactPath(step, "-window.png");
   const std::string path = artefactPath(step, ".png");
-  testing::writeFramebufferPng(path, capture.screen);
+  writeFramebufferPng(path, capture.screen);
   return path;
 }
 
@@ -272,7 +286,7 @@ ScreenCapture ProgramInXvfb::waitForScreen(const std::string& step, const Frameb
       step, [&](const Framebuffer& actual) { return screenDifferences(actual, expected); },
       timeout);
   if (!screen.error.empty() || !screenDifferences(screen.screen, expected).empty()) {
-    testing::writeFramebufferPng(artefactPath(step, "-expected.png"), expected);
+    writeFramebufferPng(artefactPath(step, "-expected.png"), expected);
   }
   return screen;
 }

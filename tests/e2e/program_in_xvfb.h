@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -39,6 +40,10 @@ class ProgramInXvfb {
     // The program's working directory; "" for a fresh one of its own. Programs given the same
     // one share their results file.
     std::string working_directory;
+    std::vector<std::string> arguments;  // the program's command line after its name
+    // Changes to the program's environment: a value sets, nullopt removes.
+    std::map<std::string, std::optional<std::string>> environment;
+    std::string keyboard_layout;  // an XKB layout set before the program starts ("fi"); "": us
   };
   // Files (name, bytes) put into the working directory before the program starts.
   using Files = std::vector<std::pair<std::string, std::string>>;

@@ -1,7 +1,10 @@
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "e2e/program_in_xvfb.h"
+#include "shell/app_icon.h"
 
 namespace nopeustesti::e2e {
 namespace {
@@ -77,7 +80,10 @@ class WindowScaleE2eTest : public E2eTest, public ::testing::WithParamInterface<
 
 TEST_P(WindowScaleE2eTest, WindowHasTheLargestWholeScaleThatFitsTheScreen) {
   const ScreenCase& c = GetParam();
-  ASSERT_NO_FATAL_FAILURE(start({c.width, c.height, ""}));
+  ProgramInXvfb::Options options;
+  options.screen_width_px = c.width;
+  options.screen_height_px = c.height;
+  ASSERT_NO_FATAL_FAILURE(start(options));
   const auto g = app().x().geometry(app().window());
   ASSERT_TRUE(g.has_value());
   EXPECT_EQ(g->width, 640 * c.scale);
@@ -94,6 +100,33 @@ INSTANTIATE_TEST_SUITE_P(Screens, WindowScaleE2eTest,
                          [](const ::testing::TestParamInfo<ScreenCase>& info) {
                            return std::string{info.param.name};
                          });
+
+// Smaller than the display the window would crop the picture: it asks not to be made so.
+TEST_F(WindowE2eTest, AsksTheWindowManagerForNoLessThanTheDisplay) {
+  const auto minimum = app().x().minimumSize(app().window());
+  ASSERT_TRUE(minimum.has_value()) << "the window gives no minimum size";
+  EXPECT_EQ(minimum->first, 640);
+  EXPECT_EQ(minimum->second, 480);
+}
+
+// The window manager gets the picture of the package's icon files.
+TEST_F(WindowE2eTest, WindowIconIsTheProgramsIcon) {
+  const RgbaIcon icon = app().x().icon(app().window());
+  ASSERT_GT(icon.width, 0) << "the window has no icon";
+  ASSERT_EQ(icon.width, icon.height);
+  const std::vector<std::uint8_t> rgba = iconRgba(icon.width);
+  ASSERT_EQ(icon.argb.size() * 4, rgba.size());
+  int wrong = 0;
+  for (std::size_t i = 0; i < icon.argb.size(); ++i) {
+    const std::uint32_t want = std::uint32_t{rgba[4 * i + 3]} << 24 |
+                               std::uint32_t{rgba[4 * i]} << 16 |
+                               std::uint32_t{rgba[4 * i + 1]} << 8 | rgba[4 * i + 2];
+    if (icon.argb[i] != want && wrong++ == 0) {
+      ADD_FAILURE() << "icon pixel " << i << " is " << std::hex << icon.argb[i] << ", not " << want;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
 
 }  // namespace
 }  // namespace nopeustesti::e2e

@@ -147,7 +147,10 @@ XvfbServer::XvfbServer(int width_px, int height_px, const std::string& log_path)
   if (number.find('\n') == std::string::npos) {
     throw std::runtime_error("Xvfb did not report a display; its log: " + readWholeFile(log_path));
   }
-  display_name_ = ":" + number.substr(0, number.find('\n'));
+  // The colon goes in front as one character: of ":" + substr(...) and of appending the number
+  // to ":", GCC 12 at -O2 and above warns of an overlap that cannot happen (-Wrestrict).
+  display_name_ = number.substr(0, number.find('\n'));
+  display_name_.insert(display_name_.begin(), ':');
 }
 
 XvfbServer::~XvfbServer() {
@@ -263,6 +266,57 @@ void XSession::requestClose(Window window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display_, window, False, NoEventMask, &event);
   XSync(display_, False);
+}
+
+void XSession::watchForNewWindows() {
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+  XSync(display_, False);
+}
+
+int XSession::newWindowsSeen() {
+  // A round trip first, so that every window created before this call has been reported.
+  XSync(display_, False);
+  int created = 0;
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type == CreateNotify) ++created;
+  }
+  return created;
+}
+
+std::optional<std::pair<int, int>> XSession::minimumSize(Window window) {
+  XSizeHints hints{};
+  long supplied = 0;
+  if (XGetWMNormalHints(display_, window, &hints, &supplied) == 0) return std::nullopt;
+  if (!(hints.flags & PMinSize)) return std::nullopt;
+  return std::pair{hints.min_width, hints.min_height};
+}
+
+RgbaIcon XSession::icon(Window window) {
+  RgbaIcon icon;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  const Atom property = XInternAtom(display_, "_NET_WM_ICON", False);
+  if (XGetWindowProperty(display_, window, property, 0, 1 << 20, False, XA_CARDINAL, &type, &format,
+                         &count, &remaining, &data) != Success ||
+      data == nullptr) {
+    return icon;
+  }
+  // Format 32 comes as longs, whatever their size: width, height, then the pixels.
+  const auto* values = reinterpret_cast<const unsigned long*>(data);
+  if (format == 32 && count >= 2 && values[0] * values[1] <= count - 2) {
+    icon.width = static_cast<int>(values[0]);
+    icon.height = static_cast<int>(values[1]);
+    for (unsigned long i = 0; i < values[0] * values[1]; ++i) {
+      icon.argb.push_back(static_cast<std::uint32_t>(values[2 + i]));
+    }
+  }
+  XFree(data);
+  return icon;
 }
 
 unsigned char XSession::keycodeFor(unsigned long keysym, bool& needs_shift) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "e2e/child_process.h"
@@ -55,6 +56,13 @@ struct RgbImage {
   }
 };
 
+// A window icon as the window manager gets it: 0xAARRGGBB a pixel, rows top to bottom.
+struct RgbaIcon {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> argb;
+};
+
 // One client connection to the server: finds windows, sends real key events through XTest and
 // reads the screen back.
 class XSession {
@@ -82,6 +90,16 @@ class XSession {
   void destroyWindow(XWindow window);
   // Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW).
   void requestClose(XWindow window);
+
+  // Watches for windows that any client creates on the root window, to check that a program
+  // opened none; newWindowsSeen gives how many came since the watch began or its last call.
+  void watchForNewWindows();
+  int newWindowsSeen();
+
+  // The smallest size the window asks the window manager for (WM_NORMAL_HINTS), if it asks.
+  std::optional<std::pair<int, int>> minimumSize(XWindow window);
+  // The first picture of the window's icon (_NET_WM_ICON), ARGB a pixel; empty when it has none.
+  RgbaIcon icon(XWindow window);
 
   // Presses and releases the key of an X keysym name ("Return", "Down", "KP_Up", "a", "F1"),
   // holding the named modifier keys ("Shift_L", "Alt_L", "Control_L") around it.

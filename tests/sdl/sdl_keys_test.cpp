@@ -180,5 +180,45 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"BeyondUnicode", "\xf4\x90\x80\x80"s, ""s}, TextCase{"Empty", ""s, ""s}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string{info.param.name}; });
 
+struct UntypedCase {
+  const char* name;
+  SDL_Keycode key;
+  Uint16 modifiers;
+  std::optional<char> character;
+};
+
+void PrintTo(const UntypedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UntypedKeyTest : public ::testing::TestWithParam<UntypedCase> {};
+
+TEST_P(UntypedKeyTest, GivesTheCharacterTheKeyTypesAlone) {
+  const UntypedCase& c = GetParam();
+  EXPECT_EQ(characterOfUntypedKey(c.key, c.modifiers), c.character);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, UntypedKeyTest,
+    ::testing::Values(UntypedCase{"Letter", SDLK_k, KMOD_NONE, 'k'},
+                      UntypedCase{"FirstLetter", SDLK_a, KMOD_NONE, 'a'},
+                      UntypedCase{"LastLetter", SDLK_z, KMOD_NUM, 'z'},
+                      UntypedCase{"ShiftedLetter", SDLK_e, KMOD_RSHIFT, 'E'},
+                      UntypedCase{"CapsLockLetter", SDLK_k, KMOD_CAPS, 'K'},
+                      UntypedCase{"ShiftUndoesCapsLock", SDLK_k, KMOD_CAPS | KMOD_LSHIFT, 'k'},
+                      UntypedCase{"Digit", SDLK_1, KMOD_NONE, '1'},
+                      UntypedCase{"Zero", SDLK_0, KMOD_NONE, '0'},
+                      UntypedCase{"NineWithCapsLock", SDLK_9, KMOD_CAPS, '9'},
+                      UntypedCase{"ShiftedDigit", SDLK_1, KMOD_LSHIFT, std::nullopt},
+                      UntypedCase{"CtrlLetter", SDLK_k, KMOD_LCTRL, std::nullopt},
+                      UntypedCase{"AltLetter", SDLK_k, KMOD_RALT, std::nullopt},
+                      UntypedCase{"SystemKeyLetter", SDLK_k, KMOD_LGUI, std::nullopt},
+                      UntypedCase{"AltGrLetter", SDLK_e, KMOD_MODE, std::nullopt},
+                      UntypedCase{"Space", SDLK_SPACE, KMOD_NONE, std::nullopt},
+                      UntypedCase{"Comma", SDLK_COMMA, KMOD_NONE, std::nullopt},
+                      UntypedCase{"FunctionKey", SDLK_F1, KMOD_NONE, std::nullopt},
+                      UntypedCase{"KeypadDigit", SDLK_KP_1, KMOD_NUM, std::nullopt}),
+    [](const ::testing::TestParamInfo<UntypedCase>& info) { return std::string{info.param.name}; });
+
 }  // namespace
 }  // namespace nopeustesti

@@ -280,6 +280,52 @@ TEST_F(SdlPlatformTest, TypedCharacterIsQueuedOnce) {
   EXPECT_EQ(drainKeys(), (std::vector<std::string>{"k", "8", "\x84"}));
 }
 
+// An X input method composing a dead key drops the next key's character when the two do not
+// combine ("¨" then "k"), but SDL still reports the key press: that key must not be lost.
+TEST_F(SdlPlatformTest, KeyPressWhoseTextNeverCameGivesItsOwnCharacter) {
+  pushKeyDown(SDLK_k);  // after "¨": no text
+  pushKeyDown(SDLK_a);  // after "´": combined
+  pushText("\xc3\xa1");
+  pushKeyDown(SDLK_1);
+  pushKeyDown(SDLK_e, KMOD_LSHIFT);
+  pushKeyDown(SDLK_k, KMOD_CAPS);
+  pushKeyDown(SDLK_k, KMOD_LCTRL);   // types nothing, and is no key of the program
+  pushKeyDown(SDLK_e, KMOD_LSHIFT);  // after "¨": "Ë", which the code page lacks
+  pushText("\xc3\x8b");
+  pushKeyDown(SDLK_e, KMOD_MODE);  // AltGr: "€", which the code page lacks, and no letter
+  pushText("\xe2\x82\xac");
+  pushKeyDown(SDLK_DOWN);
+  pushKeyDown(SDLK_e);  // the last one, with nothing behind it in the queue
+  EXPECT_EQ(drainKeys(), (std::vector<std::string>{"k", "\xa0", "1", "E", "K", "E", "\0P"s, "e"}));
+}
+
+// The wait may take a key press off SDL's queue and leave its text there: the character still
+// arrives once.
+TEST_F(SdlPlatformTest, KeyPressTakenByTheWaitIsNotTypedTwice) {
+  pushKeyDown(SDLK_k);
+  pushText("k");
+  platform_->waitForInput();
+  EXPECT_EQ(drainKeys(), std::vector<std::string>{"k"});
+
+  pushKeyDown(SDLK_e);
+  platform_->waitForInput();
+  EXPECT_EQ(drainKeys(), std::vector<std::string>{"e"});
+}
+
+TEST_F(SdlPlatformTest, WindowCannotBeMadeSmallerThanTheDisplay) {
+  int min_width = 0;
+  int min_height = 0;
+  SDL_GetWindowMinimumSize(platform_->window(), &min_width, &min_height);
+  EXPECT_EQ(min_width, 640);
+  EXPECT_EQ(min_height, 480);
+  SDL_SetWindowSize(platform_->window(), 320, 200);
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(platform_->window(), &width, &height);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+}
+
 TEST_F(SdlPlatformTest, TextInputGivesOneKeyPerCharacter) {
   pushText("K\xc3\xb6\xe2\x82\xac!");  // "Kö€!": the euro sign has no byte
   EXPECT_EQ(drainKeys(), (std::vector<std::string>{"K", "\x94", "!"}));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 
 #include "support/screen_reader.h"
 
@@ -89,8 +90,11 @@ std::string expectedRowText(std::string_view description, const std::array<std::
       const int expected = in_bar ? 14 : 0;
       if (fb.at(x, y) != expected) {
         if (wrong++ == 0) {
-          first = "(" + std::to_string(x) + "," + std::to_string(y) + ") is " +
-                  std::to_string(fb.at(x, y)) + ", not " + std::to_string(expected);
+          // Streamed rather than joined with operator+: GCC 12 at -O2 and above warns of a
+          // memcpy overlap in "(" + std::string that cannot happen (-Wrestrict).
+          std::ostringstream pixel;
+          pixel << "(" << x << "," << y << ") is " << int{fb.at(x, y)} << ", not " << expected;
+          first = pixel.str();
         }
       }
     }

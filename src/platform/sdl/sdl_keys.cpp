@@ -99,6 +99,19 @@ std::string keyTextFromKeyDown(SDL_Keycode key, Uint16 modifiers) {
   return {};
 }
 
+std::optional<char> characterOfUntypedKey(SDL_Keycode key, Uint16 modifiers) {
+  // AltGr (KMOD_MODE under X11) picks the key's third character, such as "€" on E.
+  if (modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_MODE)) return std::nullopt;
+  const bool shift = (modifiers & KMOD_SHIFT) != 0;
+  if (key >= SDLK_a && key <= SDLK_z) {
+    const bool upper = shift != ((modifiers & KMOD_CAPS) != 0);
+    return static_cast<char>((upper ? 'A' : 'a') + (key - SDLK_a));
+  }
+  // Shifted digits type the layout's own punctuation, which the key code does not tell.
+  if (key >= SDLK_0 && key <= SDLK_9 && !shift) return static_cast<char>(key);
+  return std::nullopt;
+}
+
 bool isFullscreenToggle(SDL_Keycode key, Uint16 modifiers) {
   return (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT) != 0;
 }

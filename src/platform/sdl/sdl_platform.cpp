@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <vector>
 
 #include "console/palette.h"
 #include "platform/sdl/sdl_keys.h"
+#include "shell/app_icon.h"
 
 namespace nopeustesti {
 
@@ -29,6 +31,20 @@ int scaleForDisplay(int display_index) {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(display_index, &usable) != 0) return 1;
   return std::max(1, std::min(usable.w / kScreenWidthPx, usable.h / kScreenHeightPx));
+}
+
+// The size of the window icon; the window manager scales it to what it shows.
+constexpr int kWindowIconPx = 64;
+
+// The picture of the package's icon files, drawn from the same design.
+void setWindowIcon(SDL_Window* window) {
+  std::vector<std::uint8_t> rgba = iconRgba(kWindowIconPx);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      rgba.data(), kWindowIconPx, kWindowIconPx, 32, kWindowIconPx * 4, SDL_PIXELFORMAT_RGBA32);
+  // Without an icon the window still works; SDL copies the pixels, so they may go right away.
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 bool isHeadlessDriver(const char* driver) {
@@ -81,6 +97,10 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error) {
 
   platform->renderer_ = SDL_CreateRenderer(platform->window_, -1, 0);
   if (!platform->renderer_) return fail(sdlError("cannot draw in the window"));
+  // Set on the window the renderer leaves, which may be a new one. Smaller than the display,
+  // the window would crop the picture.
+  SDL_SetWindowMinimumSize(platform->window_, kScreenWidthPx, kScreenHeightPx);
+  setWindowIcon(platform->window_);
   if (SDL_RenderSetLogicalSize(platform->renderer_, kScreenWidthPx, kScreenHeightPx) != 0 ||
       SDL_RenderSetIntegerScale(platform->renderer_, SDL_TRUE) != 0 ||
       SDL_SetRenderDrawColor(platform->renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) {
@@ -193,6 +213,7 @@ TimeOfDay SdlPlatform::timeOfDay() {
 void SdlPlatform::pumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) == 1) handleEvent(event);
+  queueUntypedKey();
 }
 
 void SdlPlatform::handleEvent(const SDL_Event& event) {
@@ -204,16 +225,24 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
       handleWindowEvent(event.window);
       break;
     case SDL_KEYDOWN: {
+      queueUntypedKey();
       const SDL_Keysym& keysym = event.key.keysym;
       if (isFullscreenToggle(keysym.sym, keysym.mod)) {
         if (!event.key.repeat) toggleFullscreen();
         break;
       }
-      queueKey(keyTextFromKeyDown(keysym.sym, keysym.mod));
+      const std::string text = keyTextFromKeyDown(keysym.sym, keysym.mod);
+      if (text.empty()) {
+        awaiting_text_ = characterOfUntypedKey(keysym.sym, keysym.mod);
+      } else {
+        queueKey(text);
+      }
       break;
     }
     case SDL_TEXTINPUT: {
       const std::string bytes = cp437FromUtf8(event.text.text);
+      // Text with no byte of the code page leaves the key press to stand for itself.
+      if (!bytes.empty()) awaiting_text_.reset();
       for (const char byte : bytes) queueKey(std::string_view{&byte, 1});
       break;
     }
@@ -273,6 +302,14 @@ void SdlPlatform::toggleFullscreen() {
   // The pointer has no use in the program; in full screen it would only hide part of it.
   SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
   present();
+}
+
+// The key press before this point got no text: its character is queued in its place.
+void SdlPlatform::queueUntypedKey() {
+  if (!awaiting_text_) return;
+  const char character = *awaiting_text_;
+  awaiting_text_.reset();
+  queueKey(std::string_view{&character, 1});
 }
 
 void SdlPlatform::queueKey(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,7 @@ class SdlPlatform final : public Platform {
   void handleWindowEvent(const SDL_WindowEvent& event);
   void toggleFullscreen();
   void queueKey(std::string_view text);
+  void queueUntypedKey();
 
   bool video_initialised_ = false;
   SDL_Window* window_ = nullptr;
@@ -75,6 +77,11 @@ class SdlPlatform final : public Platform {
   std::array<QueuedKey, kKeyQueueCapacity> keys_{};
   std::size_t first_key_ = 0;
   std::size_t key_count_ = 0;
+  // The character of the last key press, until its text input arrives. SDL queues a key press
+  // and its text together, so one still waiting once the queue is empty never got its text.
+  // (An input method over D-Bus, such as IBus, that takes a key press sends SDL no key press
+  // at all, so its later text is never doubled.)
+  std::optional<char> awaiting_text_;
 };
 
 }  // namespace nopeustesti

@@ -8,16 +8,14 @@
 #include "console/framebuffer.h"
 #include "console/palette.h"
 
-namespace nopeustesti::testing {
+namespace nopeustesti {
 
-// Minimal PNG encoding for test artefacts: stored (uncompressed) deflate blocks, so no zlib.
-// The files are larger than they need be, but any viewer reads them.
+// PNG files through libpng, compressed with zlib: the program's icons and the screenshots of
+// the end-to-end tests.
 
-std::uint32_t crc32(std::span<const std::uint8_t> bytes);
-std::uint32_t adler32(std::span<const std::uint8_t> bytes);
-
-// An 8-bit palette image: one palette index per pixel, rows top to bottom. The palette has 1 to
-// 256 entries.
+// A palette image: one palette index per pixel, rows top to bottom. The palette has 1 to 256
+// entries. Throws std::invalid_argument on pixels beyond it or data that does not match the
+// size.
 std::vector<std::uint8_t> encodeIndexedPng(int width_px, int height_px,
                                            std::span<const std::uint8_t> indices,
                                            std::span<const Rgb> palette);
@@ -31,4 +29,4 @@ bool writeFramebufferPng(const std::string& path, const Framebuffer& framebuffer
 bool writeRgbPng(const std::string& path, int width_px, int height_px,
                  std::span<const std::uint8_t> rgb);
 
-}  // namespace nopeustesti::testing
+}  // namespace nopeustesti

@@ -1,0 +1,33 @@
+# The Debian packages the project needs, sourced by the set-up scripts.
+
+# Building and running the program: scripts/run.sh installs only these.
+run_packages=(
+  g++ make cmake
+  libsdl2-dev libpng-dev console-setup-linux
+)
+
+# Everything else the tests, the package and the analysis need: scripts/setup.sh (and so
+# scripts/test.sh) installs these as well.
+test_packages=(
+  pkg-config gzip git
+  libgtest-dev libbenchmark-dev valgrind
+  xvfb xdotool x11-xkb-utils imagemagick libx11-dev libxtst-dev
+  clang-14 libclang-rt-14-dev clang-format
+  dpkg-dev man-db desktop-file-utils lintian
+)
+
+# Installs those of the named packages that are missing (with sudo when not root).
+install_missing_packages() {
+  local missing=() package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <variant>
+
+namespace nopeustesti {
+
+// What the command line asks the program to do.
+enum class CommandAction { OpenWindow, ShowHelp, ShowVersion };
+
+// Where the results file is kept.
+enum class ResultsFolder {
+  Current,   // the current directory, as when started with no options
+  Given,     // -C DIR
+  DataHome,  // --data-home: $XDG_DATA_HOME/nopeustesti
+};
+
+struct CommandLineOptions {
+  CommandAction action = CommandAction::OpenWindow;
+  ResultsFolder results_folder = ResultsFolder::Current;
+  std::string directory;  // the folder of -C
+};
+
+// An unknown option, a missing option argument, a stray argument or options that exclude each
+// other: one line naming the problem, without the program's name or the hint.
+struct UsageError {
+  std::string message;
+};
+
+using ParsedCommandLine = std::variant<CommandLineOptions, UsageError>;
+
+// Parses the arguments with getopt_long, GNU style (options may be abbreviated and mixed with
+// arguments; "--" ends them). --help and --version take effect where they stand, as in the GNU
+// tools: what follows them is not looked at.
+ParsedCommandLine parseCommandLine(int argc, char* argv[]);
+
+// The text of --help and of --version, each ending in a line end.
+std::string helpText();
+std::string versionText();
+
+// The hint that follows a usage error.
+inline constexpr const char* kUsageHint = "Try 'nopeustesti --help' for more information.";
+
+}  // namespace nopeustesti

@@ -1,0 +1,42 @@
+#include "shell/results_folder.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace nopeustesti {
+
+namespace {
+
+bool givenAndAbsolute(const char* path) {
+  return path != nullptr && path[0] == '/';
+}
+
+}  // namespace
+
+std::optional<std::string> dataHomeFolder(const char* xdg_data_home, const char* home) {
+  if (givenAndAbsolute(xdg_data_home)) return std::string{xdg_data_home} + "/nopeustesti";
+  if (home != nullptr && home[0] != '\0') {
+    return std::string{home} + "/.local/share/nopeustesti";
+  }
+  return std::nullopt;
+}
+
+bool enterResultsFolder(const std::string& folder, std::string* error) {
+  std::error_code created;
+  if (!folder.empty()) std::filesystem::create_directories(folder, created);
+  if (created) {
+    *error = "cannot create the folder '" + folder + "': " + created.message();
+    return false;
+  }
+  if (chdir(folder.c_str()) != 0) {
+    *error = "cannot enter the folder '" + folder + "': " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace nopeustesti

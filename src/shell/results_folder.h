@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace nopeustesti {
+
+// The folder --data-home keeps the results file in: $XDG_DATA_HOME/nopeustesti, or
+// $HOME/.local/share/nopeustesti when XDG_DATA_HOME is unset, empty or not an absolute path
+// (such a value is to be ignored). Nothing when neither gives a folder.
+std::optional<std::string> dataHomeFolder(const char* xdg_data_home, const char* home);
+
+// Creates the folder with its missing parents and makes it the current directory, so that
+// the program then works exactly as if started there. False, with *error set to a message
+// for the user, when that cannot be done.
+bool enterResultsFolder(const std::string& folder, std::string* error);
+
+}  // namespace nopeustesti

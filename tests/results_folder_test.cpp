@@ -1,0 +1,80 @@
+#include "shell/results_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace nopeustesti {
+namespace {
+
+struct DataHomeCase {
+  const char* xdg_data_home;
+  const char* home;
+  std::optional<std::string> folder;
+};
+
+class DataHomeFolderTest : public ::testing::TestWithParam<DataHomeCase> {};
+
+TEST_P(DataHomeFolderTest, Is) {
+  const DataHomeCase& c = GetParam();
+  EXPECT_EQ(dataHomeFolder(c.xdg_data_home, c.home), c.folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, DataHomeFolderTest,
+    ::testing::Values(DataHomeCase{"/srv/data", "/home/u", "/srv/data/nopeustesti"},
+                      DataHomeCase{nullptr, "/home/u", "/home/u/.local/share/nopeustesti"},
+                      DataHomeCase{"", "/home/u", "/home/u/.local/share/nopeustesti"},
+                      // A relative XDG_DATA_HOME is invalid and to be ignored.
+                      DataHomeCase{"data", "/home/u", "/home/u/.local/share/nopeustesti"},
+                      DataHomeCase{"/srv/data", nullptr, "/srv/data/nopeustesti"},
+                      DataHomeCase{nullptr, nullptr, std::nullopt},
+                      DataHomeCase{"relative", "", std::nullopt}));
+
+// Each test goes back to the directory it started in: the others name files relative to it.
+class EnterResultsFolderTest : public ::testing::Test {
+ protected:
+  void TearDown() override { std::filesystem::current_path(start_); }
+  std::filesystem::path start_ = std::filesystem::current_path();
+  testing::TempDir dir_;
+};
+
+TEST_F(EnterResultsFolderTest, CreatesMissingParentsAndMakesTheFolderCurrent) {
+  const std::string folder = dir_.file("a/b/c");
+  std::string error;
+  ASSERT_TRUE(enterResultsFolder(folder, &error)) << error;
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(folder));
+}
+
+TEST_F(EnterResultsFolderTest, EntersAnExistingFolderAndLeavesItsFiles) {
+  dir_.write("vekaro42.dat", "kept");
+  std::string error;
+  ASSERT_TRUE(enterResultsFolder(dir_.path(), &error)) << error;
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir_.path()));
+  EXPECT_EQ(dir_.read("vekaro42.dat"), "kept");
+}
+
+TEST_F(EnterResultsFolderTest, FailsWithAMessageWhereNoFolderCanBe) {
+  dir_.write("file", "");
+  ASSERT_EQ(mkdir(dir_.file("shut").c_str(), 0), 0);
+  for (const std::string& folder : {dir_.file("file"), dir_.file("file/below"), std::string{}}) {
+    std::string error;
+    EXPECT_FALSE(enterResultsFolder(folder, &error)) << folder;
+    EXPECT_NE(error.find("'" + folder + "'"), std::string::npos) << error;
+    EXPECT_EQ(std::filesystem::current_path(), start_);
+  }
+  // Root may enter any folder, whatever its mode says.
+  if (geteuid() != 0) {
+    std::string error;
+    EXPECT_FALSE(enterResultsFolder(dir_.file("shut/inner"), &error));
+  }
+}
+
+}  // namespace
+}  // namespace nopeustesti
