@@ -13,7 +13,7 @@ test_packages=(
   libgtest-dev libbenchmark-dev valgrind
   xvfb xdotool x11-xkb-utils imagemagick libx11-dev libxtst-dev
   clang-14 libclang-rt-14-dev clang-format
-  dpkg-dev man-db desktop-file-utils lintian
+  dpkg-dev man-db desktop-file-utils lintian jq
 )
 
 # Installs those of the named packages that are missing (with sudo when not root).

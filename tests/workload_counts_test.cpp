@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -30,7 +31,20 @@ std::map<std::string, long long> callsPerFunction(const std::string& path) {
   return calls;
 }
 
-TEST(WorkloadCounts, EveryListedOperationRunsInEveryIteration) {
+// The workloads alone, and the program's measuring mode, whose one run must be the interactive
+// run to the call.
+struct CountedProgram {
+  const char* name;
+  std::string command;
+};
+
+void PrintTo(const CountedProgram& program, std::ostream* out) {
+  *out << program.name;
+}
+
+class WorkloadCounts : public ::testing::TestWithParam<CountedProgram> {};
+
+TEST_P(WorkloadCounts, EveryListedOperationRunsInEveryIteration) {
 #ifdef NOPEUSTESTI_SANITIZED
   GTEST_SKIP() << "valgrind cannot run a sanitized build; the plain build counts the calls";
 #endif
@@ -40,7 +54,7 @@ TEST(WorkloadCounts, EveryListedOperationRunsInEveryIteration) {
   const std::string command =
       "valgrind --tool=callgrind --compress-strings=no --compress-pos=no "
       "--callgrind-out-file=" +
-      out + " " NOPEUSTESTI_PHASE_RUNNER + " > " + dir.file("valgrind.log") + " 2>&1";
+      out + " " + GetParam().command + " > " + dir.file("valgrind.log") + " 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << dir.read("valgrind.log");
   const std::map<std::string, long long> calls = callsPerFunction(out);
@@ -75,6 +89,13 @@ TEST(WorkloadCounts, EveryListedOperationRunsInEveryIteration) {
     EXPECT_EQ(found->second, count) << function;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, WorkloadCounts,
+                         ::testing::Values(CountedProgram{"phases", NOPEUSTESTI_PHASE_RUNNER},
+                                           CountedProgram{"measuringMode",
+                                                          std::string(NOPEUSTESTI_BINARY) +
+                                                              " --measure --runs=1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace nopeustesti::testing

@@ -2,7 +2,11 @@
 
 #include <getopt.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+
+#include "cli/measure_mode.h"
 
 #ifndef NOPEUSTESTI_VERSION
 #error "NOPEUSTESTI_VERSION comes from the project version in CMakeLists.txt"
@@ -14,10 +18,22 @@ namespace {
 
 // Long options without a short form get values beyond any character.
 constexpr int kDataHomeOption = 256;
+constexpr int kMeasureOption = 257;
+constexpr int kTableOption = 258;
+constexpr int kRunsOption = 259;
+constexpr int kJsonOption = 260;
+constexpr int kSaveOption = 261;
+// More than anyone waits for; also keeps the count well inside an int.
+constexpr long kMaxRuns = 1'000'000;
 
 constexpr option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'C'},
     {"data-home", no_argument, nullptr, kDataHomeOption},
+    {"measure", no_argument, nullptr, kMeasureOption},
+    {"table", no_argument, nullptr, kTableOption},
+    {"runs", required_argument, nullptr, kRunsOption},
+    {"json", no_argument, nullptr, kJsonOption},
+    {"save", required_argument, nullptr, kSaveOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -38,12 +54,28 @@ UsageError unknownOption(int argc, char* argv[]) {
   return {"invalid option -- '" + std::string(1, static_cast<char>(optopt)) + "'"};
 }
 
+// A whole number from 1 to kMaxRuns, nothing else.
+std::optional<int> runCount(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || text[0] == '+' || text[0] == '-' || value < 1 ||
+      value > kMaxRuns) {
+    return std::nullopt;
+  }
+  return static_cast<int>(value);
+}
+
 }  // namespace
 
 ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
   CommandLineOptions options;
   bool directory_given = false;
   bool data_home_given = false;
+  bool measure = false;
+  bool table = false;
+  bool runs_given = false;
+  const char* save = nullptr;
   // 0 rather than 1 resets getopt's inner state, so that a second parse starts afresh.
   optind = 0;
   opterr = 0;
@@ -57,6 +89,28 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
         break;
       case kDataHomeOption:
         data_home_given = true;
+        break;
+      case kMeasureOption:
+        measure = true;
+        break;
+      case kTableOption:
+        table = true;
+        break;
+      case kRunsOption: {
+        const std::optional<int> runs = runCount(optarg);
+        if (!runs) {
+          return UsageError{"invalid number of runs '" + std::string{optarg} +
+                            "': a whole number from 1 to " + std::to_string(kMaxRuns)};
+        }
+        options.runs = *runs;
+        runs_given = true;
+        break;
+      }
+      case kJsonOption:
+        options.json = true;
+        break;
+      case kSaveOption:
+        save = optarg;
         break;
       case 'h':
         options.action = CommandAction::ShowHelp;
@@ -74,6 +128,21 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
   if (directory_given && data_home_given) {
     return UsageError{"--directory and --data-home cannot be used together"};
   }
+  if (measure && table) return UsageError{"--measure and --table cannot be used together"};
+  if (!measure && (runs_given || save != nullptr)) {
+    return UsageError{std::string(runs_given ? "--runs" : "--save") + " needs --measure"};
+  }
+  if (options.json && !measure && !table) return UsageError{"--json needs --measure or --table"};
+  if (save != nullptr) {
+    // Refused before anything runs, as the description entry would refuse it.
+    std::string why;
+    options.save_description = descriptionFromCommandLine(save, &why);
+    if (!options.save_description) {
+      return UsageError{"invalid description '" + std::string{save} + "': " + why};
+    }
+  }
+  if (measure) options.action = CommandAction::Measure;
+  if (table) options.action = CommandAction::ShowTable;
   if (directory_given) options.results_folder = ResultsFolder::Given;
   if (data_home_given) options.results_folder = ResultsFolder::DataHome;
   return options;
@@ -81,6 +150,8 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
 
 std::string helpText() {
   return "Usage: nopeustesti [OPTION]...\n"
+         "  or:  nopeustesti --measure [--runs=N] [--json] [--save=DESCRIPTION] [-C DIR]\n"
+         "  or:  nopeustesti --table [--json] [-C DIR]\n"
          "Measures how fast the computer does floating-point arithmetic, graphics drawing,\n"
          "program control and text output, in a 640 x 480 window. Saved results are kept in\n"
          "vekaro42.dat in the current directory, or in the folder an option names.\n"
@@ -88,6 +159,14 @@ std::string helpText() {
          "  -C, --directory=DIR  keep the results file in DIR (created if missing)\n"
          "      --data-home      keep the results file in $XDG_DATA_HOME/nopeustesti\n"
          "                       (~/.local/share/nopeustesti when XDG_DATA_HOME is not set)\n"
+         "      --measure        run the benchmark again and again without a window and\n"
+         "                       print each phase's median, minimum, maximum and spread\n"
+         "      --runs=N         make N runs, the first a warm-up that is not counted\n"
+         "                       (default: at least 5 counted and 2 seconds of work)\n"
+         "      --save=DESCRIPTION  save the median run into the results file, as the\n"
+         "                       window saves a run under a typed description\n"
+         "      --table          print the saved results as the comparison table shows them\n"
+         "      --json           with --measure or --table: print JSON instead\n"
          "  -h, --help           show this help and exit\n"
          "  -V, --version        show the version and exit\n"
          "\n"

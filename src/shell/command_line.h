@@ -1,12 +1,19 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 
 namespace nopeustesti {
 
 // What the command line asks the program to do.
-enum class CommandAction { OpenWindow, ShowHelp, ShowVersion };
+enum class CommandAction {
+  OpenWindow,
+  ShowHelp,
+  ShowVersion,
+  Measure,    // --measure: repeated runs without a window
+  ShowTable,  // --table: the saved results in the terminal
+};
 
 // Where the results file is kept.
 enum class ResultsFolder {
@@ -18,7 +25,10 @@ enum class ResultsFolder {
 struct CommandLineOptions {
   CommandAction action = CommandAction::OpenWindow;
   ResultsFolder results_folder = ResultsFolder::Current;
-  std::string directory;  // the folder of -C
+  std::string directory;                        // the folder of -C
+  int runs = 0;                                 // --runs=N with --measure; 0 when not given
+  bool json = false;                            // --json with --measure or --table
+  std::optional<std::string> save_description;  // --save, as code page 437
 };
 
 // An unknown option, a missing option argument, a stray argument or options that exclude each

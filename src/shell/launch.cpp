@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "cli/measure_mode.h"
+#include "cli/table_listing.h"
 #include "shell/command_line.h"
 #include "shell/results_folder.h"
 
@@ -71,9 +73,23 @@ std::optional<int> prepareLaunch(int argc, char* argv[], std::FILE* out, std::FI
     case CommandAction::ShowVersion:
       return printed(versionText(), out);
     case CommandAction::OpenWindow:
+    case CommandAction::Measure:
+    case CommandAction::ShowTable:
       break;
   }
-  return enterFolderOf(options, err);
+  if (const auto status = enterFolderOf(options, err)) return status;
+  if (options.action == CommandAction::Measure) {
+    MeasureRequest request;
+    request.runs = options.runs;
+    request.json = options.json;
+    request.save_description = options.save_description;
+    return runMeasurement(request, out, err);
+  }
+  if (options.action == CommandAction::ShowTable) {
+    return printResultsTable(".", options.json ? ListingFormat::Json : ListingFormat::Text, out,
+                             err);
+  }
+  return std::nullopt;
 }
 
 }  // namespace nopeustesti

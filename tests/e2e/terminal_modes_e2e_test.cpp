@@ -1,0 +1,230 @@
+// The real binary's modes without a window, --measure and --table, with no display at all, as
+// over ssh. JSON output is checked with jq.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e/child_process.h"
+#include "support/results_file.h"
+#include "support/temp_dir.h"
+
+namespace nopeustesti::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Under the sanitizers a run takes a second or more.
+constexpr auto kTimeout = 120s;
+
+struct Ran {
+  std::optional<int> status;
+  std::string out;
+  std::string err;
+};
+
+ChildOptions withoutDisplay(const testing::TempDir& run, const std::string& name) {
+  ChildOptions options;
+  options.working_directory = run.path();
+  options.environment = {{"DISPLAY", std::nullopt},
+                         {"WAYLAND_DISPLAY", std::nullopt},
+                         {"SDL_VIDEODRIVER", std::nullopt}};
+  options.stdout_path = run.file(name + ".out");
+  options.stderr_path = run.file(name + ".err");
+  return options;
+}
+
+Ran runProgram(const testing::TempDir& run, const std::vector<std::string>& arguments,
+               const std::string& name = "program") {
+  std::vector<std::string> argv{NOPEUSTESTI_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  ChildProcess program{argv, withoutDisplay(run, name)};
+  Ran ran;
+  ran.status = program.waitForExit(kTimeout);
+  ran.out = readWholeFile(run.file(name + ".out"));
+  ran.err = readWholeFile(run.file(name + ".err"));
+  return ran;
+}
+
+// Whether jq finds the filter true of the JSON file.
+bool jqHolds(const std::string& file, const std::string& filter) {
+  const std::string command = "jq -e '" + filter + "' " + file + " > /dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+struct ModeCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string results_file;  // put into the folder "tulokset" first, "" for none
+  int status;
+  std::string stdout_has;  // "" when stdout must be empty
+  std::string stderr_has;  // "" when stderr must be empty
+  std::string jq_filter;   // "" when stdout is not JSON
+  std::string saved;       // a description that must then be in the results file
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TerminalModesE2eTest : public ::testing::TestWithParam<ModeCase> {};
+
+TEST_P(TerminalModesE2eTest, ExitsWithItsStatusAndPrintsItsOutput) {
+  const ModeCase& c = GetParam();
+  testing::TempDir run;
+  if (!c.results_file.empty()) {
+    std::filesystem::create_directory(run.file("tulokset"));
+    run.write("tulokset/vekaro42.dat", c.results_file);
+  }
+  const Ran ran = runProgram(run, c.arguments);
+  ASSERT_TRUE(ran.status.has_value()) << "the program did not end";
+  EXPECT_EQ(*ran.status, c.status) << ran.err;
+  if (c.stdout_has.empty()) {
+    EXPECT_EQ(ran.out, "");
+  } else {
+    EXPECT_NE(ran.out.find(c.stdout_has), std::string::npos) << ran.out;
+  }
+  if (c.stderr_has.empty()) {
+    EXPECT_EQ(ran.err, "");
+  } else {
+    EXPECT_NE(ran.err.find(c.stderr_has), std::string::npos) << ran.err;
+  }
+  if (!c.jq_filter.empty()) {
+    EXPECT_TRUE(jqHolds(run.file("program.out"), c.jq_filter)) << c.jq_filter << "\n" << ran.out;
+  }
+  if (!c.saved.empty()) {
+    const testing::ReadBack back = testing::readBack(run.file("tulokset"));
+    EXPECT_TRUE(back.endMarkerFound) << back.failure;
+    EXPECT_NE(std::find(back.descriptions.begin(), back.descriptions.end(), c.saved),
+              back.descriptions.end());
+  }
+}
+
+// Four phases, each with its minimum, median and maximum in order and one sample a counted run,
+// the same for the whole run, and the classic figures of the results screen.
+std::string measuredJson(int counted_runs) {
+  const std::string runs = std::to_string(counted_runs);
+  const std::string summary =
+      "(.min_ms <= .median_ms and .median_ms <= .max_ms and (.samples_ms | length) == " + runs +
+      " and .spread_pct >= 0)";
+  return ".runs == " + runs + " and (.phases | length) == 4 and ([.phases[].phase] == [1,2,3,4])" +
+         " and all(.phases[]; " + summary + ") and (.total | " + summary + ")" +
+         " and (.classic | has(\"phase1\") and has(\"phase4\") and has(\"total\"))" +
+         " and (.context.processors > 0) and (.version | type) == \"string\"";
+}
+
+const std::string kTwoRecords = testing::recordBytes("Nopea", {"1", "2", "3", "4", "10"}) +
+                                testing::recordBytes("Hidas", {"1", "2", "3", "4", "20"}) + "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TerminalModesE2eTest,
+    ::testing::Values(
+        ModeCase{"measureAsATable",
+                 {"--measure", "--runs=2"},
+                 "",
+                 0,
+                 "Vaihe 1: Laskutoimituksia",
+                 "",
+                 "",
+                 ""},
+        ModeCase{"measureOneRunAsJson",
+                 {"--measure", "--runs=1", "--json"},
+                 "",
+                 0,
+                 "\"phases\"",
+                 "",
+                 measuredJson(1) + " and .warmup == null",
+                 ""},
+        ModeCase{"measureWithAWarmUpAsJson",
+                 {"--measure", "--runs=4", "--json"},
+                 "",
+                 0,
+                 "\"phases\"",
+                 "",
+                 measuredJson(3) + " and (.warmup.total_ms > 0)",
+                 ""},
+        ModeCase{"measureAndSaveIntoAFolder",
+                 {"--measure", "--runs=2", "--save=Ty\xc3\xb6kone 7", "-C", "tulokset"},
+                 kTwoRecords,
+                 0,
+                 "Koko testi",
+                 "",
+                 "",
+                 "Ty\x94kone 7"},
+        ModeCase{"refusedDescriptionRunsNothing",
+                 {"--measure", "--save=v1.0"},
+                 "",
+                 2,
+                 "",
+                 "invalid description 'v1.0'",
+                 "",
+                 ""},
+        ModeCase{"tooLongDescription",
+                 {"--measure", "--save=" + std::string(21, 'x')},
+                 "",
+                 2,
+                 "",
+                 "1 to 20 characters",
+                 "",
+                 ""},
+        ModeCase{"noRuns", {"--measure", "--runs=0"}, "", 2, "", "invalid number of runs", "", ""},
+        ModeCase{"folderThatIsAFile",
+                 {"--measure", "--runs=1", "--save=Kone", "-C", "tulokset/vekaro42.dat"},
+                 kTwoRecords,
+                 1,
+                 "",
+                 "nopeustesti:",
+                 "",
+                 ""},
+        ModeCase{
+            "tableOfAFolder", {"--table", "-C", "tulokset"}, kTwoRecords, 0, "Hidas", "", "", ""},
+        ModeCase{"tableAsJson",
+                 {"--table", "--json", "-C", "tulokset"},
+                 kTwoRecords,
+                 0,
+                 "\"Nopea\"",
+                 "",
+                 "length == 2 and .[0].description == \"Nopea\" and .[1].total == 20 and "
+                 ".[1].speed_ratio == 0.5",
+                 ""},
+        ModeCase{"tableOfADamagedFile",
+                 {"--table", "--json", "-C", "tulokset"},
+                 testing::recordBytes("Nopea", {"1", "2", "3", "4", "10"}) + "Kesken\r\n 1 \r\n",
+                 1,
+                 "\"Nopea\"",
+                 "damaged after 1 records",
+                 "length == 1",
+                 ""},
+        ModeCase{"jsonAlone", {"--json"}, "", 2, "", "--json needs --measure or --table", "", ""},
+        ModeCase{
+            "bothModes", {"--measure", "--table"}, "", 2, "", "cannot be used together", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Eight machines measuring into one shared folder at the same moment.
+TEST(TerminalModesE2eTest, EightMeasurementsSavingAtOnceAllLand) {
+  testing::TempDir run;
+  std::filesystem::create_directory(run.file("jaettu"));
+  std::vector<std::unique_ptr<ChildProcess>> programs;
+  for (int n = 1; n <= 8; ++n) {
+    const std::string name = "kone" + std::to_string(n);
+    programs.push_back(std::make_unique<ChildProcess>(
+        std::vector<std::string>{NOPEUSTESTI_BINARY, "--measure", "--runs=1",
+                                 "--save=Kone " + std::to_string(n), "-C", "jaettu"},
+        withoutDisplay(run, name)));
+  }
+  for (auto& program : programs) EXPECT_EQ(program->waitForExit(kTimeout), 0);
+  const testing::ReadBack back = testing::readBack(run.file("jaettu"));
+  ASSERT_TRUE(back.endMarkerFound) << back.failure;
+  std::vector<std::string> descriptions = back.descriptions;
+  std::sort(descriptions.begin(), descriptions.end());
+  EXPECT_EQ(descriptions, (std::vector<std::string>{"Kone 1", "Kone 2", "Kone 3", "Kone 4",
+                                                    "Kone 5", "Kone 6", "Kone 7", "Kone 8"}));
+}
+
+}  // namespace
+}  // namespace nopeustesti::e2e
