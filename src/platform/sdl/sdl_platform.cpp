@@ -39,7 +39,10 @@ bool isHeadlessDriver(const char* driver) {
 }  // namespace
 
 std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error) {
-  auto fail = [error](std::string message) -> std::unique_ptr<SdlPlatform> {
+  std::unique_ptr<DisplayTrace> trace = DisplayTrace::fromEnvironment();
+  TracedSpan opening{trace.get(), DisplayTrace::Event::Open};
+  auto fail = [error, &opening](std::string message) -> std::unique_ptr<SdlPlatform> {
+    opening.cancel();
     if (error) *error = std::move(message);
     return nullptr;
   };
@@ -58,6 +61,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error) {
     return fail(no_display);
   }
   std::unique_ptr<SdlPlatform> platform{new SdlPlatform};
+  platform->trace_ = std::move(trace);
   platform->video_initialised_ = true;
 
   for (std::size_t i = 0; i < platform->colour_to_argb_.size(); ++i) {
@@ -132,6 +136,8 @@ bool SdlPlatform::show(const Framebuffer& framebuffer, ShowWhen when) {
   if (when == ShowWhen::DuringWork && !pacer_.due(now_ns, FramePacer::kWorkFrameIntervalNs)) {
     return false;
   }
+  TracedSpan traced_show{trace_.get(), DisplayTrace::Event::Show};
+  TracedSpan traced_frame{trace_.get(), DisplayTrace::Event::Frame};
 
   void* pixels = nullptr;
   int pitch_bytes = 0;
@@ -165,6 +171,11 @@ void SdlPlatform::present() {
   SDL_RenderPresent(renderer_);
 }
 
+void SdlPlatform::repaint() {
+  const TracedSpan traced{trace_.get(), DisplayTrace::Event::Repaint};
+  present();
+}
+
 std::string SdlPlatform::nextKey() {
   pumpEvents();
   if (key_count_ == 0) return {};
@@ -181,6 +192,7 @@ void SdlPlatform::waitForInput() {
 }
 
 TimeOfDay SdlPlatform::timeOfDay() {
+  const TracedSpan traced{trace_.get(), DisplayTrace::Event::Clock};
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   std::tm local{};
@@ -222,7 +234,7 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
       SDL_DestroyTexture(texture_);
       texture_ = nullptr;
       createTexture();
-      present();
+      repaint();
       break;
     default:
       break;
@@ -237,7 +249,7 @@ void SdlPlatform::handleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
       updateLetterbox();
-      present();
+      repaint();
       break;
     case SDL_WINDOWEVENT_CLOSE:
       quit_requested_ = true;
@@ -272,7 +284,7 @@ void SdlPlatform::toggleFullscreen() {
   }
   // The pointer has no use in the program; in full screen it would only hide part of it.
   SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
-  present();
+  repaint();
 }
 
 void SdlPlatform::queueKey(std::string_view text) {

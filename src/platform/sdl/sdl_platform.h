@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/platform.h"
+#include "platform/sdl/display_trace.h"
 #include "platform/sdl/frame_pacer.h"
 
 namespace nopeustesti {
@@ -41,6 +42,8 @@ class SdlPlatform final : public Platform {
   SDL_Window* window() const { return window_; }
   SDL_Renderer* renderer() const { return renderer_; }
   const FramePacer& framePacer() const { return pacer_; }
+  // The trace NOPEUSTESTI_TRACE asked for, or null.
+  DisplayTrace* trace() const { return trace_.get(); }
 
  private:
   struct QueuedKey {
@@ -52,6 +55,7 @@ class SdlPlatform final : public Platform {
 
   bool createTexture();
   void present();
+  void repaint();
   void updateLetterbox();
   void pumpEvents();
   void handleEvent(const SDL_Event& event);
@@ -59,6 +63,7 @@ class SdlPlatform final : public Platform {
   void toggleFullscreen();
   void queueKey(std::string_view text);
 
+  std::unique_ptr<DisplayTrace> trace_;
   bool video_initialised_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

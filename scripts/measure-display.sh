@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# What showing the display costs the measured times, in the real window: runs the program in a
+# virtual X screen of each size with NOPEUSTESTI_TRACE, starts one benchmark run per start of
+# the program, and prints for each phase its measured time (between the program's clock
+# readings), the frames the window put on the screen during it and the time the measuring
+# thread spent handing frames over; and the time from the program's start to its first frame.
+# Needs the build (scripts/setup.sh), xvfb and xdotool.
+# Usage: scripts/measure-display.sh [runs per screen] [WIDTHxHEIGHT ...]
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+binary="${NOPEUSTESTI_BINARY:-$here/build/nopeustesti}"
+runs="${1:-5}"
+shift || true
+screens=("$@")
+[ ${#screens[@]} -gt 0 ] || screens=(1024x768 3840x2160)
+
+work="$(mktemp -d)"
+cleanup() {
+  [ -n "${program:-}" ] && kill "$program" 2>/dev/null || true
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_xvfb() {
+  rm -f "$work/display"
+  exec 3> "$work/display"
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp > /dev/null 2>&1 &
+  xvfb=$!
+  exec 3>&-
+  for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+  export DISPLAY=":$(cat "$work/display")"
+}
+
+stop_xvfb() {
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  xvfb=""
+}
+
+# One start of the program: a run from the main menu, no save, then out through the menus.
+one_run() {
+  local trace="$1"
+  mkdir -p "$work/cwd"
+  rm -f "$work/cwd/"*
+  cd "$work/cwd"
+  date +%s%N > "$trace.start"
+  NOPEUSTESTI_TRACE="$trace" "$binary" &
+  program=$!
+  local window=""
+  while [ -z "$window" ]; do
+    window=$(xdotool search --onlyvisible --pid "$program" --name Nopeustesti 2>/dev/null | head -n 1) || true
+    [ -n "$window" ] || sleep 0.005
+  done
+  sleep 0.5
+  xdotool windowfocus --sync "$window" key Return
+  sleep 2
+  xdotool key e
+  sleep 0.3
+  xdotool key Escape
+  sleep 0.3
+  xdotool key Escape Escape
+  for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.05; done
+  kill "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+  program=""
+  cd "$here"
+}
+
+# Reads one trace; prints "phase measured_ns frames show_ns" for phases 1 to 4 and the whole
+# run (phase 0), and "startup window_ns first_frame_ns" from the program's start.
+analyse() {
+  awk -v start_real="$(cat "$1.start")" '
+    $1 == "epoch" { offset = $3 - $2 }
+    $1 == "open" && !opened { opened = 1; window_end = $3 }
+    $1 == "clock" { clock[clocks++] = $2 }
+    $1 == "frame" { if (!first_frame) first_frame = $3; frame[frames++] = $2 }
+    $1 == "show" { show_start[shows] = $2; show_ns[shows++] = $3 - $2 }
+    END {
+      if (clocks < 5) { print "incomplete"; exit }
+      start = start_real + offset
+      printf "startup %d %d\n", window_end - start, first_frame - start
+      for (p = 0; p <= 4; p++) {
+        from = p ? clock[p - 1] : clock[0]; to = p ? clock[p] : clock[4]
+        n = 0; for (i = 0; i < frames; i++) if (frame[i] >= from && frame[i] < to) n++
+        s = 0; for (i = 0; i < shows; i++) if (show_start[i] >= from && show_start[i] < to) s += show_ns[i]
+        printf "phase %d %d %d %d\n", p, to - from, n, s
+      }
+    }' "$1"
+}
+
+for screen in "${screens[@]}"; do
+  start_xvfb "$screen"
+  : > "$work/results"
+  for run in $(seq "$runs"); do
+    one_run "$work/trace-$run"
+    analyse "$work/trace-$run" >> "$work/results"
+  done
+  stop_xvfb
+  echo "X screen $screen, $runs runs (median, and lowest to highest):"
+  awk '
+    function sorted(list, n,    i, j, t) {
+      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (list[j] < list[i]) { t = list[i]; list[i] = list[j]; list[j] = t }
+    }
+    function summary(list, n, scale, unit,    m) {
+      sorted(list, n)
+      m = (n % 2) ? list[(n + 1) / 2] : (list[n / 2] + list[n / 2 + 1]) / 2
+      return sprintf("%.4g%s (%.4g to %.4g)", m / scale, unit, list[1] / scale, list[n] / scale)
+    }
+    $1 == "incomplete" { incomplete++ }
+    $1 == "startup" { ++starts; window[starts] = $2; first[starts] = $3 }
+    $1 == "phase" {
+      p = $2; k = ++count[p]
+      measured[p, k] = $3; frames[p, k] = $4; show[p, k] = $5; share[p, k] = 100 * $5 / $3
+    }
+    END {
+      if (incomplete) printf "  %d runs left no complete trace\n", incomplete
+      for (i = 1; i <= starts; i++) { a[i] = window[i]; b[i] = first[i] }
+      printf "  start to window shown %s; to first frame %s\n", summary(a, starts, 1e6, " ms"), summary(b, starts, 1e6, " ms")
+      printf "  %-9s %-28s %-16s %-30s %s\n", "phase", "measured", "frames shown", "measuring thread on frames", "share"
+      for (p = 1; p <= 5; p++) {
+        q = p % 5; n = count[q]
+        for (k = 1; k <= n; k++) { m[k] = measured[q, k]; f[k] = frames[q, k]; s[k] = show[q, k]; r[k] = share[q, k] }
+        printf "  %-9s %-28s %-16s %-30s %s\n", q ? q : "whole run", summary(m, n, 1e6, " ms"), summary(f, n, 1, ""), summary(s, n, 1e6, " ms"), summary(r, n, 1, " %")
+      }
+    }' "$work/results"
+done
