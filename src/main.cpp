@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/sdl/program_thread.h"
 #include "platform/sdl/sdl_platform.h"
 #include "program.h"
 
@@ -15,5 +16,8 @@ int main() {
     std::fprintf(stderr, "nopeustesti: %s\n", error.c_str());
     return 1;
   }
-  return nopeustesti::runProgram(*platform);
+  // The window is served on this thread; the program runs on its own, off the display's clock.
+  return nopeustesti::runOnProgramThread(*platform, [](nopeustesti::Platform& program_side) {
+    return nopeustesti::runProgram(program_side);
+  });
 }

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/sdl/monotonic_clock.h"
+
 namespace nopeustesti {
 
 namespace {
@@ -64,7 +66,7 @@ DisplayTrace::~DisplayTrace() {
 }
 
 std::uint64_t DisplayTrace::nowNs() {
-  return clockNs(CLOCK_MONOTONIC);
+  return monotonicNs();
 }
 
 void DisplayTrace::record(Event event, std::uint64_t start_ns, std::uint64_t end_ns) {

@@ -1,21 +1,15 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 
 #include "console/palette.h"
+#include "platform/sdl/local_time.h"
+#include "platform/sdl/monotonic_clock.h"
 #include "platform/sdl/sdl_keys.h"
 
 namespace nopeustesti {
 
 namespace {
-
-std::uint64_t monotonicNs() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
-}
 
 std::string sdlError(std::string_view what) {
   std::string message{what};
@@ -136,7 +130,6 @@ bool SdlPlatform::show(const Framebuffer& framebuffer, ShowWhen when) {
   if (when == ShowWhen::DuringWork && !pacer_.due(now_ns, FramePacer::kWorkFrameIntervalNs)) {
     return false;
   }
-  TracedSpan traced_show{trace_.get(), DisplayTrace::Event::Show};
   TracedSpan traced_frame{trace_.get(), DisplayTrace::Event::Frame};
 
   void* pixels = nullptr;
@@ -187,19 +180,19 @@ std::string SdlPlatform::nextKey() {
 }
 
 void SdlPlatform::waitForInput() {
+  waitForEvent(static_cast<int>(kWaitTimeoutMs));
+}
+
+void SdlPlatform::waitForEvent(int timeout_ms) {
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(kWaitTimeoutMs)) == 1) handleEvent(event);
+  const int arrived =
+      timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
+  if (arrived == 1) handleEvent(event);
 }
 
 TimeOfDay SdlPlatform::timeOfDay() {
   const TracedSpan traced{trace_.get(), DisplayTrace::Event::Clock};
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  // A leap second (tm_sec 60) is held at 59 so that the reading stays within the day.
-  return TimeOfDay{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                   static_cast<int>(now.tv_nsec / 10'000'000)};
+  return localTimeOfDay();
 }
 
 void SdlPlatform::pumpEvents() {

@@ -15,7 +15,8 @@
 namespace nopeustesti {
 
 // The program's window: the 640 x 480 display at the largest whole-number scale that fits the
-// desktop, keys from the SDL event queue, and the local time of day.
+// desktop, keys from the SDL event queue, and the local time of day. All calls come from the
+// thread that created it; the program runs on a thread of its own through ProgramThread.
 class SdlPlatform final : public Platform {
  public:
   // Keys typed faster than the program reads them wait here; beyond this many they are dropped.
@@ -36,6 +37,10 @@ class SdlPlatform final : public Platform {
   void waitForInput() override;
   bool quitRequested() const override { return quit_requested_; }
   TimeOfDay timeOfDay() override;
+
+  // Sleeps until SDL has an event (from the window system, or pushed by another thread) or
+  // timeout_ms has passed (a negative timeout: no limit), and handles the event.
+  void waitForEvent(int timeout_ms);
 
   // The window scale chosen at start-up (pixels of the desktop per pixel of the display).
   int initialScale() const { return initial_scale_; }
