@@ -17,25 +17,23 @@ screens=("$@")
 work="$(mktemp -d)"
 cleanup() {
   [ -n "${program:-}" ] && kill "$program" 2>/dev/null || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  for server in "${servers[@]}"; do kill "$server" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
+# One X server per screen size, all at once, so that the runs on the sizes can take turns and
+# a change in the machine's other load falls on all of them alike.
+displays=()
+servers=()
 start_xvfb() {
-  rm -f "$work/display"
-  exec 3> "$work/display"
+  local file="$work/display-$1"
+  exec 3> "$file"
   Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp > /dev/null 2>&1 &
-  xvfb=$!
+  servers+=($!)
   exec 3>&-
-  for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-  export DISPLAY=":$(cat "$work/display")"
-}
-
-stop_xvfb() {
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
-  xvfb=""
+  for _ in $(seq 200); do [ -s "$file" ] && break; sleep 0.05; done
+  displays+=(":$(cat "$file")")
 }
 
 # One start of the program: a run from the main menu, no save, then out through the menus.
@@ -91,12 +89,17 @@ analyse() {
 
 for screen in "${screens[@]}"; do
   start_xvfb "$screen"
-  : > "$work/results"
-  for run in $(seq "$runs"); do
-    one_run "$work/trace-$run"
-    analyse "$work/trace-$run" >> "$work/results"
+  : > "$work/results-$screen"
+done
+for run in $(seq "$runs"); do
+  for i in "${!screens[@]}"; do
+    export DISPLAY="${displays[$i]}"
+    one_run "$work/trace-$i-$run"
+    analyse "$work/trace-$i-$run" >> "$work/results-${screens[$i]}"
   done
-  stop_xvfb
+done
+
+for screen in "${screens[@]}"; do
   echo "X screen $screen, $runs runs (median, and lowest to highest):"
   awk '
     function sorted(list, n,    i, j, t) {
@@ -116,12 +119,12 @@ for screen in "${screens[@]}"; do
     END {
       if (incomplete) printf "  %d runs left no complete trace\n", incomplete
       for (i = 1; i <= starts; i++) { a[i] = window[i]; b[i] = first[i] }
-      printf "  start to window shown %s; to first frame %s\n", summary(a, starts, 1e6, " ms"), summary(b, starts, 1e6, " ms")
+      printf "  start to window set up %s; to first frame on it %s\n", summary(a, starts, 1e6, " ms"), summary(b, starts, 1e6, " ms")
       printf "  %-9s %-28s %-16s %-30s %s\n", "phase", "measured", "frames shown", "measuring thread on frames", "share"
       for (p = 1; p <= 5; p++) {
         q = p % 5; n = count[q]
         for (k = 1; k <= n; k++) { m[k] = measured[q, k]; f[k] = frames[q, k]; s[k] = show[q, k]; r[k] = share[q, k] }
         printf "  %-9s %-28s %-16s %-30s %s\n", q ? q : "whole run", summary(m, n, 1e6, " ms"), summary(f, n, 1, ""), summary(s, n, 1e6, " ms"), summary(r, n, 1, " %")
       }
-    }' "$work/results"
+    }' "$work/results-$screen"
 done

@@ -11,7 +11,8 @@ int main() {
   std::signal(SIGXFSZ, SIG_IGN);
 
   std::string error;
-  auto platform = nopeustesti::SdlPlatform::create(&error);
+  auto platform =
+      nopeustesti::SdlPlatform::create(&error, nopeustesti::SdlPlatform::FirstFrame::FromProgram);
   if (!platform) {
     std::fprintf(stderr, "nopeustesti: %s\n", error.c_str());
     return 1;

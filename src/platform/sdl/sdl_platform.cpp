@@ -32,7 +32,7 @@ bool isHeadlessDriver(const char* driver) {
 
 }  // namespace
 
-std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error) {
+std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error, FirstFrame first_frame) {
   std::unique_ptr<DisplayTrace> trace = DisplayTrace::fromEnvironment();
   TracedSpan opening{trace.get(), DisplayTrace::Event::Open};
   auto fail = [error, &opening](std::string message) -> std::unique_ptr<SdlPlatform> {
@@ -94,8 +94,10 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error) {
 
   SDL_StartTextInput();
   platform->updateLetterbox();
-  platform->present();
-  SDL_ShowWindow(platform->window_);
+  if (first_frame == FirstFrame::Black) {
+    platform->present();
+    platform->showWindow();
+  }
   return platform;
 }
 
@@ -153,7 +155,13 @@ bool SdlPlatform::show(const Framebuffer& framebuffer, ShowWhen when) {
 
   present();
   pacer_.shown(now_ns);
+  if (!window_shown_) showWindow();
   return true;
+}
+
+void SdlPlatform::showWindow() {
+  SDL_ShowWindow(window_);
+  window_shown_ = true;
 }
 
 // Shows the texture, which always holds the last frame, letterboxed in black.

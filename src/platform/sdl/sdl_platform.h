@@ -24,9 +24,16 @@ class SdlPlatform final : public Platform {
   // The longest sleep of waitForInput, about one display frame.
   static constexpr Uint32 kWaitTimeoutMs = 16;
 
+  enum class FirstFrame {
+    Black,        // the window is shown black at once
+    FromProgram,  // the window stays hidden until the program's first frame is on it, which
+                  // saves putting up a frame that nobody needs at start-up
+  };
+
   // Opens the window. Returns null and sets *error to a message for the user when there is no
   // display to open it on or SDL fails otherwise.
-  static std::unique_ptr<SdlPlatform> create(std::string* error);
+  static std::unique_ptr<SdlPlatform> create(std::string* error,
+                                             FirstFrame first_frame = FirstFrame::Black);
 
   ~SdlPlatform() override;
   SdlPlatform(const SdlPlatform&) = delete;
@@ -61,6 +68,7 @@ class SdlPlatform final : public Platform {
   bool createTexture();
   void present();
   void repaint();
+  void showWindow();
   void updateLetterbox();
   void pumpEvents();
   void handleEvent(const SDL_Event& event);
@@ -74,6 +82,7 @@ class SdlPlatform final : public Platform {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int initial_scale_ = 1;
+  bool window_shown_ = false;
   bool letterboxed_ = true;  // the window is larger than the scaled display in some direction
   int windowed_width_px_ = kScreenWidthPx;  // the window's size before full screen
   int windowed_height_px_ = kScreenHeightPx;
