@@ -15,7 +15,7 @@
 
 #include "console/framebuffer.h"
 #include "console/palette.h"
-#include "platform/sdl/program_thread.h"
+#include "platform/sdl/program_side_platform.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace nopeustesti {

@@ -1,46 +1,17 @@
 #pragma once
 
-#include <SDL.h>
-
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <thread>
 
 #include "console/platform.h"
-#include "platform/sdl/frame_mailbox.h"
-#include "platform/sdl/input_mailbox.h"
+#include "platform/sdl/program_side_platform.h"
 
 namespace nopeustesti {
 
 class SdlPlatform;
-class DisplayTrace;
-
-// The Platform the program sees on its own thread: show() hands the frame over and returns at
-// once, keys and the request to end come from the window's thread. Showing the display
-// (expanding the palette, uploading, scaling, presenting) is thus no part of a measured time.
-class ProgramSidePlatform final : public Platform {
- public:
-  ProgramSidePlatform(Uint32 wake_event, DisplayTrace* trace)
-      : wake_event_(wake_event), trace_(trace) {}
-
-  bool show(const Framebuffer& framebuffer, ShowWhen when) override;
-  std::string nextKey() override { return input_.takeKey(); }
-  void waitForInput() override;
-  bool quitRequested() const override { return input_.quitRequested(); }
-  TimeOfDay timeOfDay() override;
-
-  FrameMailbox& frames() { return frames_; }
-  InputMailbox& input() { return input_; }
-  // Wakes the window's thread from its wait for events.
-  void wakeWindow() const;
-
- private:
-  Uint32 wake_event_;
-  DisplayTrace* trace_;
-  FrameMailbox frames_;
-  InputMailbox input_;
-};
 
 // Runs the program on a thread of its own while the thread that created the window serves it:
 // window events, keys and frames at the display's pace. The program's logic stays on its one
