@@ -15,6 +15,7 @@
 
 #include "console/framebuffer.h"
 #include "console/palette.h"
+#include "platform/sdl/program_side_platform.h"
 #include "platform/sdl/sdl_platform.h"
 
 namespace nopeustesti {
@@ -114,6 +115,40 @@ void BM_NextKeyWithNoKey(benchmark::State& state, const char* driver) {
   for (auto _ : state) benchmark::DoNotOptimize(window.platform()->nextKey());
 }
 
+// What the program's thread pays to hand a frame to the window's thread: the copy into the
+// mailbox and the event that wakes the window's thread. The window's side takes the frame
+// between iterations, as it would after showing it.
+void BM_HandOverFrame(benchmark::State& state, const char* driver) {
+  const WindowOn window{driver};
+  if (!window.platform()) {
+    state.SkipWithError(window.error().c_str());
+    return;
+  }
+  ProgramSidePlatform program_side{SDL_RegisterEvents(1), nullptr};
+  Framebuffer frame = sampleFrame();
+  for (auto _ : state) {
+    frame.pixels[0] ^= 1;
+    benchmark::DoNotOptimize(program_side.show(frame, ShowWhen::Now));
+    state.PauseTiming();
+    program_side.frames().take();
+    SDL_FlushEvents(SDL_USEREVENT, SDL_LASTEVENT);
+    state.ResumeTiming();
+  }
+}
+
+// A progress call's show when the window is not ready for another frame, and its key poll.
+void BM_ProgramSidePollWithNothingToDo(benchmark::State& state) {
+  ProgramSidePlatform program_side{SDL_USEREVENT, nullptr};
+  const Framebuffer frame = sampleFrame();
+  program_side.show(frame, ShowWhen::Now);  // closes the box until the window takes the frame
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(program_side.show(frame, ShowWhen::DuringWork));
+    benchmark::DoNotOptimize(program_side.nextKey());
+    benchmark::DoNotOptimize(program_side.quitRequested());
+  }
+}
+BENCHMARK(BM_ProgramSidePollWithNothingToDo);
+
 const bool kRegistered = [] {
   std::vector<const char*> drivers{"dummy"};
   if (std::getenv("DISPLAY")) drivers.push_back("x11");
@@ -125,6 +160,8 @@ const bool kRegistered = [] {
                                  BM_ShowDuringWorkSkipped, driver);
     benchmark::RegisterBenchmark(("BM_NextKeyWithNoKey" + suffix).c_str(), BM_NextKeyWithNoKey,
                                  driver);
+    benchmark::RegisterBenchmark(("BM_HandOverFrame" + suffix).c_str(), BM_HandOverFrame, driver)
+        ->Unit(benchmark::kMicrosecond);
   }
   return true;
 }();

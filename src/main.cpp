@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/sdl/program_thread.h"
 #include "platform/sdl/sdl_platform.h"
 #include "program.h"
 #include "shell/launch.h"
@@ -14,10 +15,14 @@ int main(int argc, char* argv[]) {
   if (const auto status = nopeustesti::prepareLaunch(argc, argv, stdout, stderr)) return *status;
 
   std::string error;
-  auto platform = nopeustesti::SdlPlatform::create(&error);
+  auto platform =
+      nopeustesti::SdlPlatform::create(&error, nopeustesti::SdlPlatform::FirstFrame::FromProgram);
   if (!platform) {
     std::fprintf(stderr, "nopeustesti: %s\n", error.c_str());
     return 1;
   }
-  return nopeustesti::runProgram(*platform);
+  // The window is served on this thread; the program runs on its own, off the display's clock.
+  return nopeustesti::runOnProgramThread(*platform, [](nopeustesti::Platform& program_side) {
+    return nopeustesti::runProgram(program_side);
+  });
 }

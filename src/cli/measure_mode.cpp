@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
+#include <cstdint>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -16,6 +16,7 @@
 #include "console/cp437.h"
 #include "console/number_format.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/monotonic_clock.h"
 #include "program_state.h"
 #include "results/phase_times.h"
 #include "results/save_result.h"
@@ -37,7 +38,7 @@ constexpr std::array<const char*, kPhaseCount + 1> kNames{
 
 // One run: the monotonic clock at each of its five readings, and the times it shows.
 struct MeasuredRun {
-  std::array<std::int64_t, kPhaseCount + 1> readings_ns{};
+  std::array<std::uint64_t, kPhaseCount + 1> readings_ns{};
   PhaseTimes classic;
 
   double phaseMs(int phase) const {
@@ -49,12 +50,6 @@ struct MeasuredRun {
   // Figure k: phases 1 to 4, then the whole run.
   double figureMs(int k) const { return k < kPhaseCount ? phaseMs(k + 1) : totalMs(); }
 };
-
-std::int64_t monotonicNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // The runs on a silent headless platform: the same run, screens and progress calls as in the
 // window, with nothing shown and no key ever pressed.
@@ -82,7 +77,7 @@ class Measurer {
  private:
   HeadlessPlatform platform_;
   ProgramState state_;
-  std::vector<std::int64_t> readings_;
+  std::vector<std::uint64_t> readings_;
 };
 
 class Progress {

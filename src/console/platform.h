@@ -14,8 +14,8 @@ struct TimeOfDay {
 };
 
 enum class ShowWhen {
-  DuringWork,  // from inside timed work: only if a work frame (1/20 s, and at least one display
-               // frame) has passed, so that showing the progress costs the measured time little
+  DuringWork,  // from inside timed work: only if the display is ready for another frame, so
+               // that showing the progress costs the measured time little
   Now,         // at once; used before a key wait goes idle
 };
 

@@ -28,6 +28,12 @@ class FramePacer {
     return !shown_any_ || now_ns - last_shown_ns_ >= interval;
   }
 
+  // How long after now_ns the next frame falls due: 0 if it is due.
+  std::uint64_t nsUntilDue(std::uint64_t now_ns) const {
+    if (!shown_any_ || now_ns - last_shown_ns_ >= frame_interval_ns_) return 0;
+    return frame_interval_ns_ - (now_ns - last_shown_ns_);
+  }
+
   void shown(std::uint64_t now_ns) {
     last_shown_ns_ = now_ns;
     shown_any_ = true;

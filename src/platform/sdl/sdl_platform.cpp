@@ -1,23 +1,17 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <algorithm>
-#include <chrono>
-#include <ctime>
 #include <vector>
 
 #include "console/palette.h"
+#include "platform/monotonic_clock.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/system_clock.h"
 #include "shell/app_icon.h"
 
 namespace nopeustesti {
 
 namespace {
-
-std::uint64_t monotonicNs() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                        std::chrono::steady_clock::now().time_since_epoch())
-                                        .count());
-}
 
 std::string sdlError(std::string_view what) {
   std::string message{what};
@@ -54,8 +48,11 @@ bool isHeadlessDriver(const char* driver) {
 
 }  // namespace
 
-std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error) {
-  auto fail = [error](std::string message) -> std::unique_ptr<SdlPlatform> {
+std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error, FirstFrame first_frame) {
+  std::unique_ptr<DisplayTrace> trace = DisplayTrace::fromEnvironment();
+  TracedSpan opening{trace.get(), DisplayTrace::Event::Open};
+  auto fail = [error, &opening](std::string message) -> std::unique_ptr<SdlPlatform> {
+    opening.cancel();
     if (error) *error = std::move(message);
     return nullptr;
   };
@@ -74,6 +71,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error) {
     return fail(no_display);
   }
   std::unique_ptr<SdlPlatform> platform{new SdlPlatform};
+  platform->trace_ = std::move(trace);
   platform->video_initialised_ = true;
 
   for (std::size_t i = 0; i < platform->colour_to_argb_.size(); ++i) {
@@ -116,8 +114,10 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error) {
 
   SDL_StartTextInput();
   platform->updateLetterbox();
-  platform->present();
-  SDL_ShowWindow(platform->window_);
+  if (first_frame == FirstFrame::Black) {
+    platform->present();
+    platform->showWindow();
+  }
   return platform;
 }
 
@@ -152,6 +152,7 @@ bool SdlPlatform::show(const Framebuffer& framebuffer, ShowWhen when) {
   if (when == ShowWhen::DuringWork && !pacer_.due(now_ns, FramePacer::kWorkFrameIntervalNs)) {
     return false;
   }
+  TracedSpan traced_frame{trace_.get(), DisplayTrace::Event::Frame};
 
   void* pixels = nullptr;
   int pitch_bytes = 0;
@@ -174,7 +175,13 @@ bool SdlPlatform::show(const Framebuffer& framebuffer, ShowWhen when) {
 
   present();
   pacer_.shown(now_ns);
+  if (!window_shown_) showWindow();
   return true;
+}
+
+void SdlPlatform::showWindow() {
+  SDL_ShowWindow(window_);
+  window_shown_ = true;
 }
 
 // Shows the texture, which always holds the last frame, letterboxed in black.
@@ -183,6 +190,11 @@ void SdlPlatform::present() {
   if (letterboxed_) SDL_RenderClear(renderer_);
   if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
+}
+
+void SdlPlatform::repaint() {
+  const TracedSpan traced{trace_.get(), DisplayTrace::Event::Repaint};
+  present();
 }
 
 std::string SdlPlatform::nextKey() {
@@ -196,18 +208,19 @@ std::string SdlPlatform::nextKey() {
 }
 
 void SdlPlatform::waitForInput() {
+  waitForEvent(static_cast<int>(kWaitTimeoutMs));
+}
+
+void SdlPlatform::waitForEvent(int timeout_ms) {
   SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(kWaitTimeoutMs)) == 1) handleEvent(event);
+  const int arrived =
+      timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
+  if (arrived == 1) handleEvent(event);
 }
 
 TimeOfDay SdlPlatform::timeOfDay() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  // A leap second (tm_sec 60) is held at 59 so that the reading stays within the day.
-  return TimeOfDay{local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
-                   static_cast<int>(now.tv_nsec / 10'000'000)};
+  const TracedSpan traced{trace_.get(), DisplayTrace::Event::Clock};
+  return systemTimeOfDay();
 }
 
 void SdlPlatform::pumpEvents() {
@@ -251,7 +264,7 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
       SDL_DestroyTexture(texture_);
       texture_ = nullptr;
       createTexture();
-      present();
+      repaint();
       break;
     default:
       break;
@@ -266,7 +279,7 @@ void SdlPlatform::handleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
       updateLetterbox();
-      present();
+      repaint();
       break;
     case SDL_WINDOWEVENT_CLOSE:
       quit_requested_ = true;
@@ -301,7 +314,7 @@ void SdlPlatform::toggleFullscreen() {
   }
   // The pointer has no use in the program; in full screen it would only hide part of it.
   SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
-  present();
+  repaint();
 }
 
 // The key press before this point got no text: its character is queued in its place.
