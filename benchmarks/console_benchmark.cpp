@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 #include "console/font.h"
-#include "silent_platform.h"
+#include "platform/headless/headless_platform.h"
 
 namespace nopeustesti {
 namespace {
@@ -19,7 +19,7 @@ struct ConsoleFixture {
     console.clearScreen();
     console.enterGraphicsMode();
   }
-  SilentPlatform platform;
+  HeadlessPlatform platform = HeadlessPlatform::silent();
   Console console;
 };
 

@@ -12,8 +12,8 @@
 #include "bench/workloads.h"
 #include "console/console.h"
 #include "phase_floor.h"
+#include "platform/headless/headless_platform.h"
 #include "program_state.h"
-#include "silent_platform.h"
 
 // Each phase of a run, timed as the program runs it (its phase screen, then its workload, on the
 // program's console with a platform that shows nothing and never has a key), beside the floor
@@ -49,7 +49,7 @@ class Program {
   bool run() { return runBenchmark(*state_) == Screen::Results; }
 
  private:
-  SilentPlatform platform_;
+  HeadlessPlatform platform_ = HeadlessPlatform::silent();
   std::unique_ptr<ProgramState> state_;
 };
 

@@ -6,7 +6,8 @@
 
 #include "console/failure.h"
 #include "console/files.h"
-#include "fuzz_platform.h"
+#include "fuzz_files.h"
+#include "platform/headless/headless_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace nopeustesti;

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "console/failure.h"
-#include "fuzz_platform.h"
+#include "fuzz_files.h"
+#include "platform/headless/headless_platform.h"
 #include "program_state.h"
 #include "results/result_record.h"
 #include "results/save_result.h"
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string before = fuzzing::readWholeFile(results);
   const long records_before = countRecords(directory);
 
-  fuzzing::FuzzPlatform platform({" "});
+  HeadlessPlatform platform({" "});
   ProgramState state(platform, directory);
   state.console.enterGraphicsMode();
   state.description = "Fuzz";

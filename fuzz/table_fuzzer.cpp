@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_platform.h"
+#include "console/keys.h"
+#include "fuzz_files.h"
+#include "platform/headless/headless_platform.h"
 #include "program_state.h"
 #include "results/comparison_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace nopeustesti;
   fuzzing::writeWholeFile(fuzzing::fuzzDirectory() + "/vekaro42.dat", data, size);
-  const std::string down{'\0', 'P'};
-  const std::string up{'\0', 'H'};
-  fuzzing::FuzzPlatform platform({down, down, up, down, down, down, "x"});
+  HeadlessPlatform platform({kDown, kDown, kUp, kDown, kDown, kDown, "x"});
   ProgramState state(platform, fuzzing::fuzzDirectory());
   state.console.enterGraphicsMode();
   Screen screen = showComparisonTable(state);

@@ -17,11 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include "console/keys.h"
+#include "platform/headless/headless_platform.h"
 #include "program_state.h"
 #include "results/save_result.h"
 #include "support/results_file.h"
 #include "support/screen_reader.h"
-#include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 
 namespace nopeustesti::testing {
@@ -60,7 +61,7 @@ float totalOf(int process, int round, int records) {
   static_cast<void>(::read(start_fd, &go, 1));
   std::ofstream report(report_path);
   try {
-    ScriptedPlatform platform;
+    HeadlessPlatform platform;
     ProgramState state(platform, directory);
     state.console.enterGraphicsMode();
     for (int round = 0; round < size.rounds; ++round) {

@@ -8,8 +8,9 @@
 
 #include <cmath>
 #include <limits>
+#include "console/keys.h"
+#include "platform/headless/headless_platform.h"
 #include "support/screen_reader.h"
-#include "support/scripted_platform.h"
 
 namespace nopeustesti::testing {
 namespace {
@@ -22,7 +23,7 @@ class ConsoleTest : public ::testing::Test {
   }
   const Framebuffer& fb() const { return console_.framebuffer(); }
 
-  ScriptedPlatform platform_;
+  HeadlessPlatform platform_;
   Console console_;
 };
 
@@ -196,7 +197,7 @@ TEST(ConsoleClock, ReadingIsSecondsSinceMidnightAsASingle) {
       {{9, 6, 8, 1}, 32768.01171875f},  // above 32768 s readings lie 1/256 s apart
   };
   for (const Case& c : cases) {
-    ScriptedPlatform platform;
+    HeadlessPlatform platform;
     platform.setTime(c.time);
     Console console(platform);
     EXPECT_EQ(console.secondsSinceMidnight(), c.seconds);
@@ -204,7 +205,7 @@ TEST(ConsoleClock, ReadingIsSecondsSinceMidnightAsASingle) {
 }
 
 TEST(ConsoleRandom, SequenceStartsFromItsFixedStateAndNeverRestarts) {
-  ScriptedPlatform platform;
+  HeadlessPlatform platform;
   Console console(platform);
   const std::uint32_t states[] = {11837123, 8949370, 9722709, 4858052, 5065847};
   for (const std::uint32_t state : states) {
@@ -218,7 +219,7 @@ TEST(ConsoleRandom, SequenceStartsFromItsFixedStateAndNeverRestarts) {
 }
 
 TEST(ConsoleKeys, PollsReturnQueuedKeysInOrderAndEmptyWhenNone) {
-  ScriptedPlatform platform({"a", kUp, kEsc});
+  HeadlessPlatform platform({"a", kUp, kEsc});
   Console console(platform);
   EXPECT_EQ(console.pollKey(), "a");
   EXPECT_EQ(console.pollKey(), kUp);
@@ -228,7 +229,7 @@ TEST(ConsoleKeys, PollsReturnQueuedKeysInOrderAndEmptyWhenNone) {
 }
 
 TEST(ConsoleKeys, AKeyWaitShowsTheScreenBeforeItIdles) {
-  ScriptedPlatform platform({kUntilIdle, "k"});
+  HeadlessPlatform platform({kUntilIdle, "k"});
   Console console(platform);
   console.printText("x", LineEnd::No);
   const int frames_before = platform.framesShown();
@@ -238,7 +239,7 @@ TEST(ConsoleKeys, AKeyWaitShowsTheScreenBeforeItIdles) {
 }
 
 TEST(ConsoleKeys, ClosingTheWindowEndsAtTheNextPoll) {
-  ScriptedPlatform platform({"a"});
+  HeadlessPlatform platform({"a"});
   Console console(platform);
   platform.requestQuit();
   EXPECT_THROW(console.pollKey(), ProgramEndRequested);

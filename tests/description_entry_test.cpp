@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "console/keys.h"
+#include "platform/headless/headless_platform.h"
 #include "program_state.h"
 #include "results/results_screen.h"
 #include "support/screen_reader.h"
-#include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 
 namespace nopeustesti::testing {
@@ -36,7 +37,7 @@ class ResultsScreen : public ::testing::Test {
   std::string entryLine() const { return readText(fb(), 14, 10, 24); }
 
   TempDir dir_;
-  ScriptedPlatform platform_;
+  HeadlessPlatform platform_;
   ProgramState state_;
 };
 

@@ -14,10 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include "console/keys.h"
+#include "platform/headless/headless_platform.h"
 #include "program_state.h"
 #include "results/save_result.h"
 #include "support/results_file.h"
-#include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 
 namespace nopeustesti::testing {
@@ -42,7 +43,7 @@ pid_t startSave(const std::string& directory) {
   if (child != 0) return child;
   int code = kChildBroke;
   try {
-    ScriptedPlatform platform;
+    HeadlessPlatform platform;
     ProgramState state(platform, directory);
     state.console.enterGraphicsMode();
     state.description = "Uusi";

@@ -16,12 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include "console/keys.h"
+#include "platform/headless/headless_platform.h"
 #include "program_state.h"
 #include "results/comparison_table.h"
 #include "results/save_result.h"
 #include "support/results_file.h"
 #include "support/screen_reader.h"
-#include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 
 namespace nopeustesti::testing {
@@ -131,7 +132,7 @@ class SaveResultTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  ScriptedPlatform platform_;
+  HeadlessPlatform platform_;
   ProgramState state_;
 };
 
@@ -544,7 +545,7 @@ std::string statusName(int status) {
     report.status = ChildReport::NoUser;
   } else {
     try {
-      ScriptedPlatform platform({kUntilIdle, "x"});
+      HeadlessPlatform platform({kUntilIdle, "x"});
       ProgramState state(platform, directory);
       state.description = "Uusi";
       state.times = newTimes(15);

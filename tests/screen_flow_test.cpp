@@ -48,7 +48,7 @@ std::string screenName(const Framebuffer& fb) {
 // screen shown in several frames in a row is named once.
 class FlowTrace {
  public:
-  explicit FlowTrace(ScriptedPlatform& platform) {
+  explicit FlowTrace(HeadlessPlatform& platform) {
     platform.setShowObserver([this](const Framebuffer& fb) {
       const std::string name = screenName(fb);
       if (screens_.empty() || screens_.back() != name) {

@@ -17,13 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include "console/keys.h"
+#include "platform/headless/headless_platform.h"
 #include "program_state.h"
 #include "results/comparison_table.h"
 #include "results/save_result.h"
 #include "support/child_run.h"
 #include "support/results_file.h"
 #include "support/screen_reader.h"
-#include "support/scripted_platform.h"
 #include "support/table_fixture.h"
 #include "support/temp_dir.h"
 
@@ -52,7 +53,7 @@ std::string withoutLeadingBlanks(const std::string& text) {
 std::string saveIn(const std::string& directory, const std::optional<ChildUser>& user = {}) {
   const std::optional<std::string> message = runInChild(
       [&] {
-        ScriptedPlatform platform({kUntilIdle, "x"});
+        HeadlessPlatform platform({kUntilIdle, "x"});
         ProgramState state(platform, directory);
         state.console.enterGraphicsMode();
         state.description = "Uusi";
@@ -67,7 +68,7 @@ std::string saveIn(const std::string& directory, const std::optional<ChildUser>&
 // The descriptions on the first page of the table, comma-separated, in a child process.
 std::string tableIn(const std::string& directory) {
   const std::optional<std::string> rows = runInChild([&] {
-    ScriptedPlatform platform;
+    HeadlessPlatform platform;
     ProgramState state(platform, directory);
     state.console.enterGraphicsMode();
     showComparisonTable(state);
@@ -362,7 +363,7 @@ class SaveInProcess : public ::testing::Test {
   ReplacementSettings& settings() { return state_.console.files().replacementSettings(); }
 
   TempDir dir_;
-  ScriptedPlatform platform_;
+  HeadlessPlatform platform_;
   ProgramState state_;
 };
 

@@ -2,17 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "console/keys.h"
 #include "e2e/program_in_xvfb.h"
+#include "platform/headless/headless_platform.h"
 #include "support/screen_reader.h"
-#include "support/scripted_platform.h"
 
 namespace nopeustesti::e2e {
 namespace {
-
-using testing::kDown;
-using testing::kEnter;
-using testing::kEsc;
-using testing::kUp;
 
 struct Item {
   int row;

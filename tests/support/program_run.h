@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "console/framebuffer.h"
+#include "console/keys.h"
+#include "platform/headless/headless_platform.h"
 #include "program.h"
-#include "support/scripted_platform.h"
 #include "support/temp_dir.h"
 
 namespace nopeustesti::testing {
@@ -17,7 +18,7 @@ class ProgramRun {
  public:
   ProgramRun() : program_(std::make_unique<Program>(platform_, dir_.path())) {}
 
-  ScriptedPlatform& platform() { return platform_; }
+  HeadlessPlatform& platform() { return platform_; }
   const TempDir& dir() const { return dir_; }
   ProgramState& state() { return program_->state(); }
   const Framebuffer& screen() { return program_->state().console.framebuffer(); }
@@ -37,7 +38,7 @@ class ProgramRun {
 
  private:
   TempDir dir_;
-  ScriptedPlatform platform_;
+  HeadlessPlatform platform_;
   std::unique_ptr<Program> program_;
   int exit_status_ = -1;
 };

@@ -5,22 +5,10 @@
 #include "bench/phase_screen.h"
 #include "bench/workloads.h"
 #include "console/console.h"
-
-namespace {
-
-class SilentPlatform : public nopeustesti::Platform {
- public:
-  bool show(const nopeustesti::Framebuffer&, nopeustesti::ShowWhen) override { return false; }
-  std::string nextKey() override { return {}; }
-  void waitForInput() override {}
-  bool quitRequested() const override { return false; }
-  nopeustesti::TimeOfDay timeOfDay() override { return {}; }
-};
-
-}  // namespace
+#include "platform/headless/headless_platform.h"
 
 int main() {
-  SilentPlatform platform;
+  nopeustesti::HeadlessPlatform platform = nopeustesti::HeadlessPlatform::silent();
   nopeustesti::Console console(platform);
   console.clearScreen();
   console.enterGraphicsMode();

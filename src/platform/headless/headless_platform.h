@@ -25,6 +25,13 @@ class HeadlessPlatform : public Platform {
  public:
   HeadlessPlatform() = default;
   explicit HeadlessPlatform(std::vector<std::string> keys) : keys_(keys.begin(), keys.end()) {}
+  // One that shows nothing and has no key, so that what is timed is the console and the screens
+  // alone.
+  static HeadlessPlatform silent() {
+    HeadlessPlatform platform;
+    platform.setSilent(true);
+    return platform;
+  }
 
   void queueKey(std::string key) { keys_.push_back(std::move(key)); }
   void queueKeys(const std::vector<std::string>& keys) {

@@ -1,4 +1,4 @@
-#include "fuzz_platform.h"
+#include "fuzz_files.h"
 
 #include <cstdio>
 #include <cstdlib>
