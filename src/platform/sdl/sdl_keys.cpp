@@ -4,74 +4,73 @@
 #include <optional>
 
 #include "console/cp437.h"
+#include "console/keys.h"
 
 namespace nopeustesti {
 
 namespace {
 
-std::string extended(char scan_code) {
-  return std::string{'\0', scan_code};
-}
-
 // The keypad's digit keys are cursor keys while NumLock is off. With NumLock on they type
 // digits, which arrive as text input.
-std::optional<char> keypadCursorScanCode(SDL_Keycode key) {
+std::optional<ScanCode> keypadCursorScanCode(SDL_Keycode key) {
   switch (key) {
     case SDLK_KP_7:
-      return 71;  // Home
+      return ScanCode::Home;
     case SDLK_KP_8:
-      return 72;  // up
+      return ScanCode::Up;
     case SDLK_KP_9:
-      return 73;  // PgUp
+      return ScanCode::PageUp;
     case SDLK_KP_4:
-      return 75;  // left
+      return ScanCode::Left;
     case SDLK_KP_6:
-      return 77;  // right
+      return ScanCode::Right;
     case SDLK_KP_1:
-      return 79;  // End
+      return ScanCode::End;
     case SDLK_KP_2:
-      return 80;  // down
+      return ScanCode::Down;
     case SDLK_KP_3:
-      return 81;  // PgDn
+      return ScanCode::PageDown;
     case SDLK_KP_0:
-      return 82;  // Insert
+      return ScanCode::Insert;
     case SDLK_KP_PERIOD:
-      return 83;  // Delete
+      return ScanCode::Delete;
     default:
       return std::nullopt;
   }
 }
 
-std::optional<char> cursorScanCode(SDL_Keycode key) {
+std::optional<ScanCode> cursorScanCode(SDL_Keycode key) {
   switch (key) {
     case SDLK_HOME:
-      return 71;
+      return ScanCode::Home;
     case SDLK_UP:
-      return 72;
+      return ScanCode::Up;
     case SDLK_PAGEUP:
-      return 73;
+      return ScanCode::PageUp;
     case SDLK_LEFT:
-      return 75;
+      return ScanCode::Left;
     case SDLK_RIGHT:
-      return 77;
+      return ScanCode::Right;
     case SDLK_END:
-      return 79;
+      return ScanCode::End;
     case SDLK_DOWN:
-      return 80;
+      return ScanCode::Down;
     case SDLK_PAGEDOWN:
-      return 81;
+      return ScanCode::PageDown;
     case SDLK_INSERT:
-      return 82;
+      return ScanCode::Insert;
     case SDLK_DELETE:
-      return 83;
+      return ScanCode::Delete;
     case SDLK_F11:
-      return static_cast<char>(133);
+      return ScanCode::F11;
     case SDLK_F12:
-      return static_cast<char>(134);
+      return ScanCode::F12;
     default:
       break;
   }
-  if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<char>(59 + (key - SDLK_F1));
+  if (key >= SDLK_F1 && key <= SDLK_F10) {
+    return static_cast<ScanCode>(static_cast<int>(ScanCode::F1) + (key - SDLK_F1));
+  }
   return std::nullopt;
 }
 
@@ -81,21 +80,21 @@ std::string keyTextFromKeyDown(SDL_Keycode key, Uint16 modifiers) {
   switch (key) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
-      return "\r";
+      return kEnter;
     case SDLK_ESCAPE:
-      return "\x1b";
+      return kEsc;
     case SDLK_BACKSPACE:
-      return "\b";
+      return kBackspace;
     // Tab types no text input in SDL; the PC gives 9, and 0 plus scan code 15 with Shift.
     case SDLK_TAB:
-      return (modifiers & KMOD_SHIFT) ? extended(15) : "\t";
+      return (modifiers & KMOD_SHIFT) ? extendedKey(ScanCode::ShiftTab) : std::string{kTabByte};
     default:
       break;
   }
   if (!(modifiers & KMOD_NUM)) {
-    if (const auto scan_code = keypadCursorScanCode(key)) return extended(*scan_code);
+    if (const auto scan_code = keypadCursorScanCode(key)) return extendedKey(*scan_code);
   }
-  if (const auto scan_code = cursorScanCode(key)) return extended(*scan_code);
+  if (const auto scan_code = cursorScanCode(key)) return extendedKey(*scan_code);
   return {};
 }
 
