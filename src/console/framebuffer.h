@@ -15,7 +15,9 @@ inline constexpr int kTextRows = kScreenHeightPx / kCellHeightPx;   // 30
 
 // The display: one colour number (0 to 15) per pixel, rows top to bottom.
 struct Framebuffer {
-  std::array<std::uint8_t, kScreenWidthPx * kScreenHeightPx> pixels{};
+  // Cache-line aligned, as the bare floor of the benchmarks is, so that where the allocator
+  // happens to put the state does not change what drawing costs.
+  alignas(64) std::array<std::uint8_t, kScreenWidthPx * kScreenHeightPx> pixels{};
 
   std::uint8_t* row(int y) {
     return pixels.data() + static_cast<std::ptrdiff_t>(y) * kScreenWidthPx;
