@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "e2e/program_in_xvfb.h"
+#include "support/expected_screens.h"
 #include "support/screen_reader.h"
 
 namespace nopeustesti::e2e {
@@ -23,8 +24,8 @@ constexpr std::array<const char*, 5> kLabels{
     "Vaihe 1, laskunopeus:           ", "Vaihe 2, grafiikanpiirtonopeus: ",
     "Vaihe 3, ohjelmansuoritusnopeus:", "Vaihe 4, tekstinkirjoitusnopeus:",
     "Koko testi:                     "};
-const std::string kResultsTitle = "Testi suoritettu! Testin tulokset n\x84kyv\x84t alhaalla:";
-const std::string kQuestion = "Haluatko tallentaa tuloksesi? (K/E)";
+const std::string kResultsTitle(testing::kResultsTitle);
+const std::string kQuestion(testing::kSaveQuestion);
 
 std::string rowName(int row) {
   return "row " + std::to_string(row);
@@ -119,7 +120,7 @@ std::vector<Figure> readFigures(const Framebuffer& fb) {
 }
 
 std::string welcomeProblem(const Framebuffer& fb) {
-  return textMismatch(fb, 3, 15, "Tervetuloa koneen nopeuden testausohjelmaan.", 10);
+  return textMismatch(fb, 3, 15, testing::kWelcomeGreeting, 10);
 }
 
 // The phase number a capture shows in its heading, 0 for another screen.
@@ -296,7 +297,7 @@ TEST_F(RunAndSaveE2eTest, TypedDescriptionIsSavedWithTheTimesShown) {
         // The mark is gone.
         if (std::string p = textMismatch(fb, 14, 10, "Testikone \x84", 14); !p.empty()) return p;
         if (trimmedRow(fb, 14).size() != 20) return "row 14 goes on behind the description";
-        if (std::string p = textMismatch(fb, 16, 15, "Tulokset tallennettu!", 10); !p.empty()) {
+        if (std::string p = textMismatch(fb, 16, 15, testing::kSavedMessage, 10); !p.empty()) {
           return p;
         }
         if (trimmedRow(fb, 16).size() != 35) return "row 16 goes on behind the message";
