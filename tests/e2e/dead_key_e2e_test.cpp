@@ -23,7 +23,7 @@ std::string questionProblem(const Framebuffer& fb) {
 // "K" chosen in yellow, and the description entry's prompt under it.
 std::string entryProblem(const Framebuffer& fb) {
   if (std::string p = textMismatch(fb, 10, 36, "K", 14); !p.empty()) return p;
-  return textMismatch(fb, 12, 5, "Kirjoita kuvaus koneestasi (max 20 kirjainta):", 10);
+  return textMismatch(fb, 12, 5, testing::kDescriptionPrompt, 10);
 }
 
 // On a Finnish keyboard ¨ and ´ are dead keys. The X input method waits for the key after one

@@ -175,7 +175,7 @@ Identified identify(const Framebuffer& fb) {
     }
     return result;
   }
-  for (const char* phase : {"Vaihe 1/4:", "Vaihe 2/4:", "Vaihe 3/4:", "Vaihe 4/4:"}) {
+  for (const std::string_view phase : testing::kPhaseHeadings) {
     if (first_row == phase) {
       result.screen = Screen::Phase;
       return result;

@@ -20,10 +20,7 @@ using testing::trimmedRow;
 constexpr auto kRunTimeout = 90s;
 constexpr auto kScreenTimeout = 20s;
 
-constexpr std::array<const char*, 5> kLabels{
-    "Vaihe 1, laskunopeus:           ", "Vaihe 2, grafiikanpiirtonopeus: ",
-    "Vaihe 3, ohjelmansuoritusnopeus:", "Vaihe 4, tekstinkirjoitusnopeus:",
-    "Koko testi:                     "};
+using testing::kTimeLabels;
 const std::string kResultsTitle(testing::kResultsTitle);
 const std::string kQuestion(testing::kSaveQuestion);
 
@@ -79,13 +76,12 @@ std::optional<Figure> readFigure(const Framebuffer& fb, int row, std::string& pr
 // and the question, nothing else.
 std::string resultsScreenProblem(const Framebuffer& fb) {
   if (std::string p = textMismatch(fb, 1, 1, kResultsTitle, 10); !p.empty()) return p;
-  if (std::string p = textMismatch(fb, 4, 1, "Seuraavat ajat kuluivat testin suorittamiseen:", 10);
-      !p.empty()) {
+  if (std::string p = textMismatch(fb, 4, 1, testing::kTimesHeading, 10); !p.empty()) {
     return p;
   }
   for (int k = 0; k < 5; ++k) {
     const int row = 5 + k;
-    const std::string label = kLabels[k];
+    const std::string label(kTimeLabels[k]);
     if (std::string p = textMismatch(fb, row, 1, label, 10); !p.empty()) return p;
     std::string problem;
     if (!readFigure(fb, row, problem)) return problem;
@@ -136,13 +132,11 @@ int phaseShown(const Framebuffer& fb) {
 // The header lines of a phase screen and its progress frame, with the bar as far as the figure
 // says.
 std::string phaseScreenProblem(const Framebuffer& fb, int phase) {
-  static const std::array<std::string, 4> kLines{
-      "Suoritetaan laskutoimituksia...", "Suoritetaan grafiikanpiirtotesti\x84...",
-      "Suoritetaan ohjelmansuoritustesti\x84...", "Suoritetaan tekstinkirjoitustesti\x84..."};
   const std::string heading = "Vaihe " + std::to_string(phase) + "/4:";
   if (std::string p = textMismatch(fb, 1, 1, heading, 10); !p.empty()) return p;
-  if (std::string p = textMismatch(fb, 2, 1, kLines[phase - 1], 10); !p.empty()) return p;
-  if (trimmedRow(fb, 1) != heading || trimmedRow(fb, 2) != kLines[phase - 1]) {
+  if (std::string p = textMismatch(fb, 2, 1, testing::kPhaseCaptions[phase - 1], 10); !p.empty())
+    return p;
+  if (trimmedRow(fb, 1) != heading || trimmedRow(fb, 2) != testing::kPhaseCaptions[phase - 1]) {
     return "rows 1 and 2 go on behind their texts";
   }
   // Columns 1 to 14 of row 3 hold the top of the progress frame, not text.
@@ -223,7 +217,7 @@ TEST_F(RunAndSaveE2eTest, RunShowsItsPhaseScreensAndThenThePhaseTimesAndTheTotal
   ASSERT_EQ(figures.size(), 5u);
   long sum = 0;
   for (int k = 0; k < 4; ++k) {
-    EXPECT_GE(figures[k].hundredths, 0) << kLabels[k];
+    EXPECT_GE(figures[k].hundredths, 0) << kTimeLabels[k];
     sum += figures[k].hundredths;
   }
   // The total is cut from the whole span, each phase from its own: the four cuts lose at most
@@ -251,8 +245,7 @@ std::string entryTextsProblem(const Framebuffer& fb) {
   if (std::string p = textMismatch(fb, 10, 5, kQuestion.substr(0, 31), 10); !p.empty()) return p;
   if (std::string p = textMismatch(fb, 10, 36, "K", 14); !p.empty()) return p;
   if (std::string p = textMismatch(fb, 10, 37, "/E)", 10); !p.empty()) return p;
-  if (std::string p = textMismatch(fb, 12, 5, "Kirjoita kuvaus koneestasi (max 20 kirjainta):", 10);
-      !p.empty()) {
+  if (std::string p = textMismatch(fb, 12, 5, testing::kDescriptionPrompt, 10); !p.empty()) {
     return p;
   }
   return textMismatch(fb, 13, 5, "(esim. nimi, merkki, malli, omistaja)", 10);

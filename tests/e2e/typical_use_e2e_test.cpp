@@ -169,7 +169,7 @@ class TypicalUseE2eTest : public E2eTest {
     app().waitForScreen(
         step + "-entry",
         [](const Framebuffer& fb) {
-          return textMismatch(fb, 12, 5, "Kirjoita kuvaus koneestasi (max 20 kirjainta):", 10);
+          return textMismatch(fb, 12, 5, testing::kDescriptionPrompt, 10);
         },
         kScreenTimeout);
     app().x().typeText(utf8);
@@ -217,14 +217,14 @@ TEST_F(TypicalUseE2eTest, RunSaveTableRestartRunSaveAgainAndQuit) {
         if (!shot.error.empty()) return false;
         const std::string heading = trimmedRow(shot.screen, 1);
         welcome_seen = welcome_seen || welcomeProblem(shot.screen).empty();
-        phase_1_seen = heading == "Vaihe 1/4:";
+        phase_1_seen = heading == testing::kPhaseHeadings[0];
         return welcome_seen || phase_1_seen || heading == kResultsTitle;
       },
       kRunTimeout);
   app().saveCapture("second-run", caught);
   EXPECT_FALSE(welcome_seen) << "the welcome screen came again";
   EXPECT_TRUE(phase_1_seen) << "the second run did not show the phase-1 screen";
-  EXPECT_EQ(textMismatch(caught.screen, 2, 1, "Suoritetaan laskutoimituksia...", 10), "");
+  EXPECT_EQ(textMismatch(caught.screen, 2, 1, testing::kPhaseCaptions[0], 10), "");
 
   const Framebuffer second_results =
       app().waitForScreen("second-results", resultsScreenProblem, kRunTimeout).screen;

@@ -340,8 +340,8 @@ TEST(RestartMenu, ItemOneShowsAFreshPhaseOneScreen) {
   // The first frame of the new run is shown at its first poll, after the figure went from 0 to 1:
   // the header, the figure and the bar to x = 6 in the frame, and nothing else on the screen.
   const Framebuffer& fb = first_phase_frame;
-  EXPECT_EQ(trimmedRow(fb, 1), "Vaihe 1/4:");
-  EXPECT_EQ(trimmedRow(fb, 2), "Suoritetaan laskutoimituksia...");
+  EXPECT_EQ(trimmedRow(fb, 1), kPhaseHeadings[0]);
+  EXPECT_EQ(trimmedRow(fb, 2), kPhaseCaptions[0]);
   EXPECT_EQ(readText(fb, 3, 15, 4), "  1%");
   int stray = 0;
   for (int y = 32; y < kScreenHeightPx; ++y) {

@@ -97,17 +97,11 @@ TEST(BenchmarkRun, PhaseScreensStartWithTheirHeadersAndEmptyFrames) {
   });
   ASSERT_FALSE(run.run({kEnter}));
   ASSERT_EQ(first_polls.size(), 4u);
-  const char* lines[4][2] = {
-      {"Vaihe 1/4:", "Suoritetaan laskutoimituksia..."},
-      {"Vaihe 2/4:", "Suoritetaan grafiikanpiirtotesti\x84..."},
-      {"Vaihe 3/4:", "Suoritetaan ohjelmansuoritustesti\x84..."},
-      {"Vaihe 4/4:", "Suoritetaan tekstinkirjoitustesti\x84..."},
-  };
   for (int phase = 0; phase < 4; ++phase) {
     SCOPED_TRACE(phase + 1);
     const Framebuffer& fb = first_polls[phase];
-    EXPECT_EQ(trimmedRow(fb, 1), lines[phase][0]);
-    EXPECT_EQ(trimmedRow(fb, 2), lines[phase][1]);
+    EXPECT_EQ(trimmedRow(fb, 1), kPhaseHeadings[phase]);
+    EXPECT_EQ(trimmedRow(fb, 2), kPhaseCaptions[phase]);
     EXPECT_EQ(textColour(fb, 1, 1, 40), 10);
     // The progress frame's outline, in colour 10.
     for (int x = 4; x <= 106; ++x) {
@@ -218,12 +212,10 @@ TEST_P(ResultsScreenTimes, ShowsEachPhaseCutDownToHundredths) {
   EXPECT_EQ(trimmedRow(fb, 1), kResultsTitle);
   EXPECT_EQ(trimmedRow(fb, 2), "");
   EXPECT_EQ(trimmedRow(fb, 3), "");
-  EXPECT_EQ(trimmedRow(fb, 4), "Seuraavat ajat kuluivat testin suorittamiseen:");
-  const char* labels[5] = {"Vaihe 1, laskunopeus:           ", "Vaihe 2, grafiikanpiirtonopeus: ",
-                           "Vaihe 3, ohjelmansuoritusnopeus:", "Vaihe 4, tekstinkirjoitusnopeus:",
-                           "Koko testi:                     "};
+  EXPECT_EQ(trimmedRow(fb, 4), kTimesHeading);
   for (int k = 0; k < 5; ++k) {
-    EXPECT_EQ(trimmedRow(fb, 5 + k), std::string(labels[k]) + GetParam().shownTimes[k] + "sek");
+    EXPECT_EQ(trimmedRow(fb, 5 + k),
+              std::string(kTimeLabels[k]) + GetParam().shownTimes[k] + "sek");
   }
   EXPECT_EQ(trimmedRow(fb, 10), "    " + std::string(kSaveQuestion));
   // The last phase leaves colour 10, in which the whole screen is written.

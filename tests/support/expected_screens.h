@@ -35,12 +35,34 @@ inline constexpr std::string_view kMainMenuItems[] = {
 // `highlighted` (1 to 3) in yellow and the others in red.
 std::vector<PlacedText> welcomeScreenTexts(int highlighted = 1);
 
+// --- The phase screens --------------------------------------------------------------------------
+
+// Row 1 and row 2 of the screen of phase 1 to 4.
+inline constexpr std::string_view kPhaseHeadings[] = {
+    "Vaihe 1/4:", "Vaihe 2/4:", "Vaihe 3/4:", "Vaihe 4/4:"};
+inline constexpr std::string_view kPhaseCaptions[] = {
+    "Suoritetaan laskutoimituksia...",
+    "Suoritetaan grafiikanpiirtotesti\x84...",
+    "Suoritetaan ohjelmansuoritustesti\x84...",
+    "Suoritetaan tekstinkirjoitustesti\x84...",
+};
+
 // --- The results screen ------------------------------------------------------------------------
 
 inline constexpr std::string_view kResultsTitle =
     "Testi suoritettu! Testin tulokset n\x84kyv\x84t alhaalla:";
+// Row 4, and rows 5 to 9 from column 1 in front of the figures (phase 1 to 4 and the total).
+inline constexpr std::string_view kTimesHeading = "Seuraavat ajat kuluivat testin suorittamiseen:";
+inline constexpr std::string_view kTimeLabels[] = {
+    "Vaihe 1, laskunopeus:           ", "Vaihe 2, grafiikanpiirtonopeus: ",
+    "Vaihe 3, ohjelmansuoritusnopeus:", "Vaihe 4, tekstinkirjoitusnopeus:",
+    "Koko testi:                     ",
+};
 // Row 10 from column 5.
 inline constexpr std::string_view kSaveQuestion = "Haluatko tallentaa tuloksesi? (K/E)";
+// Row 12 from column 5, once the answer is yes.
+inline constexpr std::string_view kDescriptionPrompt =
+    "Kirjoita kuvaus koneestasi (max 20 kirjainta):";
 // The message after a save, row 16 from column 15.
 inline constexpr std::string_view kSavedMessage = "Tulokset tallennettu!";
 inline constexpr std::string_view kNotSavedMessage = "Tuloksia ei tallennettu!";
