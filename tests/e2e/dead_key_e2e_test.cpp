@@ -1,6 +1,7 @@
 #include <string>
 
 #include "e2e/program_in_xvfb.h"
+#include "support/expected_screens.h"
 #include "support/screen_reader.h"
 
 namespace nopeustesti::e2e {
@@ -11,7 +12,7 @@ using testing::trimmedRow;
 constexpr auto kRunTimeout = 90s;
 constexpr auto kScreenTimeout = 20s;
 
-const std::string kQuestion = "Haluatko tallentaa tuloksesi? (K/E)";
+const std::string kQuestion(testing::kSaveQuestion);
 
 std::string questionProblem(const Framebuffer& fb) {
   if (std::string p = textMismatch(fb, 10, 5, kQuestion, 10); !p.empty()) return p;
@@ -22,7 +23,7 @@ std::string questionProblem(const Framebuffer& fb) {
 // "K" chosen in yellow, and the description entry's prompt under it.
 std::string entryProblem(const Framebuffer& fb) {
   if (std::string p = textMismatch(fb, 10, 36, "K", 14); !p.empty()) return p;
-  return textMismatch(fb, 12, 5, "Kirjoita kuvaus koneestasi (max 20 kirjainta):", 10);
+  return textMismatch(fb, 12, 5, testing::kDescriptionPrompt, 10);
 }
 
 // On a Finnish keyboard ¨ and ´ are dead keys. The X input method waits for the key after one
@@ -41,7 +42,7 @@ class DeadKeyE2eTest : public E2eTest {
 TEST_F(DeadKeyE2eTest, DiaeresisThenKAnswersTheSaveQuestion) {
   ASSERT_NE(program_, nullptr);
   app().waitForScreen("welcome", [](const Framebuffer& fb) {
-    return textMismatch(fb, 3, 15, "Tervetuloa koneen nopeuden testausohjelmaan.", 10);
+    return textMismatch(fb, 3, 15, testing::kWelcomeGreeting, 10);
   });
   app().x().pressKey("Return");
   app().waitForScreen("question", questionProblem, kRunTimeout);
@@ -59,7 +60,7 @@ TEST_F(DeadKeyE2eTest, DiaeresisThenKAnswersTheSaveQuestion) {
 TEST_F(DeadKeyE2eTest, CombinationsWithoutACharacterAnswerWithTheKeyPressed) {
   ASSERT_NE(program_, nullptr);
   app().waitForScreen("welcome", [](const Framebuffer& fb) {
-    return textMismatch(fb, 3, 15, "Tervetuloa koneen nopeuden testausohjelmaan.", 10);
+    return textMismatch(fb, 3, 15, testing::kWelcomeGreeting, 10);
   });
   app().x().pressKey("Return");
   app().waitForScreen("question", questionProblem, kRunTimeout);

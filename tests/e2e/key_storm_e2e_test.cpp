@@ -18,6 +18,7 @@
 #include "console/failure.h"
 #include "console/files.h"
 #include "e2e/program_in_xvfb.h"
+#include "support/expected_screens.h"
 #include "support/screen_reader.h"
 
 namespace nopeustesti::e2e {
@@ -174,16 +175,16 @@ Identified identify(const Framebuffer& fb) {
     }
     return result;
   }
-  for (const char* phase : {"Vaihe 1/4:", "Vaihe 2/4:", "Vaihe 3/4:", "Vaihe 4/4:"}) {
+  for (const std::string_view phase : testing::kPhaseHeadings) {
     if (first_row == phase) {
       result.screen = Screen::Phase;
       return result;
     }
   }
-  if (first_row == "Testi suoritettu! Testin tulokset n\x84kyv\x84t alhaalla:") {
-    if (readText(fb, 16, 15, 24) == "Tuloksia ei tallennettu!") {
+  if (first_row == testing::kResultsTitle) {
+    if (readText(fb, 16, 15, 24) == testing::kNotSavedMessage) {
       result.problem = "a save failed in a writable directory";
-    } else if (readText(fb, 16, 15, 21) == "Tulokset tallennettu!") {
+    } else if (readText(fb, 16, 15, 21) == testing::kSavedMessage) {
       result.screen = Screen::SavedMessage;
     } else if (readText(fb, 12, 5, 26) == "Kirjoita kuvaus koneestasi") {
       result.screen = Screen::DescriptionEntry;
@@ -192,8 +193,8 @@ Identified identify(const Framebuffer& fb) {
     }
     return result;
   }
-  if (first_row == "Tallennettujen tulosten vertailutaulukko:") {
-    if (readText(fb, 21, 5, 13) == "Valitse taas:") {
+  if (first_row == testing::kTableTitle) {
+    if (readText(fb, 21, 5, 13) == testing::kRestartMenuTitle) {
       const int item = highlightedItem(fb, {{23, 29}, {24, 17}}, 10, 2, result.problem);
       if (item != 0) {
         result.screen = Screen::RestartMenu;

@@ -291,12 +291,13 @@ ScreenCapture ProgramInXvfb::waitForScreen(const std::string& step, const Frameb
   return screen;
 }
 
-std::string textMismatch(const Framebuffer& fb, int row, int column, const std::string& text,
+std::string textMismatch(const Framebuffer& fb, int row, int column, std::string_view text,
                          int colour) {
   const int length = static_cast<int>(text.size());
   const std::string where = "row " + std::to_string(row) + " column " + std::to_string(column);
   const std::string shown = testing::readText(fb, row, column, length);
-  if (shown != text) return where + " reads \"" + shown + "\", expected \"" + text + "\"";
+  if (shown != text)
+    return where + " reads \"" + shown + "\", expected \"" + std::string(text) + "\"";
   const int shown_colour = testing::textColour(fb, row, column, length);
   if (shown_colour != colour) {
     return where + " is in colour " + std::to_string(shown_colour) + ", expected " +

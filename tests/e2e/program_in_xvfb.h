@@ -102,7 +102,7 @@ class ProgramInXvfb {
 };
 
 // Why the screen does not show text at (row, column) in the colour, "" when it does.
-std::string textMismatch(const Framebuffer& fb, int row, int column, const std::string& text,
+std::string textMismatch(const Framebuffer& fb, int row, int column, std::string_view text,
                          int colour);
 
 // The first differences between two screens, "" when they are equal.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "e2e/program_in_xvfb.h"
+#include "support/expected_screens.h"
 #include "support/screen_reader.h"
 
 namespace nopeustesti::e2e {
@@ -19,12 +20,9 @@ using testing::trimmedRow;
 constexpr auto kRunTimeout = 90s;
 constexpr auto kScreenTimeout = 20s;
 
-constexpr std::array<const char*, 5> kLabels{
-    "Vaihe 1, laskunopeus:           ", "Vaihe 2, grafiikanpiirtonopeus: ",
-    "Vaihe 3, ohjelmansuoritusnopeus:", "Vaihe 4, tekstinkirjoitusnopeus:",
-    "Koko testi:                     "};
-const std::string kResultsTitle = "Testi suoritettu! Testin tulokset n\x84kyv\x84t alhaalla:";
-const std::string kQuestion = "Haluatko tallentaa tuloksesi? (K/E)";
+using testing::kTimeLabels;
+const std::string kResultsTitle(testing::kResultsTitle);
+const std::string kQuestion(testing::kSaveQuestion);
 
 std::string rowName(int row) {
   return "row " + std::to_string(row);
@@ -78,13 +76,12 @@ std::optional<Figure> readFigure(const Framebuffer& fb, int row, std::string& pr
 // and the question, nothing else.
 std::string resultsScreenProblem(const Framebuffer& fb) {
   if (std::string p = textMismatch(fb, 1, 1, kResultsTitle, 10); !p.empty()) return p;
-  if (std::string p = textMismatch(fb, 4, 1, "Seuraavat ajat kuluivat testin suorittamiseen:", 10);
-      !p.empty()) {
+  if (std::string p = textMismatch(fb, 4, 1, testing::kTimesHeading, 10); !p.empty()) {
     return p;
   }
   for (int k = 0; k < 5; ++k) {
     const int row = 5 + k;
-    const std::string label = kLabels[k];
+    const std::string label(kTimeLabels[k]);
     if (std::string p = textMismatch(fb, row, 1, label, 10); !p.empty()) return p;
     std::string problem;
     if (!readFigure(fb, row, problem)) return problem;
@@ -119,7 +116,7 @@ std::vector<Figure> readFigures(const Framebuffer& fb) {
 }
 
 std::string welcomeProblem(const Framebuffer& fb) {
-  return textMismatch(fb, 3, 15, "Tervetuloa koneen nopeuden testausohjelmaan.", 10);
+  return textMismatch(fb, 3, 15, testing::kWelcomeGreeting, 10);
 }
 
 // The phase number a capture shows in its heading, 0 for another screen.
@@ -135,13 +132,11 @@ int phaseShown(const Framebuffer& fb) {
 // The header lines of a phase screen and its progress frame, with the bar as far as the figure
 // says.
 std::string phaseScreenProblem(const Framebuffer& fb, int phase) {
-  static const std::array<std::string, 4> kLines{
-      "Suoritetaan laskutoimituksia...", "Suoritetaan grafiikanpiirtotesti\x84...",
-      "Suoritetaan ohjelmansuoritustesti\x84...", "Suoritetaan tekstinkirjoitustesti\x84..."};
   const std::string heading = "Vaihe " + std::to_string(phase) + "/4:";
   if (std::string p = textMismatch(fb, 1, 1, heading, 10); !p.empty()) return p;
-  if (std::string p = textMismatch(fb, 2, 1, kLines[phase - 1], 10); !p.empty()) return p;
-  if (trimmedRow(fb, 1) != heading || trimmedRow(fb, 2) != kLines[phase - 1]) {
+  if (std::string p = textMismatch(fb, 2, 1, testing::kPhaseCaptions[phase - 1], 10); !p.empty())
+    return p;
+  if (trimmedRow(fb, 1) != heading || trimmedRow(fb, 2) != testing::kPhaseCaptions[phase - 1]) {
     return "rows 1 and 2 go on behind their texts";
   }
   // Columns 1 to 14 of row 3 hold the top of the progress frame, not text.
@@ -222,7 +217,7 @@ TEST_F(RunAndSaveE2eTest, RunShowsItsPhaseScreensAndThenThePhaseTimesAndTheTotal
   ASSERT_EQ(figures.size(), 5u);
   long sum = 0;
   for (int k = 0; k < 4; ++k) {
-    EXPECT_GE(figures[k].hundredths, 0) << kLabels[k];
+    EXPECT_GE(figures[k].hundredths, 0) << kTimeLabels[k];
     sum += figures[k].hundredths;
   }
   // The total is cut from the whole span, each phase from its own: the four cuts lose at most
@@ -250,8 +245,7 @@ std::string entryTextsProblem(const Framebuffer& fb) {
   if (std::string p = textMismatch(fb, 10, 5, kQuestion.substr(0, 31), 10); !p.empty()) return p;
   if (std::string p = textMismatch(fb, 10, 36, "K", 14); !p.empty()) return p;
   if (std::string p = textMismatch(fb, 10, 37, "/E)", 10); !p.empty()) return p;
-  if (std::string p = textMismatch(fb, 12, 5, "Kirjoita kuvaus koneestasi (max 20 kirjainta):", 10);
-      !p.empty()) {
+  if (std::string p = textMismatch(fb, 12, 5, testing::kDescriptionPrompt, 10); !p.empty()) {
     return p;
   }
   return textMismatch(fb, 13, 5, "(esim. nimi, merkki, malli, omistaja)", 10);
@@ -296,7 +290,7 @@ TEST_F(RunAndSaveE2eTest, TypedDescriptionIsSavedWithTheTimesShown) {
         // The mark is gone.
         if (std::string p = textMismatch(fb, 14, 10, "Testikone \x84", 14); !p.empty()) return p;
         if (trimmedRow(fb, 14).size() != 20) return "row 14 goes on behind the description";
-        if (std::string p = textMismatch(fb, 16, 15, "Tulokset tallennettu!", 10); !p.empty()) {
+        if (std::string p = textMismatch(fb, 16, 15, testing::kSavedMessage, 10); !p.empty()) {
           return p;
         }
         if (trimmedRow(fb, 16).size() != 35) return "row 16 goes on behind the message";

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "e2e/program_in_xvfb.h"
+#include "support/expected_screens.h"
 #include "support/results_file.h"
 #include "support/temp_dir.h"
 
@@ -11,9 +12,7 @@ namespace {
 
 constexpr auto kRunTimeout = 90s;
 constexpr auto kScreenTimeout = 20s;
-constexpr int kMenuColumn = 20;
-
-std::string showsText(const Framebuffer& fb, int row, int column, const std::string& text) {
+std::string showsText(const Framebuffer& fb, int row, int column, std::string_view text) {
   return textMismatch(fb, row, column, text, 10);
 }
 
@@ -21,18 +20,16 @@ std::string showsText(const Framebuffer& fb, int row, int column, const std::str
 void typeDescription(ProgramInXvfb& app, const std::string& name, const std::string& utf8,
                      const std::string& shown) {
   app.waitForScreen(name + "-welcome", [](const Framebuffer& fb) {
-    if (std::string p = showsText(fb, 3, 15, "Tervetuloa koneen nopeuden testausohjelmaan.");
-        !p.empty()) {
+    if (std::string p = showsText(fb, 3, 15, testing::kWelcomeGreeting); !p.empty()) {
       return p;
     }
-    return textMismatch(fb, 16, kMenuColumn, "1. Aloita testi", 14);
+    return textMismatch(fb, testing::kMainMenuFirstRow, testing::kMainMenuColumn,
+                        testing::kMainMenuItems[0], 14);
   });
   app.x().pressKey("Return");
   app.waitForScreen(
       name + "-results",
-      [](const Framebuffer& fb) {
-        return showsText(fb, 10, 5, "Haluatko tallentaa tuloksesi? (K/E)");
-      },
+      [](const Framebuffer& fb) { return showsText(fb, 10, 5, testing::kSaveQuestion); },
       kRunTimeout);
   app.x().typeText("k" + utf8);
   app.waitForScreen(
@@ -56,7 +53,7 @@ TEST(SharedFolderE2eTest, TwoProgramsSavingAtTheSameMomentBothLand) {
   for (ProgramInXvfb* app : {&first, &second}) {
     app->waitForScreen(
         app == &first ? "first-saved" : "second-saved",
-        [](const Framebuffer& fb) { return showsText(fb, 16, 15, "Tulokset tallennettu!"); },
+        [](const Framebuffer& fb) { return showsText(fb, 16, 15, testing::kSavedMessage); },
         kScreenTimeout);
   }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "e2e/program_in_xvfb.h"
+#include "support/expected_screens.h"
 #include "support/results_file.h"
 #include "support/screen_reader.h"
 
@@ -20,10 +21,9 @@ using testing::trimmedRow;
 constexpr auto kRunTimeout = 90s;
 constexpr auto kScreenTimeout = 20s;
 
-const std::string kResultsTitle = "Testi suoritettu! Testin tulokset n\x84kyv\x84t alhaalla:";
-const std::string kRestartItem1 = "1. K\x84ynnist\x84 testi uudelleen.";
-const std::string kRestartItem2 = "2. Lopeta ohjelma";
-const std::string kHint = "(Listaa voit vieritt\x84\x84 nuolin\x84pp\x84imist\x84)";
+using testing::kResultsTitle;
+using testing::kSavedMessage;
+using testing::kSaveQuestion;
 
 std::string rowName(int row) {
   return "row " + std::to_string(row);
@@ -60,11 +60,11 @@ std::string resultsScreenProblem(const Framebuffer& fb) {
   for (int row = 5; row <= 9; ++row) {
     if (!trimmedRow(fb, row).ends_with(" sek")) return rowName(row) + " has no time";
   }
-  return textMismatch(fb, 10, 5, "Haluatko tallentaa tuloksesi? (K/E)", 10);
+  return textMismatch(fb, 10, 5, kSaveQuestion, 10);
 }
 
 std::string welcomeProblem(const Framebuffer& fb) {
-  return textMismatch(fb, 3, 15, "Tervetuloa koneen nopeuden testausohjelmaan.", 10);
+  return textMismatch(fb, 3, 15, testing::kWelcomeGreeting, 10);
 }
 
 // The total as the table writes it: "###:" minutes from column 54 when there are any, then the
@@ -109,28 +109,8 @@ std::string barProblem(const Framebuffer& fb, int j, double end) {
 
 // The fixed texts of the table: title, headings, rule and legend.
 std::string tableFrameProblem(const Framebuffer& fb) {
-  struct Text {
-    int row;
-    int column;
-    std::string text;
-  };
-  const Text texts[] = {
-      {1, 1, "Tallennettujen tulosten vertailutaulukko:"},
-      {3, 1, "Koneen nimi"},
-      {3, 22, "Vaihe1"},
-      {3, 30, "Vaihe2"},
-      {3, 38, "Vaihe3"},
-      {3, 46, "Vaihe4"},
-      {3, 54, "Koko testi"},
-      {3, 67, "Nopeussuhde"},
-      {4, 1, std::string(78, '-')},
-      {22, 50, "(Vaihe 1: Laskutoimituksia"},
-      {23, 50, " Vaihe 2: Grafiikanpiirto"},
-      {24, 50, " Vaihe 3: Ohjelmansuoritus"},
-      {25, 50, " Vaihe 4: Tekstinkirjoitus)"},
-  };
-  for (const Text& t : texts) {
-    if (std::string p = textMismatch(fb, t.row, t.column, t.text, 10); !p.empty()) return p;
+  for (const testing::PlacedText& t : testing::tableFixedTexts()) {
+    if (std::string p = textMismatch(fb, t.row, t.column, t.text, t.colour); !p.empty()) return p;
   }
   return {};
 }
@@ -162,7 +142,7 @@ std::string tableProblem(const Framebuffer& fb, const std::vector<Record>& recor
     if (std::string p = barProblem(fb, j, end); !p.empty()) return p;
   }
   if (records.size() == 13) {
-    if (std::string p = textMismatch(fb, 18, 5, kHint, 10); !p.empty()) return p;
+    if (std::string p = textMismatch(fb, 18, 5, testing::kScrollHint, 10); !p.empty()) return p;
   } else if (!trimmedRow(fb, 18).empty()) {
     return "row 18 is not empty";
   }
@@ -174,12 +154,10 @@ std::string tableProblem(const Framebuffer& fb, const std::vector<Record>& recor
     }
     return {};
   }
-  if (std::string p = textMismatch(fb, 21, 5, "Valitse taas:", 10); !p.empty()) return p;
-  if (std::string p = textMismatch(fb, 23, 10, kRestartItem1, restart_selection == 1 ? 14 : 2);
-      !p.empty()) {
-    return p;
+  for (const testing::PlacedText& t : testing::restartMenuTexts(restart_selection)) {
+    if (std::string p = textMismatch(fb, t.row, t.column, t.text, t.colour); !p.empty()) return p;
   }
-  return textMismatch(fb, 24, 10, kRestartItem2, restart_selection == 2 ? 14 : 2);
+  return {};
 }
 
 class TypicalUseE2eTest : public E2eTest {
@@ -191,7 +169,7 @@ class TypicalUseE2eTest : public E2eTest {
     app().waitForScreen(
         step + "-entry",
         [](const Framebuffer& fb) {
-          return textMismatch(fb, 12, 5, "Kirjoita kuvaus koneestasi (max 20 kirjainta):", 10);
+          return textMismatch(fb, 12, 5, testing::kDescriptionPrompt, 10);
         },
         kScreenTimeout);
     app().x().typeText(utf8);
@@ -205,7 +183,7 @@ class TypicalUseE2eTest : public E2eTest {
     app().x().pressKey("Return");
     app().waitForScreen(
         step + "-saved",
-        [](const Framebuffer& fb) { return textMismatch(fb, 16, 15, "Tulokset tallennettu!", 10); },
+        [](const Framebuffer& fb) { return textMismatch(fb, 16, 15, kSavedMessage, 10); },
         kScreenTimeout);
   }
 
@@ -239,14 +217,14 @@ TEST_F(TypicalUseE2eTest, RunSaveTableRestartRunSaveAgainAndQuit) {
         if (!shot.error.empty()) return false;
         const std::string heading = trimmedRow(shot.screen, 1);
         welcome_seen = welcome_seen || welcomeProblem(shot.screen).empty();
-        phase_1_seen = heading == "Vaihe 1/4:";
+        phase_1_seen = heading == testing::kPhaseHeadings[0];
         return welcome_seen || phase_1_seen || heading == kResultsTitle;
       },
       kRunTimeout);
   app().saveCapture("second-run", caught);
   EXPECT_FALSE(welcome_seen) << "the welcome screen came again";
   EXPECT_TRUE(phase_1_seen) << "the second run did not show the phase-1 screen";
-  EXPECT_EQ(textMismatch(caught.screen, 2, 1, "Suoritetaan laskutoimituksia...", 10), "");
+  EXPECT_EQ(textMismatch(caught.screen, 2, 1, testing::kPhaseCaptions[0], 10), "");
 
   const Framebuffer second_results =
       app().waitForScreen("second-results", resultsScreenProblem, kRunTimeout).screen;
@@ -295,7 +273,8 @@ TEST_F(ScrollingE2eTest, ArrowsMoveThePageOneRecordAtATimeWithinTheFile) {
   app().waitForScreen("welcome", welcomeProblem);
   app().x().pressKey("Down");
   app().waitForScreen("main-menu-item-2", [](const Framebuffer& fb) {
-    return textMismatch(fb, 17, 20, "2. N\x84yt\x84 aikaisemmat tulokset", 14);
+    return textMismatch(fb, testing::kMainMenuFirstRow + 1, testing::kMainMenuColumn,
+                        testing::kMainMenuItems[1], 14);
   });
   app().x().pressKey("Return");
   auto page = [](int first, int restart_selection = 0) {

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "e2e/program_in_xvfb.h"
+#include "support/expected_screens.h"
 #include "support/screen_reader.h"
 
 namespace nopeustesti::e2e {
@@ -32,27 +33,7 @@ std::string welcomeScreenProblem(const Framebuffer& fb) {
     return "the frame is too large";
   }
 
-  struct Text {
-    int row;
-    int column;
-    std::string text;
-    int colour;
-  };
-  const Text texts[] = {
-      {3, 15, "Tervetuloa koneen nopeuden testausohjelmaan.", 10},
-      {6, 15, "Toivottavasti koneesi osoittautuu nopeammaksi kuin", 10},
-      {7, 15, "mit\x84 luulitkaan!", 10},
-      {9, 15, "Huomioi, ett\x84 testin tulos ei todellakaan vastaa", 10},
-      {10, 15, "koneesi todellista nopeutta, mutta se on silti", 10},
-      {11, 15, "suuntaa-antava. Qbasic-ohjelmien suoritusnopeus", 10},
-      {12, 15, "voidaan p\x84\x84tell\x84 suoraan testin tuloksesta.", 10},
-      {23, 60, "t.Mervo", 10},
-      {14, 15, "Valitse:", 10},
-      {16, 20, "1. Aloita testi", 14},
-      {17, 20, "2. N\x84yt\x84 aikaisemmat tulokset", 4},
-      {18, 20, "3. Lopeta ohjelma", 4},
-  };
-  for (const Text& t : texts) {
+  for (const testing::PlacedText& t : testing::welcomeScreenTexts()) {
     const int length = static_cast<int>(t.text.size());
     const std::string shown = readText(fb, t.row, t.column, length);
     if (shown != t.text) return "row " + std::to_string(t.row) + " reads \"" + shown + "\"";

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "e2e/program_in_xvfb.h"
+#include "support/expected_screens.h"
 #include "support/results_file.h"
 #include "support/screen_reader.h"
 
@@ -22,15 +23,15 @@ constexpr auto kScreenTimeout = 20s;
 constexpr auto kExitTimeout = 30s;
 
 std::string welcomeProblem(const Framebuffer& fb) {
-  return textMismatch(fb, 3, 15, "Tervetuloa koneen nopeuden testausohjelmaan.", 10);
+  return textMismatch(fb, 3, 15, testing::kWelcomeGreeting, 10);
 }
 
 std::string resultsProblem(const Framebuffer& fb) {
-  return textMismatch(fb, 1, 1, "Testi suoritettu! Testin tulokset n\x84kyv\x84t alhaalla:", 10);
+  return textMismatch(fb, 1, 1, testing::kResultsTitle, 10);
 }
 
 std::string tableProblem(const Framebuffer& fb) {
-  return textMismatch(fb, 1, 1, "Tallennettujen tulosten vertailutaulukko:", 10);
+  return textMismatch(fb, 1, 1, testing::kTableTitle, 10);
 }
 
 // The phase a capture shows in its heading ("Vaihe n/4:"), 0 for another screen.

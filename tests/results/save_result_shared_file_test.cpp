@@ -23,9 +23,10 @@
 #include "results/comparison_table.h"
 #include "results/save_result.h"
 #include "support/child_run.h"
+#include "support/expected_screens.h"
 #include "support/results_file.h"
 #include "support/screen_reader.h"
-#include "support/table_fixture.h"
+#include "support/table_screen_reader.h"
 #include "support/temp_dir.h"
 
 namespace nopeustesti::testing {
@@ -33,8 +34,8 @@ namespace {
 
 const std::string kResults = "vekaro42.dat";
 const std::string kTemporary = "valiaik.tmp";
-const std::string kSaved = "Tulokset tallennettu!";
-const std::string kNotSaved = "Tuloksia ei tallennettu!";
+const std::string kSaved(kSavedMessage);
+const std::string kNotSaved(kNotSavedMessage);
 
 std::string record(std::string_view description, std::string_view total) {
   return recordBytes(description, {"1", "2", "3", "4", total});

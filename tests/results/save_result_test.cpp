@@ -21,6 +21,7 @@
 #include "program_state.h"
 #include "results/comparison_table.h"
 #include "results/save_result.h"
+#include "support/expected_screens.h"
 #include "support/results_file.h"
 #include "support/screen_reader.h"
 #include "support/temp_dir.h"
@@ -40,8 +41,8 @@ void PrintTo(const Case& c, std::ostream* out) {
 const std::string kResults = "vekaro42.dat";
 const std::string kTemporary = "valiaik.tmp";
 
-const std::string kSaved = std::string(14, ' ') + "Tulokset tallennettu!";
-const std::string kNotSaved = std::string(14, ' ') + "Tuloksia ei tallennettu!";
+const std::string kSaved = std::string(14, ' ') + std::string(kSavedMessage);
+const std::string kNotSaved = std::string(14, ' ') + std::string(kNotSavedMessage);
 const std::string kCheckProtection =
     std::string(9, ' ') + "Varmista, etteiv\x84t tiedostot ole kirjoitussuojattuja";
 const std::string kNoCdRom = std::string(9, ' ') + "tai ettei ohjelmaa ajeta esim. cd-levylt\x84!";

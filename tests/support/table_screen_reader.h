@@ -3,30 +3,18 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "console/framebuffer.h"
+#include "support/expected_screens.h"
 
 namespace nopeustesti::testing {
 
-// One record as the results file holds it: the description line and the five number lines
-// (phase 1 to 4, total), each given without its line end, exactly as the bytes stand.
-struct RecordLines {
-  std::string description;
-  std::array<std::string, 5> numbers;
-};
+// The comparison table's page as the screen shows it, for the tests of the table and of the
+// screens around it.
 
-// The bytes of a results file: the records' lines, each ended by line_end, then the end marker.
-std::string resultsFileBytes(const std::vector<RecordLines>& records, bool end_marker = true,
-                             std::string_view line_end = "\r\n");
-
-// Records 1 to count: record n is "Kone nn" (two digits) with the phase times n, n + 0.5, 0.25
-// and 100 + n and the total 10 * n, all in the form the program writes them (" 7 ", " 7.5 ").
-std::vector<RecordLines> koneRecords(int count);
-std::string koneDescription(int n);
-// What row j shows for numbered record n, columns 1 to 62.
+// What row j shows for record n of koneRecords(), columns 1 to 62.
 std::string koneRowText(int n);
 
 // The text row of record row j (1 to 13) of the table page.
@@ -55,14 +43,10 @@ bool rowIsComplete(const Framebuffer& fb, int j);
 // them is blank; -1 when a row is drawn in part or rows are missing in between.
 int wholeRowsFromTop(const Framebuffer& fb);
 
-inline constexpr std::string_view kTableTitle = "Tallennettujen tulosten vertailutaulukko:";
-inline constexpr std::string_view kScrollHint =
-    "(Listaa voit vieritt\x84\x84 nuolin\x84pp\x84imist\x84)";
-
-// The title, headings, rule and legend, each at its place in colour 10.
+// The title, headings, rule and legend (tableFixedTexts()), each at its place in its colour.
 ::testing::AssertionResult fixedTableTextsShown(const Framebuffer& fb);
 
-// The restart menu's title and items, with item `highlighted` in colour 14 and the other in 2.
+// The restart menu's title and items (restartMenuTexts()) and nothing else left of the legend.
 ::testing::AssertionResult restartMenuShown(const Framebuffer& fb, int highlighted);
 
 }  // namespace nopeustesti::testing

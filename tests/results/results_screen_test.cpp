@@ -8,6 +8,7 @@
 #include "platform/headless/headless_platform.h"
 #include "program_state.h"
 #include "results/results_screen.h"
+#include "support/expected_screens.h"
 #include "support/screen_reader.h"
 #include "support/temp_dir.h"
 
@@ -54,10 +55,10 @@ TEST_F(ResultsScreen, NoAtTheQuestionLeadsToTheTable) {
 
 TEST_F(ResultsScreen, LowerCaseYesTurnsTheCapitalKYellowAndStartsTheEntry) {
   EXPECT_EQ(show({"k"}), std::nullopt);
-  EXPECT_EQ(readText(fb(), 10, 5, 35), "Haluatko tallentaa tuloksesi? (K/E)");
+  EXPECT_EQ(readText(fb(), 10, 5, 35), kSaveQuestion);
   EXPECT_EQ(textColour(fb(), 10, 36, 1), 14);
   EXPECT_EQ(textColour(fb(), 10, 5, 31), 10);
-  EXPECT_EQ(trimmedRow(fb(), 12), "    Kirjoita kuvaus koneestasi (max 20 kirjainta):");
+  EXPECT_EQ(trimmedRow(fb(), 12), "    " + std::string(kDescriptionPrompt));
   EXPECT_EQ(trimmedRow(fb(), 13), "    (esim. nimi, merkki, malli, omistaja)");
   EXPECT_EQ(textColour(fb(), 12, 5, 46), 10);
   EXPECT_EQ(entryLine(), "_" + std::string(23, ' '));

@@ -9,6 +9,7 @@
 
 #include "console/files.h"
 #include "results/result_record.h"
+#include "support/expected_screens.h"
 #include "support/program_run.h"
 #include "support/screen_reader.h"
 
@@ -49,13 +50,9 @@ std::vector<std::string> randomKeys(unsigned seed, int count) {
 bool isKnownScreen(const Framebuffer& fb) {
   const std::string first = trimmedRow(fb, 1);
   if (first.empty()) return readText(fb, 3, 15, 11) == "Tervetuloa ";  // the welcome screen
-  static const std::set<std::string> known{
-      "Vaihe 1/4:",
-      "Vaihe 2/4:",
-      "Vaihe 3/4:",
-      "Vaihe 4/4:",
-      "Testi suoritettu! Testin tulokset n\x84kyv\x84t alhaalla:",
-      "Tallennettujen tulosten vertailutaulukko:"};
+  static const std::set<std::string_view> known{kPhaseHeadings[0], kPhaseHeadings[1],
+                                                kPhaseHeadings[2], kPhaseHeadings[3],
+                                                kResultsTitle,     kTableTitle};
   return known.contains(first);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_screens.h"
 #include "support/program_run.h"
 #include "support/screen_reader.h"
 
@@ -96,17 +97,11 @@ TEST(BenchmarkRun, PhaseScreensStartWithTheirHeadersAndEmptyFrames) {
   });
   ASSERT_FALSE(run.run({kEnter}));
   ASSERT_EQ(first_polls.size(), 4u);
-  const char* lines[4][2] = {
-      {"Vaihe 1/4:", "Suoritetaan laskutoimituksia..."},
-      {"Vaihe 2/4:", "Suoritetaan grafiikanpiirtotesti\x84..."},
-      {"Vaihe 3/4:", "Suoritetaan ohjelmansuoritustesti\x84..."},
-      {"Vaihe 4/4:", "Suoritetaan tekstinkirjoitustesti\x84..."},
-  };
   for (int phase = 0; phase < 4; ++phase) {
     SCOPED_TRACE(phase + 1);
     const Framebuffer& fb = first_polls[phase];
-    EXPECT_EQ(trimmedRow(fb, 1), lines[phase][0]);
-    EXPECT_EQ(trimmedRow(fb, 2), lines[phase][1]);
+    EXPECT_EQ(trimmedRow(fb, 1), kPhaseHeadings[phase]);
+    EXPECT_EQ(trimmedRow(fb, 2), kPhaseCaptions[phase]);
     EXPECT_EQ(textColour(fb, 1, 1, 40), 10);
     // The progress frame's outline, in colour 10.
     for (int x = 4; x <= 106; ++x) {
@@ -157,8 +152,8 @@ TEST_P(EscDuringRun, AbandonsTheRunForTheTable) {
   ASSERT_FALSE(run.run(keys));
   EXPECT_EQ(polls, GetParam().pollsInRun);
   // The table with the restart menu under it; no results screen, nothing saved.
-  EXPECT_EQ(trimmedRow(run.screen(), 1), "Tallennettujen tulosten vertailutaulukko:");
-  EXPECT_EQ(trimmedRow(run.screen(), 21), "    Valitse taas:");
+  EXPECT_EQ(trimmedRow(run.screen(), 1), kTableTitle);
+  EXPECT_EQ(trimmedRow(run.screen(), 21), "    " + std::string(kRestartMenuTitle));
   EXPECT_FALSE(run.dir().exists("vekaro42.dat"));
 }
 
@@ -194,7 +189,7 @@ TEST(BenchmarkRun, DrawsItsRandomNumbersAndASecondRunContinuesTheSequence) {
   // Run, decline to save, leave the table, start again from the restart menu.
   ASSERT_FALSE(twice.run({kEnter, kUntilIdle, "e", kEnter}));
   EXPECT_EQ(twice.state().console.randomSequence().state(), stateAfterDraws(2 * kDrawsPerRun));
-  EXPECT_EQ(trimmedRow(twice.screen(), 10), "    Haluatko tallentaa tuloksesi? (K/E)");
+  EXPECT_EQ(trimmedRow(twice.screen(), 10), "    " + std::string(kSaveQuestion));
 }
 
 TimeOfDay at(int h, int m, int s, int hundredths) {
@@ -214,17 +209,15 @@ TEST_P(ResultsScreenTimes, ShowsEachPhaseCutDownToHundredths) {
   run.platform().setReadings(GetParam().readings);
   ASSERT_FALSE(run.run({kEnter}));
   const Framebuffer& fb = run.screen();
-  EXPECT_EQ(trimmedRow(fb, 1), "Testi suoritettu! Testin tulokset n\x84kyv\x84t alhaalla:");
+  EXPECT_EQ(trimmedRow(fb, 1), kResultsTitle);
   EXPECT_EQ(trimmedRow(fb, 2), "");
   EXPECT_EQ(trimmedRow(fb, 3), "");
-  EXPECT_EQ(trimmedRow(fb, 4), "Seuraavat ajat kuluivat testin suorittamiseen:");
-  const char* labels[5] = {"Vaihe 1, laskunopeus:           ", "Vaihe 2, grafiikanpiirtonopeus: ",
-                           "Vaihe 3, ohjelmansuoritusnopeus:", "Vaihe 4, tekstinkirjoitusnopeus:",
-                           "Koko testi:                     "};
+  EXPECT_EQ(trimmedRow(fb, 4), kTimesHeading);
   for (int k = 0; k < 5; ++k) {
-    EXPECT_EQ(trimmedRow(fb, 5 + k), std::string(labels[k]) + GetParam().shownTimes[k] + "sek");
+    EXPECT_EQ(trimmedRow(fb, 5 + k),
+              std::string(kTimeLabels[k]) + GetParam().shownTimes[k] + "sek");
   }
-  EXPECT_EQ(trimmedRow(fb, 10), "    Haluatko tallentaa tuloksesi? (K/E)");
+  EXPECT_EQ(trimmedRow(fb, 10), "    " + std::string(kSaveQuestion));
   // The last phase leaves colour 10, in which the whole screen is written.
   for (int row : {1, 4, 5, 9, 10}) EXPECT_EQ(textColour(fb, row, 1, 80), 10) << row;
 }

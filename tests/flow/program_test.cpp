@@ -5,9 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "support/expected_screens.h"
 #include "support/program_run.h"
+#include "support/results_file.h"
 #include "support/screen_reader.h"
-#include "support/table_fixture.h"
+#include "support/table_screen_reader.h"
 
 namespace nopeustesti::testing {
 namespace {
@@ -22,20 +24,25 @@ std::string hintRow() {
 
 // The screen a frame shows. The table's frames are named with the description in the page's
 // first row, so that a scroll shows as a new screen.
+// Whether the screen shows the text from (row, column) on.
+bool shows(const Framebuffer& fb, int row, int column, std::string_view text) {
+  return readText(fb, row, column, static_cast<int>(text.size())) == text;
+}
+
 std::string screenName(const Framebuffer& fb) {
   if (readText(fb, 3, 15, 10) == "Tervetuloa") return "welcome";
   const std::string header = readText(fb, 1, 1, 10);
   if (header.starts_with("Vaihe ") && header.ends_with("/4:")) return "phase" + header.substr(6, 1);
   if (readText(fb, 1, 1, 17) == "Testi suoritettu!") {
-    if (readText(fb, 16, 15, 21) == "Tulokset tallennettu!") return "saved";
-    if (readText(fb, 16, 15, 24) == "Tuloksia ei tallennettu!") return "notSaved";
+    if (shows(fb, 16, 15, kSavedMessage)) return "saved";
+    if (shows(fb, 16, 15, kNotSavedMessage)) return "notSaved";
     if (readText(fb, 12, 5, 8) == "Kirjoita") return "entry";
     return "question";
   }
-  if (readText(fb, 1, 1, static_cast<int>(kTableTitle.size())) == kTableTitle) {
-    std::string name = readText(fb, 21, 5, 13) == "Valitse taas:" ? "menu"
-                       : readRow(fb, 18) == hintRow()             ? "hint"
-                                                                  : "table";
+  if (shows(fb, 1, 1, kTableTitle)) {
+    std::string name = shows(fb, 21, 5, kRestartMenuTitle) ? "menu"
+                       : readRow(fb, 18) == hintRow()      ? "hint"
+                                                           : "table";
     std::string first = readText(fb, tableRow(1), 1, 20);
     first.erase(first.find_last_not_of(' ') + 1);
     if (!first.empty()) name += " " + first;
@@ -333,8 +340,8 @@ TEST(RestartMenu, ItemOneShowsAFreshPhaseOneScreen) {
   // The first frame of the new run is shown at its first poll, after the figure went from 0 to 1:
   // the header, the figure and the bar to x = 6 in the frame, and nothing else on the screen.
   const Framebuffer& fb = first_phase_frame;
-  EXPECT_EQ(trimmedRow(fb, 1), "Vaihe 1/4:");
-  EXPECT_EQ(trimmedRow(fb, 2), "Suoritetaan laskutoimituksia...");
+  EXPECT_EQ(trimmedRow(fb, 1), kPhaseHeadings[0]);
+  EXPECT_EQ(trimmedRow(fb, 2), kPhaseCaptions[0]);
   EXPECT_EQ(readText(fb, 3, 15, 4), "  1%");
   int stray = 0;
   for (int y = 32; y < kScreenHeightPx; ++y) {

@@ -21,6 +21,7 @@
 #include "platform/headless/headless_platform.h"
 #include "program_state.h"
 #include "results/save_result.h"
+#include "support/expected_screens.h"
 #include "support/results_file.h"
 #include "support/screen_reader.h"
 #include "support/temp_dir.h"
@@ -71,7 +72,7 @@ float totalOf(int process, int round, int records) {
       platform.queueKeys({kUntilIdle, "x"});
       saveResult(state);
       const std::string message = trimmedRow(state.console.framebuffer(), 16);
-      report << (message.find("Tulokset tallennettu!") != std::string::npos ? "saved " : "failed ")
+      report << (message.find(kSavedMessage) != std::string::npos ? "saved " : "failed ")
              << state.description << "\n";
     }
   } catch (...) {

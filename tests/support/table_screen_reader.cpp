@@ -1,9 +1,10 @@
-#include "support/table_fixture.h"
+#include "support/table_screen_reader.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <sstream>
 
+#include "support/results_file.h"
 #include "support/screen_reader.h"
 
 namespace nopeustesti::testing {
@@ -17,39 +18,7 @@ int rowTop(int j) {
   return 16 * j + 48;
 }
 
-std::string blanked(std::string text) {
-  return " " + text + " ";
-}
-
 }  // namespace
-
-std::string resultsFileBytes(const std::vector<RecordLines>& records, bool end_marker,
-                             std::string_view line_end) {
-  std::string bytes;
-  for (const RecordLines& record : records) {
-    bytes.append(record.description).append(line_end);
-    for (const std::string& number : record.numbers) bytes.append(number).append(line_end);
-  }
-  if (end_marker) bytes.append(line_end);
-  return bytes;
-}
-
-std::string koneDescription(int n) {
-  char text[16];
-  std::snprintf(text, sizeof text, "Kone %02d", n);
-  return text;
-}
-
-std::vector<RecordLines> koneRecords(int count) {
-  std::vector<RecordLines> records;
-  for (int n = 1; n <= count; ++n) {
-    const std::string k = std::to_string(n);
-    records.push_back({koneDescription(n),
-                       {blanked(k), blanked(k + ".5"), " .25 ", blanked(std::to_string(100 + n)),
-                        blanked(std::to_string(10 * n))}});
-  }
-  return records;
-}
 
 std::string koneRowText(int n) {
   const std::string k = std::to_string(n);
@@ -58,9 +27,10 @@ std::string koneRowText(int n) {
   if (total >= 60) std::snprintf(minutes, sizeof minutes, "%3d:", total / 60);
   char seconds[16];
   std::snprintf(seconds, sizeof seconds, "%2d.00", total % 60);
-  return expectedRowText(koneDescription(n),
-                         {blanked(k), blanked(k + ".5"), " .25 ", blanked(std::to_string(100 + n))},
-                         minutes, seconds);
+  return expectedRowText(
+      koneDescription(n),
+      {numberText(k), numberText(k + ".5"), " .25 ", numberText(std::to_string(100 + n))}, minutes,
+      seconds);
 }
 
 std::string expectedRowText(std::string_view description, const std::array<std::string, 4>& phases,
@@ -135,30 +105,9 @@ int wholeRowsFromTop(const Framebuffer& fb) {
 }
 
 ::testing::AssertionResult fixedTableTextsShown(const Framebuffer& fb) {
-  struct Placed {
-    int row, column;
-    std::string_view text;
-  };
-  static const Placed kTexts[] = {
-      {1, 1, kTableTitle},
-      {3, 1, "Koneen nimi"},
-      {3, 22, "Vaihe1"},
-      {3, 30, "Vaihe2"},
-      {3, 38, "Vaihe3"},
-      {3, 46, "Vaihe4"},
-      {3, 54, "Koko testi"},
-      {3, 67, "Nopeussuhde"},
-      {4, 1,
-       std::string_view(
-           "------------------------------------------------------------------------------")},
-      {22, 50, "(Vaihe 1: Laskutoimituksia"},
-      {23, 50, " Vaihe 2: Grafiikanpiirto"},
-      {24, 50, " Vaihe 3: Ohjelmansuoritus"},
-      {25, 50, " Vaihe 4: Tekstinkirjoitus)"},
-  };
   std::string rows[4] = {std::string(80, ' '), std::string(80, ' '), std::string(80, ' '),
                          std::string(80, ' ')};
-  for (const Placed& placed : kTexts) {
+  for (const PlacedText& placed : tableFixedTexts()) {
     const int length = static_cast<int>(placed.text.size());
     if (placed.row <= 4) {
       rows[placed.row - 1].replace(static_cast<std::size_t>(placed.column - 1), placed.text.size(),
@@ -173,8 +122,9 @@ int wholeRowsFromTop(const Framebuffer& fb) {
                                              << placed.column << " shows \"" << shown << "\"";
       }
     }
-    if (textColour(fb, placed.row, placed.column, length) != 10) {
-      return ::testing::AssertionFailure() << "\"" << placed.text << "\" is not in colour 10";
+    if (textColour(fb, placed.row, placed.column, length) != placed.colour) {
+      return ::testing::AssertionFailure()
+             << "\"" << placed.text << "\" is not in colour " << placed.colour;
     }
   }
   for (int row = 1; row <= 4; ++row) {
@@ -187,17 +137,7 @@ int wholeRowsFromTop(const Framebuffer& fb) {
 }
 
 ::testing::AssertionResult restartMenuShown(const Framebuffer& fb, int highlighted) {
-  struct Placed {
-    int row, column;
-    std::string_view text;
-    int colour;
-  };
-  const Placed texts[] = {
-      {21, 5, "Valitse taas:", 10},
-      {23, 10, "1. K\x84ynnist\x84 testi uudelleen.", highlighted == 1 ? 14 : 2},
-      {24, 10, "2. Lopeta ohjelma", highlighted == 2 ? 14 : 2},
-  };
-  for (const Placed& placed : texts) {
+  for (const PlacedText& placed : restartMenuTexts(highlighted)) {
     // Nothing else stands on these rows left of the legend.
     std::string expected(static_cast<std::size_t>(placed.column - 1), ' ');
     expected.append(placed.text);

@@ -12,17 +12,15 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "console/failure.h"
+#include "support/temp_dir.h"
 
 namespace nopeustesti {
 
@@ -43,48 +41,10 @@ std::optional<FailureKind> failureOf(const std::function<void()>& operation) {
   return std::nullopt;
 }
 
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "files_test.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 class FilesTest : public ::testing::Test {
  protected:
-  std::string pathOf(const std::string& name) const { return directory_.path() + "/" + name; }
-
-  void put(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(pathOf(name), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good());
-  }
-
-  std::string contents(const std::string& name) const {
-    std::ifstream in(pathOf(name), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-
-  bool exists(const std::string& name) const {
-    struct stat status;
-    return ::lstat(pathOf(name).c_str(), &status) == 0;
-  }
-
-  TemporaryDirectory directory_;
-  FileChannels files_{directory_.path()};
+  testing::TempDir dir_;
+  FileChannels files_{dir_.path()};
 };
 
 // --- Reading items ------------------------------------------------------------------------------
@@ -202,7 +162,7 @@ const std::vector<ItemCase> kItemCases = {
 TEST_F(FilesTest, ReadsItemsAsWrittenInTheTable) {
   for (const ItemCase& item_case : kItemCases) {
     SCOPED_TRACE(item_case.label);
-    put("items.dat", item_case.bytes);
+    dir_.write("items.dat", item_case.bytes);
     files_.openFile("items.dat", 1, FileMode::Input);
     for (std::size_t index = 0; index < item_case.reads.size(); ++index) {
       SCOPED_TRACE("read " + std::to_string(index + 1));
@@ -229,7 +189,7 @@ TEST_F(FilesTest, ReadsItemsAsWrittenInTheTable) {
 }
 
 TEST_F(FilesTest, NegativeZeroReadsAsZero) {
-  put("zero.dat", "-0\r\n-0.0E5\r\n-1E-60\r\n");
+  dir_.write("zero.dat", "-0\r\n-0.0E5\r\n-1E-60\r\n");
   files_.openFile("zero.dat", 1, FileMode::Input);
   for (int line = 1; line <= 3; ++line) {
     SCOPED_TRACE(line);
@@ -262,7 +222,7 @@ TEST_F(FilesTest, NumbersAreRoundedOnceToTheNearestSingle) {
       "99999999999999999999999999999999999999.5",
       "8.589973E9",
   };
-  put("decimals.dat", [&] {
+  dir_.write("decimals.dat", [&] {
     std::string bytes;
     for (const std::string& decimal : decimals) bytes += decimal + "\r\n-" + decimal + "\r\n";
     return bytes;
@@ -286,7 +246,7 @@ TEST_F(FilesTest, DExponentReadsLikeEExponent) {
       bytes += mantissa + "D" + exponent + "," + mantissa + "E" + exponent + "\r\n";
     }
   }
-  put("exponents.dat", bytes);
+  dir_.write("exponents.dat", bytes);
   files_.openFile("exponents.dat", 1, FileMode::Input);
   for (std::size_t index = 0; index < mantissas.size() * exponents.size(); ++index) {
     SCOPED_TRACE(index);
@@ -330,7 +290,7 @@ TEST_F(FilesTest, ItemsAcrossBufferEdgesReadWhole) {
         break;
     }
   }
-  put("long.dat", bytes);
+  dir_.write("long.dat", bytes);
   files_.openFile("long.dat", 1, FileMode::Input);
   for (std::size_t index = 0; index < reads.size(); ++index) {
     const Read& expected = reads[index];
@@ -354,7 +314,7 @@ TEST_F(FilesTest, WritesLinesByteForByte) {
   files_.writeLine(2, "  \x84\x94, \"x\"  ");
   files_.writeLine(2, "nul\0byte"s);
   files_.closeFile(2);
-  EXPECT_EQ(contents("out.dat"),
+  EXPECT_EQ(dir_.read("out.dat"),
             " 12.34 \r\n-.5 \r\n\r\nKone 1\r\n  \x84\x94, \"x\"  \r\nnul\0byte\r\n"s);
 }
 
@@ -392,37 +352,37 @@ TEST_F(FilesTest, LineLongerThanTheBufferIsWrittenWhole) {
   files_.writeLine(2, line);
   files_.writeLine(2, "last");
   files_.closeFile(2);
-  EXPECT_EQ(contents("long.dat"), "first\r\n" + line + "\r\nlast\r\n");
+  EXPECT_EQ(dir_.read("long.dat"), "first\r\n" + line + "\r\nlast\r\n");
 }
 
 TEST_F(FilesTest, OutputEmptiesAnExistingFileAtOnce) {
-  put("old.dat", "old contents\r\n");
+  dir_.write("old.dat", "old contents\r\n");
   files_.openFile("old.dat", 2, FileMode::Output);
-  EXPECT_EQ(contents("old.dat"), "");
+  EXPECT_EQ(dir_.read("old.dat"), "");
   files_.closeFile(2);
-  EXPECT_EQ(contents("old.dat"), "");
+  EXPECT_EQ(dir_.read("old.dat"), "");
 }
 
 TEST_F(FilesTest, SyncPutsHeldLinesInTheFile) {
   files_.openFile("sync.dat", 2, FileMode::Output);
   files_.writeLine(2, "one");
   files_.syncFile(2);
-  EXPECT_EQ(contents("sync.dat"), "one\r\n");
+  EXPECT_EQ(dir_.read("sync.dat"), "one\r\n");
   files_.writeLine(2, "two");
   files_.closeFile(2);
-  EXPECT_EQ(contents("sync.dat"), "one\r\ntwo\r\n");
+  EXPECT_EQ(dir_.read("sync.dat"), "one\r\ntwo\r\n");
 }
 
 TEST_F(FilesTest, ProgramEndWritesOutEveryChannel) {
   {
-    FileChannels files(directory_.path());
+    FileChannels files(dir_.path());
     files.openFile("a.dat", 2, FileMode::Output);
     files.openFile("b.dat", 255, FileMode::Output);
     files.writeLine(2, "a");
     files.writeLine(255, 1.5f);
   }
-  EXPECT_EQ(contents("a.dat"), "a\r\n");
-  EXPECT_EQ(contents("b.dat"), " 1.5 \r\n");
+  EXPECT_EQ(dir_.read("a.dat"), "a\r\n");
+  EXPECT_EQ(dir_.read("b.dat"), " 1.5 \r\n");
 
   files_.openFile("c.dat", 2, FileMode::Output);
   files_.openFile("a.dat", 1, FileMode::Input);
@@ -430,13 +390,13 @@ TEST_F(FilesTest, ProgramEndWritesOutEveryChannel) {
   files_.closeAll();
   EXPECT_FALSE(files_.isOpen(1));
   EXPECT_FALSE(files_.isOpen(2));
-  EXPECT_EQ(contents("c.dat"), "c\r\n");
+  EXPECT_EQ(dir_.read("c.dat"), "c\r\n");
 }
 
 // --- Channels -----------------------------------------------------------------------------------
 
 TEST_F(FilesTest, ChannelsOutsideTheRangeAreRefused) {
-  put("a.dat", "a\r\n");
+  dir_.write("a.dat", "a\r\n");
   for (int channel : {0, -1, 256, 1000}) {
     SCOPED_TRACE(channel);
     EXPECT_EQ(failureOf([&] { files_.openFile("a.dat", channel, FileMode::Input); }),
@@ -451,7 +411,7 @@ TEST_F(FilesTest, ChannelsOutsideTheRangeAreRefused) {
     EXPECT_EQ(failureOf([&] { files_.syncFile(channel); }), FailureKind::BadChannel);
     EXPECT_FALSE(files_.isOpen(channel));
   }
-  EXPECT_FALSE(exists("b.dat"));
+  EXPECT_FALSE(dir_.exists("b.dat"));
 }
 
 TEST_F(FilesTest, ClosedChannelsAreRefusedButCloseQuietly) {
@@ -464,7 +424,7 @@ TEST_F(FilesTest, ClosedChannelsAreRefusedButCloseQuietly) {
     EXPECT_EQ(failureOf([&] { files_.syncFile(channel); }), FailureKind::BadChannel);
     EXPECT_EQ(failureOf([&] { files_.closeFile(channel); }), std::nullopt);
   }
-  put("a.dat", "a\r\n");
+  dir_.write("a.dat", "a\r\n");
   files_.openFile("a.dat", 1, FileMode::Input);
   files_.closeFile(1);
   EXPECT_FALSE(files_.isOpen(1));
@@ -473,7 +433,7 @@ TEST_F(FilesTest, ClosedChannelsAreRefusedButCloseQuietly) {
 }
 
 TEST_F(FilesTest, ChannelsWorkOnlyInTheirOwnDirection) {
-  put("in.dat", "a\r\n");
+  dir_.write("in.dat", "a\r\n");
   files_.openFile("in.dat", 1, FileMode::Input);
   files_.openFile("out.dat", 2, FileMode::Output);
   EXPECT_EQ(failureOf([&] { files_.writeLine(1, "x"); }), FailureKind::BadChannel);
@@ -482,20 +442,20 @@ TEST_F(FilesTest, ChannelsWorkOnlyInTheirOwnDirection) {
   EXPECT_EQ(failureOf([&] { files_.readNumber(2); }), FailureKind::BadChannel);
   EXPECT_EQ(files_.readText(1), "a");
   files_.closeAll();
-  EXPECT_EQ(contents("in.dat"), "a\r\n");
-  EXPECT_EQ(contents("out.dat"), "");
+  EXPECT_EQ(dir_.read("in.dat"), "a\r\n");
+  EXPECT_EQ(dir_.read("out.dat"), "");
 }
 
 TEST_F(FilesTest, OpeningAnOpenChannelDisturbsNothing) {
-  put("a.dat", "a\r\nb\r\n");
-  put("keep.dat", "keep\r\n");
+  dir_.write("a.dat", "a\r\nb\r\n");
+  dir_.write("keep.dat", "keep\r\n");
   files_.openFile("a.dat", 1, FileMode::Input);
   EXPECT_EQ(files_.readText(1), "a");
   EXPECT_EQ(failureOf([&] { files_.openFile("keep.dat", 1, FileMode::Output); }),
             FailureKind::ChannelAlreadyOpen);
   EXPECT_EQ(failureOf([&] { files_.openFile("a.dat", 1, FileMode::Input); }),
             FailureKind::ChannelAlreadyOpen);
-  EXPECT_EQ(contents("keep.dat"), "keep\r\n");
+  EXPECT_EQ(dir_.read("keep.dat"), "keep\r\n");
   EXPECT_EQ(files_.readText(1), "b");
 }
 
@@ -503,8 +463,8 @@ TEST_F(FilesTest, AFailedOpenLeavesTheChannelClosed) {
   EXPECT_EQ(failureOf([&] { files_.openFile("vekaro42.dat", 1, FileMode::Input); }),
             FailureKind::FileNotFound);
   EXPECT_FALSE(files_.isOpen(1));
-  EXPECT_FALSE(exists("vekaro42.dat"));
-  put("vekaro42.dat", "x\r\n");
+  EXPECT_FALSE(dir_.exists("vekaro42.dat"));
+  dir_.write("vekaro42.dat", "x\r\n");
   files_.openFile("vekaro42.dat", 1, FileMode::Input);
   EXPECT_EQ(files_.readText(1), "x");
 }
@@ -538,32 +498,32 @@ TEST_F(FilesTest, BadNamesAreRefused) {
       {"output onto a directory", [&] { files_.openFile("hakemisto", 2, FileMode::Output); },
        FailureKind::AccessRefused},
   };
-  put("a.dat", "a\r\n");
-  ASSERT_EQ(::mkdir(pathOf("hakemisto").c_str(), 0755), 0);
+  dir_.write("a.dat", "a\r\n");
+  ASSERT_EQ(::mkdir(dir_.file("hakemisto").c_str(), 0755), 0);
   for (const Case& item : cases) {
     SCOPED_TRACE(item.label);
     EXPECT_EQ(failureOf(item.operation), item.expected);
     EXPECT_FALSE(files_.isOpen(1));
     EXPECT_FALSE(files_.isOpen(2));
   }
-  EXPECT_EQ(contents("a.dat"), "a\r\n");
+  EXPECT_EQ(dir_.read("a.dat"), "a\r\n");
 }
 
 // --- Symbolic links -----------------------------------------------------------------------------
 
 TEST_F(FilesTest, OutputNeverFollowsASymbolicLink) {
-  put("kohde.dat", "muiden tiedot\r\n");
-  ASSERT_EQ(::symlink("kohde.dat", pathOf("valiaik.tmp").c_str()), 0);
-  ASSERT_EQ(::symlink("uusi.dat", pathOf("orpo.tmp").c_str()), 0);
+  dir_.write("kohde.dat", "muiden tiedot\r\n");
+  ASSERT_EQ(::symlink("kohde.dat", dir_.file("valiaik.tmp").c_str()), 0);
+  ASSERT_EQ(::symlink("uusi.dat", dir_.file("orpo.tmp").c_str()), 0);
 
   EXPECT_EQ(failureOf([&] { files_.openFile("valiaik.tmp", 2, FileMode::Output); }),
             FailureKind::AccessRefused);
   EXPECT_FALSE(files_.isOpen(2));
-  EXPECT_EQ(contents("kohde.dat"), "muiden tiedot\r\n");
+  EXPECT_EQ(dir_.read("kohde.dat"), "muiden tiedot\r\n");
 
   EXPECT_EQ(failureOf([&] { files_.openFile("orpo.tmp", 2, FileMode::Output); }),
             FailureKind::AccessRefused);
-  EXPECT_FALSE(exists("uusi.dat"));
+  EXPECT_FALSE(dir_.exists("uusi.dat"));
 
   // Reading through a link cannot harm anything.
   files_.openFile("valiaik.tmp", 1, FileMode::Input);
@@ -610,12 +570,12 @@ class RefusalTest : public FilesTest {
   }
 
   void SetUp() override {
-    put("vekaro42.dat", "vanha\r\n");
-    put("suojattu.dat", "suojattu\r\n");
-    put("salainen.dat", "salainen\r\n");
-    ASSERT_EQ(::chmod(pathOf("suojattu.dat").c_str(), 0444), 0);
-    ASSERT_EQ(::chmod(pathOf("salainen.dat").c_str(), 0000), 0);
-    ASSERT_EQ(::chmod(directory_.path().c_str(), 0555), 0);
+    dir_.write("vekaro42.dat", "vanha\r\n");
+    dir_.write("suojattu.dat", "suojattu\r\n");
+    dir_.write("salainen.dat", "salainen\r\n");
+    ASSERT_EQ(::chmod(dir_.file("suojattu.dat").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir_.file("salainen.dat").c_str(), 0000), 0);
+    ASSERT_EQ(::chmod(dir_.path().c_str(), 0555), 0);
   }
 };
 
@@ -633,10 +593,10 @@ TEST_F(RefusalTest, ReadOnlyFilesAndDirectoriesAreRefused) {
     SCOPED_TRACE(item.label);
     EXPECT_EQ(failureAsOrdinaryUser(item.operation), FailureKind::AccessRefused);
   }
-  EXPECT_FALSE(exists("valiaik.tmp"));
-  EXPECT_FALSE(exists("uusi.dat"));
-  EXPECT_EQ(contents("vekaro42.dat"), "vanha\r\n");
-  EXPECT_EQ(contents("suojattu.dat"), "suojattu\r\n");
+  EXPECT_FALSE(dir_.exists("valiaik.tmp"));
+  EXPECT_FALSE(dir_.exists("uusi.dat"));
+  EXPECT_EQ(dir_.read("vekaro42.dat"), "vanha\r\n");
+  EXPECT_EQ(dir_.read("suojattu.dat"), "suojattu\r\n");
 }
 
 TEST_F(RefusalTest, ReadableFilesStillRead) {
@@ -683,7 +643,7 @@ TEST_F(FilesTest, AFullDiskFailsTheCloseThatWritesOut) {
   // The part that fitted was written: the short write was followed up, not taken for all.
   std::string all;
   for (int count = 0; count < 20; ++count) all += line + "\r\n";
-  EXPECT_EQ(contents("full.dat"), all.substr(0, 1000));
+  EXPECT_EQ(dir_.read("full.dat"), all.substr(0, 1000));
 }
 
 TEST_F(FilesTest, AFullDiskFailsTheWriteThatReachesIt) {
@@ -736,7 +696,7 @@ TEST_F(FilesTest, RunningOutOfDescriptorsIsTooManyFiles) {
   // false errors without them; the plain build runs this test.
   GTEST_SKIP() << "needs free file descriptors under the sanitizers";
 #endif
-  put("a.dat", "a\r\n");
+  dir_.write("a.dat", "a\r\n");
   {
     OpenFileLimit limit;
     EXPECT_EQ(failureOf([&] { files_.openFile("a.dat", 1, FileMode::Input); }),

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "console/font.h"
+#include "support/expected_screens.h"
 #include "support/program_run.h"
+#include "support/results_file.h"
 #include "support/screen_reader.h"
-#include "support/table_fixture.h"
+#include "support/table_screen_reader.h"
 
 namespace nopeustesti::testing {
 namespace {
@@ -460,10 +462,10 @@ TEST_F(TableScreen, AVeryLongDescriptionScrollsTheScreenButTheTableGoesOn) {
     }
     EXPECT_NE(screen.at(end + 1, 16 * j + 55), 14) << j;
   }
-  EXPECT_EQ(readText(screen, 21, 5, 13), "Valitse taas:");
-  EXPECT_EQ(readText(screen, 23, 10, 29), "1. K\x84ynnist\x84 testi uudelleen.");
+  EXPECT_EQ(readText(screen, 21, 5, 13), kRestartMenuTitle);
+  EXPECT_EQ(readText(screen, 23, 10, 29), kRestartMenuItems[0]);
   EXPECT_EQ(textColour(screen, 23, 10, 29), 14);
-  EXPECT_EQ(readText(screen, 24, 10, 17), "2. Lopeta ohjelma");
+  EXPECT_EQ(readText(screen, 24, 10, 17), kRestartMenuItems[1]);
   EXPECT_EQ(textColour(screen, 24, 10, 17), 2);
   EXPECT_EQ(table().recordCount, 3);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_screens.h"
 #include "support/program_run.h"
 #include "support/screen_reader.h"
 
@@ -14,26 +15,7 @@ TEST(WelcomeScreen, ShowsFrameTextsAndMenuInTheirColours) {
   ASSERT_FALSE(run.run());
   const Framebuffer& fb = run.screen();
 
-  struct Expected {
-    int row, column;
-    std::string text;
-    int colour;
-  };
-  const std::vector<Expected> texts{
-      {3, 15, "Tervetuloa koneen nopeuden testausohjelmaan.", 10},
-      {6, 15, "Toivottavasti koneesi osoittautuu nopeammaksi kuin", 10},
-      {7, 15, "mit\x84 luulitkaan!", 10},
-      {9, 15, "Huomioi, ett\x84 testin tulos ei todellakaan vastaa", 10},
-      {10, 15, "koneesi todellista nopeutta, mutta se on silti", 10},
-      {11, 15, "suuntaa-antava. Qbasic-ohjelmien suoritusnopeus", 10},
-      {12, 15, "voidaan p\x84\x84tell\x84 suoraan testin tuloksesta.", 10},
-      {14, 15, "Valitse:", 10},
-      {16, 20, "1. Aloita testi", 14},
-      {17, 20, "2. N\x84yt\x84 aikaisemmat tulokset", 4},
-      {18, 20, "3. Lopeta ohjelma", 4},
-      {23, 60, "t.Mervo", 10},
-  };
-  for (const Expected& e : texts) {
+  for (const PlacedText& e : welcomeScreenTexts()) {
     SCOPED_TRACE(e.text);
     // The frame's sides run through columns 11 and 69 of every text row, so those cells are not
     // glyphs.
@@ -156,8 +138,8 @@ TEST(MainMenu, EnterOnItemTwoOpensTheTableWithoutAResultsFile) {
   ProgramRun run;
   ASSERT_FALSE(run.run({"2", kEnter}));
   const Framebuffer& fb = run.screen();
-  EXPECT_EQ(trimmedRow(fb, 1), "Tallennettujen tulosten vertailutaulukko:");
-  EXPECT_EQ(trimmedRow(fb, 21), "    Valitse taas:");
+  EXPECT_EQ(trimmedRow(fb, 1), kTableTitle);
+  EXPECT_EQ(trimmedRow(fb, 21), "    " + std::string(kRestartMenuTitle));
   EXPECT_EQ(trimmedRow(fb, 16), "") << "the welcome screen is gone";
 }
 
