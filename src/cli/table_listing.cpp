@@ -1,5 +1,7 @@
 #include "cli/table_listing.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,7 +11,6 @@
 #include "console/failure.h"
 #include "console/files.h"
 #include "console/number_format.h"
-#include "console/numeric.h"
 #include "results/result_record.h"
 #include "results/table_figures.h"
 
@@ -76,9 +77,12 @@ std::string bar(int eighths) {
   return text;
 }
 
+// Damaged files can hold negative or vanishing totals: such a record gets no bar rather than
+// one that runs off the line.
 int barEighths(float speed, float fastest_speed) {
-  const int eighths = wholeNumber(Extended{speed} * kBarEighths / fastest_speed);
-  return eighths < 0 ? 0 : eighths;
+  if (!(speed > 0) || !(fastest_speed > 0)) return 0;
+  const double ratio = std::min(1.0, static_cast<double>(speed) / fastest_speed);
+  return static_cast<int>(std::lround(ratio * kBarEighths));
 }
 
 // A row as the table screen lays it out: the description from column 1, the phases from columns

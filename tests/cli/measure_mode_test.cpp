@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/captured_output.h"
 #include "support/results_file.h"
 #include "support/temp_dir.h"
 
@@ -52,28 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptionCase{"malformedUtf8", "a\xc3", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct Printed {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Printed = CapturedOutput;
 
 Printed measure(const MeasureRequest& request) {
-  Printed printed;
-  char* out_bytes = nullptr;
-  char* err_bytes = nullptr;
-  std::size_t out_size = 0;
-  std::size_t err_size = 0;
-  std::FILE* out = ::open_memstream(&out_bytes, &out_size);
-  std::FILE* err = ::open_memstream(&err_bytes, &err_size);
-  printed.status = runMeasurement(request, out, err);
-  std::fclose(out);
-  std::fclose(err);
-  printed.out.assign(out_bytes, out_size);
-  printed.err.assign(err_bytes, err_size);
-  std::free(out_bytes);
-  std::free(err_bytes);
-  return printed;
+  return captureOutput(
+      [&](std::FILE* out, std::FILE* err) { return runMeasurement(request, out, err); });
 }
 
 int occurrences(const std::string& text, const std::string& part) {

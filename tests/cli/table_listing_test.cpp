@@ -6,35 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include "support/captured_output.h"
 #include "support/results_file.h"
 #include "support/temp_dir.h"
 
 namespace nopeustesti::testing {
 namespace {
 
-struct Printed {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Printed = CapturedOutput;
 
-// Runs the listing with its two streams in memory.
 Printed list(const TempDir& dir, ListingFormat format) {
-  Printed printed;
-  char* out_bytes = nullptr;
-  char* err_bytes = nullptr;
-  std::size_t out_size = 0;
-  std::size_t err_size = 0;
-  std::FILE* out = ::open_memstream(&out_bytes, &out_size);
-  std::FILE* err = ::open_memstream(&err_bytes, &err_size);
-  printed.status = printResultsTable(dir.path(), format, out, err);
-  std::fclose(out);
-  std::fclose(err);
-  printed.out.assign(out_bytes, out_size);
-  printed.err.assign(err_bytes, err_size);
-  std::free(out_bytes);
-  std::free(err_bytes);
-  return printed;
+  return captureOutput([&](std::FILE* out, std::FILE* err) {
+    return printResultsTable(dir.path(), format, out, err);
+  });
 }
 
 const std::string kHeading =

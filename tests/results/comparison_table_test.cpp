@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "cli/table_listing.h"
+#include "console/cp437.h"
 #include "console/font.h"
+#include "support/captured_output.h"
 #include "support/expected_screens.h"
 #include "support/program_run.h"
 #include "support/results_file.h"
@@ -263,6 +268,19 @@ struct DamagedCase {
   int recordCount;
 };
 
+// The record rows of the terminal listing of the results file in the directory.
+std::vector<std::string> listedRows(const TempDir& dir) {
+  std::istringstream text(captureOutput([&](std::FILE* out, std::FILE* err) {
+                            return printResultsTable(dir.path(), ListingFormat::Text, out, err);
+                          }).out);
+  std::vector<std::string> rows;
+  std::string line;
+  for (int skipped = 0; skipped < 2 && std::getline(text, line); ++skipped) {
+  }
+  while (std::getline(text, line) && !line.starts_with("(Vaihe 1")) rows.push_back(line);
+  return rows;
+}
+
 class DamagedFile : public TableScreen, public ::testing::WithParamInterface<DamagedCase> {};
 
 TEST_P(DamagedFile, ShowsTheRowsItCanReadThenTheRestartMenu) {
@@ -282,6 +300,14 @@ TEST_P(DamagedFile, ShowsTheRowsItCanReadThenTheRestartMenu) {
   EXPECT_FALSE(table().pageFull);
   // A page cut short by damage still closes the file it read.
   EXPECT_FALSE(run_.state().console.files().isOpen(1));
+  // The terminal listing reads the file by the same rules and lays its rows out in the same
+  // columns: the rows the page shows come first, to the character.
+  const std::vector<std::string> listed = listedRows(run_.dir());
+  ASSERT_GE(listed.size(), c.rows.size());
+  for (std::size_t j = 0; j < c.rows.size(); ++j) {
+    EXPECT_EQ(listed[j].substr(0, utf8FromCp437(c.rows[j]).size()), utf8FromCp437(c.rows[j]))
+        << "row " << j + 1;
+  }
 }
 
 RecordLines record(std::string description, std::string p1, std::string p2, std::string p3,
