@@ -1,7 +1,9 @@
 #include "cli/json_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "console/number_format.h"
 
@@ -48,12 +50,19 @@ std::string jsonNumber(double value, int decimals) {
 }
 
 std::string jsonFromNumberForm(float value) {
-  std::string text(defaultNumberForm(value).view());
-  text = text.substr(text.find_first_not_of(' '));
-  text.resize(text.find_last_not_of(' ') + 1);
-  if (text == "NaN" || text.ends_with("INF")) return "null";
-  if (text.front() == '.') text.insert(0, "0");
-  if (text.starts_with("-.")) text.insert(1, "0");
+  const NumberText form = defaultNumberForm(value);
+  std::string_view digits = form.view();
+  digits.remove_prefix(std::min(digits.find_first_not_of(' '), digits.size()));
+  digits.remove_suffix(digits.size() - (digits.find_last_not_of(' ') + 1));
+  if (digits == "NaN" || digits.ends_with("INF")) return "null";
+  // JSON wants a digit before the point: ".5" becomes "0.5", "-.5" becomes "-0.5".
+  std::string text;
+  if (digits.starts_with('-')) {
+    text = "-";
+    digits.remove_prefix(1);
+  }
+  if (digits.starts_with('.')) text += '0';
+  text += digits;
   return text;
 }
 

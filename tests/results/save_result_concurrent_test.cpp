@@ -46,7 +46,12 @@ Size sizeFromEnvironment() {
 }
 
 std::string descriptionOf(int process, int round) {
-  return "P" + std::to_string(process) + "R" + std::to_string(round);
+  // Appended piece by piece: GCC 12 warns (-Wrestrict) of the chain of + in an optimised build.
+  std::string description = "P";
+  description += std::to_string(process);
+  description += 'R';
+  description += std::to_string(round);
+  return description;
 }
 
 // Spread over the whole file, so that saves insert at the start, the middle and the end.
