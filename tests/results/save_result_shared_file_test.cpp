@@ -150,8 +150,6 @@ void link(const std::string& target, const std::string& path) {
   std::filesystem::create_symlink(target, path);
 }
 
-const auto kNothingElse = [](const Folders&) {};
-
 INSTANTIATE_TEST_SUITE_P(
     Files, OddFile,
     ::testing::Values(
