@@ -57,12 +57,13 @@ std::string jsonFromNumberForm(float value) {
   if (digits == "NaN" || digits.ends_with("INF")) return "null";
   // JSON wants a digit before the point: ".5" becomes "0.5", "-.5" becomes "-0.5".
   std::string text;
+  text.reserve(digits.size() + 1);
   if (digits.starts_with('-')) {
-    text = "-";
+    text.push_back('-');
     digits.remove_prefix(1);
   }
-  if (digits.starts_with('.')) text += '0';
-  text += digits;
+  if (digits.starts_with('.')) text.push_back('0');
+  text.append(digits.data(), digits.size());
   return text;
 }
 
