@@ -1,6 +1,5 @@
 #include "cli/json_text.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -51,9 +50,7 @@ std::string jsonNumber(double value, int decimals) {
 
 std::string jsonFromNumberForm(float value) {
   const NumberText form = defaultNumberForm(value);
-  std::string_view digits = form.view();
-  digits.remove_prefix(std::min(digits.find_first_not_of(' '), digits.size()));
-  digits.remove_suffix(digits.size() - (digits.find_last_not_of(' ') + 1));
+  std::string_view digits = form.withoutBlanks();
   if (digits == "NaN" || digits.ends_with("INF")) return "null";
   // JSON wants a digit before the point: ".5" becomes "0.5", "-.5" becomes "-0.5".
   std::string text;

@@ -19,6 +19,7 @@
 #include "platform/monotonic_clock.h"
 #include "program_state.h"
 #include "results/phase_times.h"
+#include "results/results_screen.h"
 #include "results/save_result.h"
 
 namespace nopeustesti {
@@ -29,7 +30,6 @@ constexpr int kMinCountedRuns = 5;
 constexpr double kMinWorkSeconds = 2.0;
 // Enough for a machine a thousand times faster than this one; the loop ends long before.
 constexpr int kMaxAutomaticRuns = 100000;
-constexpr std::size_t kMaxDescriptionLength = 20;
 constexpr double kSpreadWarningPercent = 5.0;
 
 constexpr std::array<const char*, kPhaseCount + 1> kNames{
@@ -148,10 +148,7 @@ const MeasuredRun& medianRun(const std::vector<MeasuredRun>& runs) {
 }
 
 std::string classicText(float seconds) {
-  std::string text(defaultNumberForm(seconds).view());
-  text = text.substr(text.find_first_not_of(' '));
-  text.resize(text.find_last_not_of(' ') + 1);
-  return text;
+  return std::string(defaultNumberForm(seconds).withoutBlanks());
 }
 
 std::vector<std::string> warnings(const Measurement& measurement, const MachineContext& context) {
@@ -262,10 +259,6 @@ void printJson(const Measurement& measurement, const MachineContext& context, st
   std::fputs(json.c_str(), out);
 }
 
-bool isRefusedPunctuation(char c) {
-  return c == ',' || c == '.' || c == ':' || c == ';';
-}
-
 }  // namespace
 
 std::optional<std::string> descriptionFromCommandLine(std::string_view utf8, std::string* why) {
@@ -279,8 +272,7 @@ std::optional<std::string> descriptionFromCommandLine(std::string_view utf8, std
     return std::nullopt;
   }
   for (const char c : *cp437) {
-    // The entry takes the space and the bytes up to 0xA5 (the letters with accents).
-    if (isRefusedPunctuation(c) || static_cast<unsigned char>(c) > 0xA5) {
+    if (!descriptionEntryTakes(static_cast<unsigned char>(c))) {
       *why = "it must not hold , . : ; or characters the description entry does not take";
       return std::nullopt;
     }
@@ -302,12 +294,7 @@ int runMeasurement(const MeasureRequest& request, std::FILE* out, std::FILE* err
 
   const SaveReport report = saveRecord(
       measurer.files(), {*request.save_description, medianRun(measurement.counted).classic});
-  for (const int channel : {kReadChannel, kWriteChannel}) {
-    try {
-      measurer.files().closeFile(channel);
-    } catch (const Failure&) {
-    }
-  }
+  closeChannelsOfASave(measurer.files());
   if (!report.message.empty()) std::fprintf(err, "nopeustesti: %s\n", report.message.c_str());
   if (!report.saved) {
     std::fprintf(err, "nopeustesti: the result was not saved into %s/%s: %s\n",

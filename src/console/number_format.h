@@ -13,6 +13,13 @@ struct NumberText {
   std::uint8_t length = 0;
 
   std::string_view view() const { return {bytes.data(), length}; }
+  // The text without the blank of the sign position and the trailing blank.
+  std::string_view withoutBlanks() const {
+    std::string_view text = view();
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+  }
 };
 
 // The default number form: sign position ("-" or a blank), at most seven significant digits

@@ -13,8 +13,6 @@ namespace nopeustesti {
 
 namespace {
 
-constexpr std::size_t kMaxDescriptionLength = 20;
-
 void showTimes(Console& console, const PhaseTimes& times) {
   constexpr std::array<std::string_view, kPhaseCount + 1> kLabels{
       "Vaihe 1, laskunopeus:           ", "Vaihe 2, grafiikanpiirtonopeus: ",
@@ -41,10 +39,6 @@ bool askToSave(Console& console) {
   }
 }
 
-bool isRefusedPunctuation(unsigned char c) {
-  return c == ',' || c == '.' || c == ':' || c == ';';
-}
-
 // The description typed by the user, or nothing when the entry is left with Esc.
 std::optional<std::string> enterDescription(Console& console) {
   std::string description;
@@ -58,18 +52,21 @@ std::optional<std::string> enterDescription(Console& console) {
     const std::string key = console.waitKey();
     if (isKey(key, kEnterByte) && !description.empty()) return description;
     if (isKey(key, kBackspaceByte) && !description.empty()) description.pop_back();
-    // Byte order, as the key text compares: extended keys start with 0 and fall below the space.
-    if (key > std::string_view(" ") && key < std::string_view("\xA6")) {
-      const auto c = static_cast<unsigned char>(key[0]);
-      if (isRefusedPunctuation(c)) continue;
-      if (description.size() < kMaxDescriptionLength) description += key;
-    }
     if (isKey(key, kEscByte)) return std::nullopt;
-    if (isKey(key, ' ') && description.size() < kMaxDescriptionLength) description += ' ';
+    // Extended keys are two bytes, starting with 0: never a character of the description.
+    if (key.size() == 1 && descriptionEntryTakes(static_cast<unsigned char>(key[0])) &&
+        description.size() < kMaxDescriptionLength) {
+      description += key;
+    }
   }
 }
 
 }  // namespace
+
+bool descriptionEntryTakes(unsigned char byte) {
+  if (byte == ',' || byte == '.' || byte == ':' || byte == ';') return false;
+  return byte >= ' ' && byte < 0xA6;
+}
 
 Screen showResults(ProgramState& state) {
   Console& console = state.console;

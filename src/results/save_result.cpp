@@ -134,16 +134,21 @@ void reportFailure(Console& console) {
   console.locate(18, 10);
   console.printText("tai ettei ohjelmaa ajeta esim. cd-levylt\x84!", LineEnd::Yes);
   console.waitKey();
-  // What was written is of no use now; a close that cannot write it out changes nothing.
+  closeChannelsOfASave(console.files());
+}
+
+}  // namespace
+
+void closeChannelsOfASave(FileChannels& files) {
+  // After a failure what was written is of no use; a close that cannot write it out changes
+  // nothing.
   for (const int channel : {kReadChannel, kWriteChannel}) {
     try {
-      console.files().closeFile(channel);
+      files.closeFile(channel);
     } catch (const Failure&) {
     }
   }
 }
-
-}  // namespace
 
 SaveReport saveRecord(FileChannels& files, const ResultRecord& record) {
   SaveReport report;

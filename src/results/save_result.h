@@ -20,6 +20,9 @@ struct SaveReport {
 // channels stay as the failure left them, for the caller to close.
 SaveReport saveRecord(FileChannels& files, const ResultRecord& record);
 
+// Closes both channels of a save that failed, whatever the closes report.
+void closeChannelsOfASave(FileChannels& files);
+
 // Saves the run's description and times into the results file at the place its total gives,
 // reports the outcome under the results screen and, after a key, leads to the comparison table.
 Screen saveResult(ProgramState& state);
