@@ -42,6 +42,10 @@ const char* failureName(FailureKind kind) {
       return "file locked by another save";
     case FailureKind::HardLinked:
       return "file has other hard links";
+    case FailureKind::NotRegularFile:
+      return "not a regular file";
+    case FailureKind::WaitAbandoned:
+      return "the wait for another save was ended";
   }
   return "unknown failure";
 }

@@ -25,6 +25,8 @@ enum class FailureKind {
   ItemTooLong,  // an item longer than any the program writes: the file is damaged
   FileLocked,   // another save kept the file locked for longer than a save may wait
   HardLinked,   // the file has other names, which replacing it would part from it
+  NotRegularFile,  // a folder, FIFO, device or socket where a file was expected
+  WaitAbandoned,   // the user ended the program while a save waited for another one
 };
 
 // Short English name of a failure kind, for the message of a failure nothing handles.

@@ -111,7 +111,7 @@ void FileReplacement::lockOnce(const std::string& named_path, bool* locked) {
   }
   if (!S_ISREG(status.st_mode)) {
     ::close(fd);
-    fail(FailureKind::AccessRefused);
+    fail(FailureKind::NotRegularFile);
   }
   struct flock lock {};
   lock.l_type = F_WRLCK;

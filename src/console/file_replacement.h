@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ struct ReplacementSettings {
   // How long a save waits for another one to finish with the file. A save of a million records
   // takes about a second; a lock held for longer belongs to a save that hangs.
   std::chrono::milliseconds lock_wait{10'000};
+  // Asked between tries while the lock is held elsewhere: true ends the wait at once (the user
+  // closed the window, say), and the rewrite fails with nothing written. Empty: wait it out.
+  std::function<bool()> wait_abandoned;
   SyncFolder sync_folder = &syncFolderToDisk;
 };
 

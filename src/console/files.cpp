@@ -263,7 +263,7 @@ void FileChannels::adoptFile(int channel, int fd, FileMode mode) {
   // socket under the name is refused at once.
   struct stat status;
   if (::fstat(fd, &status) != 0) fail(failureKindOf(errno));
-  if (!S_ISREG(status.st_mode)) fail(FailureKind::AccessRefused);
+  if (!S_ISREG(status.st_mode)) fail(FailureKind::NotRegularFile);
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) fail(failureKindOf(errno));
   channels_[channel] = std::move(file);
@@ -324,6 +324,19 @@ void FileChannels::syncFile(int channel) {
 bool FileChannels::lastItemEndedLine(int channel) {
   OpenFile& file = openChannel(channel);
   return file.mode() == FileMode::Input && file.lastItemEndedLine();
+}
+
+bool lastLineLacksLineEnd(const std::string& path) {
+  const int fd = openRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status;
+  char last = '\n';
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+      ::pread(fd, &last, 1, status.st_size - 1) != 1) {
+    last = '\n';
+  }
+  ::close(fd);
+  return last != '\n';
 }
 
 }  // namespace nopeustesti

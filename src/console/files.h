@@ -66,4 +66,8 @@ class FileChannels {
   std::array<std::unique_ptr<OpenFile>, kMaxChannel + 1> channels_;
 };
 
+// Whether the file's last byte is something other than a line feed: its last line was cut or
+// written by hand, and its last item may be incomplete. False for an empty or unreadable file.
+bool lastLineLacksLineEnd(const std::string& path);
+
 }  // namespace nopeustesti

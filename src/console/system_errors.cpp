@@ -17,7 +17,6 @@ FailureKind failureKindOf(int error) {
     case EPERM:
     case EROFS:
     case ELOOP:  // a symbolic link where a file is to be written: never followed
-    case EISDIR:
     case ETXTBSY:
     case EBUSY:
       return FailureKind::AccessRefused;
@@ -36,7 +35,9 @@ FailureKind failureKindOf(int error) {
     case EEXIST:
     case ENOTEMPTY:
       return FailureKind::NameExists;
-    case ENXIO:  // also a socket or a FIFO with no reader where a file was expected
+    case EISDIR:
+      return FailureKind::NotRegularFile;
+    case ENXIO:
     case ENODEV:
     case ENOMEDIUM:
       return FailureKind::DiskNotReady;
@@ -65,7 +66,15 @@ FailureKind kindOfMissing(const std::string& path) {
 }  // namespace
 
 void failOnPath(int error, const std::string& path) {
-  throw Failure(error == ENOENT ? kindOfMissing(path) : failureKindOf(error));
+  if (error == ENOENT) throw Failure(kindOfMissing(path));
+  // The open of a socket, or of a FIFO with nobody at its other end, says "no such device":
+  // the true reason is that the name is no file.
+  struct stat status;
+  if ((error == ENXIO || error == ENODEV) && ::stat(path.c_str(), &status) == 0 &&
+      !S_ISREG(status.st_mode)) {
+    throw Failure(FailureKind::NotRegularFile);
+  }
+  throw Failure(failureKindOf(error));
 }
 
 void failRename(int error, const std::string& old_path, const std::string& new_path) {

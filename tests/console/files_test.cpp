@@ -494,9 +494,9 @@ TEST_F(FilesTest, BadNamesAreRefused) {
       {"output under a file", [&] { files_.openFile("a.dat/b.dat", 2, FileMode::Output); },
        FailureKind::PathNotFound},
       {"input of a directory", [&] { files_.openFile("hakemisto", 1, FileMode::Input); },
-       FailureKind::AccessRefused},
+       FailureKind::NotRegularFile},
       {"output onto a directory", [&] { files_.openFile("hakemisto", 2, FileMode::Output); },
-       FailureKind::AccessRefused},
+       FailureKind::NotRegularFile},
   };
   dir_.write("a.dat", "a\r\n");
   ASSERT_EQ(::mkdir(dir_.file("hakemisto").c_str(), 0755), 0);
