@@ -82,6 +82,7 @@ FileReplacement::FileReplacement(const std::string& directory, std::string_view 
     bool locked = false;
     lockOnce(named_path, &locked);
     if (locked) return;
+    if (settings_.wait_abandoned && settings_.wait_abandoned()) fail(FailureKind::WaitAbandoned);
     if (std::chrono::steady_clock::now() >= deadline) fail(FailureKind::FileLocked);
     std::this_thread::sleep_for(kLockRetryInterval);
   }

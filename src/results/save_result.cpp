@@ -157,6 +157,7 @@ SaveReport saveRecord(FileChannels& files, const ResultRecord& record) {
     // program finished a moment ago.
     FileReplacement replacement(files.directory(), kResultsFileName, kTemporaryFileName,
                                 files.replacementSettings());
+    report.target_path = replacement.filePath();
     const int place = findPlace(files, replacement, record.times.total());
     if (!copyWithNewRecord(files, replacement, record, place)) {
       writeInOrder(files, replacement, record);

@@ -13,6 +13,9 @@ struct SaveReport {
   bool saved = false;
   std::string failure;  // the kind of the failure that stopped a save
   std::string message;  // for the user beyond the screen's lines, "" when there is nothing
+  // The file that was (or would have been) replaced, links followed; "" when the save did not
+  // get that far.
+  std::string target_path;
 };
 
 // Saves the record into the results file at the place its total gives, safely against other
