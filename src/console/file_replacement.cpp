@@ -65,6 +65,30 @@ bool isRoot() {
   return ::geteuid() == 0;
 }
 
+constexpr int kLocked = 0;
+constexpr int kHeldElsewhere = -1;
+
+// An exclusive (or, on a descriptor open only for reading, a shared) lock of the whole file,
+// without waiting: kLocked, kHeldElsewhere when another holds a lock that conflicts, or the
+// error number (ENOLCK: a network mount without a lock service).
+int lockWithoutWaiting(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return kLocked;
+  const int error = errno;
+  if (error == EAGAIN || error == EACCES || error == EINTR) return kHeldElsewhere;
+  return error;
+}
+
+// Whether the name (not followed if it is a link) is the file open on fd.
+bool nameLeadsTo(const std::string& path, int fd) {
+  struct stat named;
+  struct stat opened;
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 &&
+         sameFile(named, opened.st_dev, opened.st_ino);
+}
+
 }  // namespace
 
 int syncFolderToDisk(int folder_fd) {
@@ -82,10 +106,14 @@ FileReplacement::FileReplacement(const std::string& directory, std::string_view 
     bool locked = false;
     lockOnce(named_path, &locked);
     if (locked) return;
-    if (settings_.wait_abandoned && settings_.wait_abandoned()) fail(FailureKind::WaitAbandoned);
-    if (std::chrono::steady_clock::now() >= deadline) fail(FailureKind::FileLocked);
-    std::this_thread::sleep_for(kLockRetryInterval);
+    waitBeforeTrying(deadline);
   }
+}
+
+void FileReplacement::waitBeforeTrying(std::chrono::steady_clock::time_point deadline) const {
+  if (settings_.wait_abandoned && settings_.wait_abandoned()) fail(FailureKind::WaitAbandoned);
+  if (std::chrono::steady_clock::now() >= deadline) fail(FailureKind::FileLocked);
+  std::this_thread::sleep_for(kLockRetryInterval);
 }
 
 // One try: open the file, lock it without waiting, and check that the name still leads to it.
@@ -114,14 +142,10 @@ void FileReplacement::lockOnce(const std::string& named_path, bool* locked) {
     ::close(fd);
     fail(FailureKind::NotRegularFile);
   }
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-    const int error = errno;
+  if (const int outcome = lockWithoutWaiting(fd, F_WRLCK); outcome != kLocked) {
     ::close(fd);
-    if (error == EAGAIN || error == EACCES || error == EINTR) return;
-    fail(failureKindOf(error));  // ENOLCK: a network mount without a lock service
+    if (outcome == kHeldElsewhere) return;
+    fail(failureKindOf(outcome));
   }
 
   // Locked. Opening the name again (an open revalidates what a network client has cached)
@@ -160,7 +184,19 @@ void FileReplacement::lockOnce(const std::string& named_path, bool* locked) {
 }
 
 FileReplacement::~FileReplacement() {
+  releaseTemporary();
   closeLock();
+}
+
+void FileReplacement::releaseTemporary() {
+  if (temporary_fd_ < 0) return;
+  // Still held, so the name is this rewrite's file unless a program that does not lock it took
+  // the name: only then is it left alone.
+  if (!replaced_ && nameLeadsTo(temporary_path_, temporary_fd_)) {
+    ::unlink(temporary_path_.c_str());
+  }
+  ::close(temporary_fd_);
+  temporary_fd_ = -1;
 }
 
 void FileReplacement::closeLock() {
@@ -190,43 +226,119 @@ int FileReplacement::openForReading() {
 }
 
 int FileReplacement::createTemporary() {
-  temporary_path_ = joinPath(parentDirectoryOf(file_path_), temporary_name_);
-  if (::unlink(temporary_path_.c_str()) != 0 && errno != ENOENT) {
-    failOnPath(errno, temporary_path_);
+  if (temporary_fd_ >= 0) {
+    // Already this rewrite's and locked: it starts anew.
+    if (::ftruncate(temporary_fd_, 0) != 0) fail(failureKindOf(errno));
+  } else {
+    temporary_path_ = joinPath(parentDirectoryOf(file_path_), temporary_name_);
+    const auto deadline = std::chrono::steady_clock::now() + settings_.lock_wait;
+    while (!claimTemporary()) waitBeforeTrying(deadline);
+    // The owner first: a change of owner clears the set-id bits that the mode then puts back.
+    // Where the system does not allow the owner (an ordinary user saving another's file), the
+    // group alone keeps a group-shared file writable for the group.
+    if (::fchown(temporary_fd_, owner_, group_) != 0)
+      static_cast<void>(::fchown(temporary_fd_, static_cast<uid_t>(-1), group_));
+    static_cast<void>(::fchmod(temporary_fd_, mode_));
   }
+  if (::lseek(temporary_fd_, 0, SEEK_SET) != 0) fail(failureKindOf(errno));
+  // A descriptor of its own for the caller: the lock lasts until the last descriptor of the
+  // open file is closed, so the caller's close does not drop it.
+  const int fd = ::fcntl(temporary_fd_, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) fail(failureKindOf(errno));
+  return fd;
+}
+
+// One try at the temporary name: true with a file of this rewrite's own under it, locked.
+bool FileReplacement::claimTemporary() {
   const int fd =
-      openRetrying(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+      openRetrying(temporary_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                    static_cast<int>(mode_ & 0666));
-  if (fd < 0) failOnPath(errno, temporary_path_);
-  // The owner first: a change of owner clears the set-id bits that the mode then puts back.
-  // Where the system does not allow the owner (an ordinary user saving another's file), the
-  // group alone keeps a group-shared file writable for the group.
-  if (::fchown(fd, owner_, group_) != 0)
-    static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), group_));
-  static_cast<void>(::fchmod(fd, mode_));
+  if (fd < 0) {
+    if (errno != EEXIST) failOnPath(errno, temporary_path_);
+    removeUnheldTemporary();
+    return false;
+  }
+  // Between the creation and the lock another save may have taken the new file for a stale one
+  // and removed it; then the name no longer leads here.
+  const int outcome = lockWithoutWaiting(fd, F_WRLCK);
+  if (outcome == kHeldElsewhere || (outcome == kLocked && !nameLeadsTo(temporary_path_, fd))) {
+    ::close(fd);
+    return false;
+  }
+  struct stat status;
+  if (outcome != kLocked || ::fstat(fd, &status) != 0) {
+    const int error = outcome != kLocked ? outcome : errno;
+    ::unlink(temporary_path_.c_str());
+    ::close(fd);
+    fail(failureKindOf(error));
+  }
+  temporary_fd_ = fd;
+  temporary_device_ = status.st_dev;
+  temporary_inode_ = status.st_ino;
+  return true;
+}
+
+// A temporary file that no save holds is gone after this; one that another save holds stays.
+void FileReplacement::removeUnheldTemporary() {
+  // O_NONBLOCK: a FIFO under the name must not hold the open up.
+  int fd = openRetrying(temporary_path_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  short lock_type = F_WRLCK;
+  if (fd < 0 && errno == EACCES) {
+    // Another user's file that this one may only read: a shared lock still tells whether a
+    // save holds it.
+    fd = openRetrying(temporary_path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    lock_type = F_RDLCK;
+  }
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT) return;  // gone since
+    // A symbolic link, a socket or a FIFO without a reader: no save makes such a thing.
+    struct stat status;
+    const bool odd = ::lstat(temporary_path_.c_str(), &status) == 0 && !S_ISREG(status.st_mode) &&
+                     !S_ISDIR(status.st_mode);
+    if (!odd) failOnPath(error, temporary_path_);
+    if (::unlink(temporary_path_.c_str()) != 0 && errno != ENOENT) {
+      failOnPath(errno, temporary_path_);
+    }
+    return;
+  }
   struct stat status;
   if (::fstat(fd, &status) != 0) {
     const int error = errno;
     ::close(fd);
     fail(failureKindOf(error));
   }
-  temporary_device_ = status.st_dev;
-  temporary_inode_ = status.st_ino;
-  temporary_created_ = true;
-  return fd;
+  if (S_ISREG(status.st_mode)) {
+    if (const int outcome = lockWithoutWaiting(fd, lock_type); outcome != kLocked) {
+      ::close(fd);
+      if (outcome == kHeldElsewhere) return;  // a save is writing it
+      fail(failureKindOf(outcome));
+    }
+  }
+  // Under the lock the name cannot be given to another file by a save that locks it.
+  if (nameLeadsTo(temporary_path_, fd) && ::unlink(temporary_path_.c_str()) != 0 &&
+      errno != ENOENT) {
+    const int error = errno;
+    ::close(fd);
+    failOnPath(error, temporary_path_);
+  }
+  ::close(fd);
 }
 
 int FileReplacement::replace() {
-  if (!temporary_created_) fail(FailureKind::FileNotFound);
-  // The temporary name must still be the file written: another program using the same name in
-  // the same folder must not have its file renamed in place of ours.
+  if (temporary_fd_ < 0) fail(FailureKind::FileNotFound);
+  // The temporary name must still be the file written. Saves that lock it cannot have taken it
+  // while this one holds it; a program that does not lock it might have, and its file must not
+  // be renamed in place of ours.
   struct stat status;
   if (::lstat(temporary_path_.c_str(), &status) != 0) failOnPath(errno, temporary_path_);
   if (!sameFile(status, temporary_device_, temporary_inode_)) fail(FailureKind::AccessRefused);
+  if (settings_.before_rename) settings_.before_rename();
   if (::rename(temporary_path_.c_str(), file_path_.c_str()) != 0) {
     failRename(errno, temporary_path_, file_path_);
   }
   replaced_ = true;
+  releaseTemporary();
   const std::string folder = parentDirectoryOf(file_path_);
   const int folder_fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_fd < 0) return errno;

@@ -22,6 +22,9 @@ struct ReplacementSettings {
   // closed the window, say), and the rewrite fails with nothing written. Empty: wait it out.
   std::function<bool()> wait_abandoned;
   SyncFolder sync_folder = &syncFolderToDisk;
+  // Called with the temporary file written, checked and still held, right before the rename:
+  // tests hold a save there while another one runs.
+  std::function<void()> before_rename;
 };
 
 // One rewrite of a file that other processes, users and machines may rewrite at the same time,
@@ -36,7 +39,14 @@ struct ReplacementSettings {
 // does not drop it. Since the file is replaced by a rename, a waiting rewrite may get the lock of
 // a file that no longer has the name; it then opens the name anew and tries again.
 //
-// Every call that fails throws Failure and leaves the file as it was.
+// The temporary file's name is shared by every results file whose real file is in the same
+// folder, so it is locked too, from its creation to the rename: a save removes a temporary file
+// only while it holds that file's lock and the name still leads to it, and renames only the file
+// it created and still holds. A temporary file that a save holds makes another save wait; one
+// that nobody holds was left by a crash (or by a program that does not lock it) and goes.
+//
+// Every call that fails throws Failure and leaves the file as it was; a rewrite that does not
+// happen removes its temporary file again.
 class FileReplacement {
  public:
   // Locks the file, waiting at most settings.lock_wait for another rewrite to end. Symbolic
@@ -47,7 +57,8 @@ class FileReplacement {
   // write-protected file, also for root.
   FileReplacement(const std::string& directory, std::string_view name,
                   std::string_view temporary_name, const ReplacementSettings& settings);
-  // Unlocks; removes a file created for the lock if it is still empty and was not replaced.
+  // Unlocks; removes the temporary file when the rename did not happen, and a file created
+  // for the lock if it is still empty and was not replaced.
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
@@ -56,9 +67,9 @@ class FileReplacement {
   int openForReading();
 
   // Creates the temporary file beside the real file, with the file's owner, group and mode as
-  // far as the system allows. A temporary file already there (left by a crash or by another
-  // user) is removed first, never written through. Returns a write-only descriptor that the
-  // caller owns; a second call starts the temporary file anew.
+  // far as the system allows. A temporary file already there is removed first, never written
+  // through, once no other save holds it (waiting at most settings.lock_wait for that). Returns
+  // a descriptor for writing that the caller owns; a second call starts the temporary file anew.
   int createTemporary();
 
   // Renames the temporary file over the file. Once this returns the rewrite has happened: the
@@ -70,6 +81,10 @@ class FileReplacement {
 
  private:
   void lockOnce(const std::string& named_path, bool* locked);
+  bool claimTemporary();
+  void removeUnheldTemporary();
+  void waitBeforeTrying(std::chrono::steady_clock::time_point deadline) const;
+  void releaseTemporary();
   void closeLock();
 
   ReplacementSettings settings_;
@@ -82,10 +97,11 @@ class FileReplacement {
   uid_t owner_ = 0;
   gid_t group_ = 0;
   mode_t mode_ = 0;
+  // The temporary file, held open and locked from its creation to the rename.
+  int temporary_fd_ = -1;
   dev_t temporary_device_ = 0;
   ino_t temporary_inode_ = 0;
   bool created_ = false;
-  bool temporary_created_ = false;
   bool replaced_ = false;
 };
 

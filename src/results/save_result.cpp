@@ -106,16 +106,23 @@ void writeInOrder(FileChannels& files, FileReplacement& replacement, const Resul
 }
 
 // Where the screen's lines say too little, the user is told what to do.
-std::string explanationOf(const Failure& failure, const std::string& file_path) {
-  if (failure.kind() == FailureKind::FileLocked) {
-    return file_path + " stayed locked by another save; try again";
+std::string explanationOf(const Failure& failure, const std::string& target_path) {
+  switch (failure.kind()) {
+    case FailureKind::FileLocked:
+      return "the results file stayed locked by another save; try again";
+    case FailureKind::HardLinked:
+      return "the results file has other hard links, which a save would part from it; link it "
+             "with a symbolic link instead";
+    case FailureKind::EndOfFile:
+      // The file is not rewritten, since its last record may be cut (" 20" cut to " 2").
+      if (!target_path.empty() && lastLineLacksLineEnd(target_path)) {
+        return "the results file's last line has no line end, so its last record may be cut; "
+               "check that record and add a line end by hand to make the file usable again";
+      }
+      return "";
+    default:
+      return "";
   }
-  if (failure.kind() == FailureKind::HardLinked) {
-    return file_path +
-           " has other hard links, which a save would part from it; link it with a symbolic link "
-           "instead";
-  }
-  return "";
 }
 
 void reportSuccess(Console& console) {
@@ -134,7 +141,6 @@ void reportFailure(Console& console) {
   console.locate(18, 10);
   console.printText("tai ettei ohjelmaa ajeta esim. cd-levylt\x84!", LineEnd::Yes);
   console.waitKey();
-  closeChannelsOfASave(console.files());
 }
 
 }  // namespace
@@ -152,17 +158,20 @@ void closeChannelsOfASave(FileChannels& files) {
 
 SaveReport saveRecord(FileChannels& files, const ResultRecord& record) {
   SaveReport report;
+  // Outlives the failure's handling below, so that the channels are closed before it removes
+  // its temporary file and unlocks.
+  std::optional<FileReplacement> replacement;
   try {
     // Held from the first read to the rename, so that the copy includes a save that another
     // program finished a moment ago.
-    FileReplacement replacement(files.directory(), kResultsFileName, kTemporaryFileName,
-                                files.replacementSettings());
-    report.target_path = replacement.filePath();
-    const int place = findPlace(files, replacement, record.times.total());
-    if (!copyWithNewRecord(files, replacement, record, place)) {
-      writeInOrder(files, replacement, record);
+    replacement.emplace(files.directory(), kResultsFileName, kTemporaryFileName,
+                        files.replacementSettings());
+    report.target_path = replacement->filePath();
+    const int place = findPlace(files, *replacement, record.times.total());
+    if (!copyWithNewRecord(files, *replacement, record, place)) {
+      writeInOrder(files, *replacement, record);
     }
-    const int folder_sync_error = replacement.replace();
+    const int folder_sync_error = replacement->replace();
     report.saved = true;
     // The rename has happened, so the result is saved; only its durability after a power cut
     // is in doubt.
@@ -173,9 +182,9 @@ SaveReport saveRecord(FileChannels& files, const ResultRecord& record) {
                        std::strerror(folder_sync_error) + ")";
     }
   } catch (const Failure& failure) {
+    closeChannelsOfASave(files);
     report.failure = failure.what();
-    report.message =
-        explanationOf(failure, files.directory() + "/" + std::string(kResultsFileName));
+    report.message = explanationOf(failure, report.target_path);
   }
   return report;
 }

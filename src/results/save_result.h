@@ -19,8 +19,8 @@ struct SaveReport {
 };
 
 // Saves the record into the results file at the place its total gives, safely against other
-// programs saving into the same file at the same time. Draws nothing; after a failure the
-// channels stay as the failure left them, for the caller to close.
+// programs saving into the same file at the same time. Draws nothing. A failed save closes both
+// channels and leaves the folder as it found it.
 SaveReport saveRecord(FileChannels& files, const ResultRecord& record);
 
 // Closes both channels of a save that failed, whatever the closes report.
