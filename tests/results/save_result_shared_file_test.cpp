@@ -1,12 +1,17 @@
 // The results file where many machines and users reach it: odd files in its place, links,
 // shared folders, locks held by other saves, and faults after the rename.
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -317,6 +322,25 @@ TEST_F(SharedFolder, EveryMemberOfTheGroupCanSaveInTurn) {
   EXPECT_EQ(modeOf(kResults), 0664u);
 }
 
+// A sticky group folder (3775): a member may create files there but not replace the owner's
+// results file. The member's refused save must take its temporary file with it, or every later
+// save of the owner would fail on a file the owner may not remove.
+TEST_F(SharedFolder, ASaveRefusedToAMemberLeavesNothingThatStopsTheOwner) {
+  ASSERT_EQ(::chown(dir_.path().c_str(), kFirstUser, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 03775), 0);
+  dir_.write(kResults, kA + "\r\n");
+  ASSERT_EQ(::chown(dir_.file(kResults).c_str(), kFirstUser, kSharedGroup), 0);
+  ASSERT_EQ(::chmod(dir_.file(kResults).c_str(), 0664), 0);
+
+  const ChildUser member{kSecondUser, kSecondUser, {kSharedGroup}};
+  const ChildUser owner{kFirstUser, kOwnGroup, {kSharedGroup}};
+  EXPECT_EQ(saveIn(dir_.path(), member), kNotSaved);
+  EXPECT_EQ(dir_.read(kResults), kA + "\r\n");
+  EXPECT_FALSE(dir_.exists(kTemporary));
+  EXPECT_EQ(saveIn(dir_.path(), owner), kSaved);
+  EXPECT_EQ(dir_.read(kResults), kA + kUusi + "\r\n");
+}
+
 TEST_F(SharedFolder, RootKeepsTheOwnerAndModeAndHonoursWriteProtection) {
   dir_.write(kResults, kA + "\r\n");
   ASSERT_EQ(::chown(dir_.file(kResults).c_str(), kFirstUser, kSharedGroup), 0);
@@ -415,6 +439,118 @@ TEST(SaveAfterAnother, WaitingSaveCopiesTheFileTheOtherSaveLeft) {
 
   EXPECT_EQ(message, kSaved);
   EXPECT_EQ(dir.read(kResults), kA + kUusi + kB + "\r\n");
+}
+
+// --- A full disk
+// ----------------------------------------------------------------------------------
+
+// A results file on a small disk of its own (a tmpfs in a mount namespace of the child's), with
+// room for the file but not for a second copy: the save fails, and the disk is as free as before.
+TEST(SaveOnAFullDisk, FailsAndFreesTheSpaceOfItsCopy) {
+  TempDir dir;
+  const std::optional<std::string> outcome = runInChild([&]() -> std::string {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=96k") != 0) {
+      return "skip: " + std::string(std::strerror(errno));
+    }
+    const std::string stored = numberedRecords(1, 1400) + "\r\n";  // about 60 kB
+    dir.write(kResults, stored);
+    struct statvfs before;
+    struct statvfs after;
+    ::statvfs(dir.path().c_str(), &before);
+    const std::string message = saveIn(dir.path());
+    ::statvfs(dir.path().c_str(), &after);
+    std::string report = message;
+    if (dir.read(kResults) != stored) report += "; the results file changed";
+    if (dir.exists(kTemporary)) report += "; the temporary file stayed";
+    if (after.f_bfree != before.f_bfree) report += "; the disk is fuller than before";
+    return report;
+  });
+  ASSERT_TRUE(outcome);
+  if (outcome->rfind("skip: ", 0) == 0) GTEST_SKIP() << "no tmpfs of its own: " << *outcome;
+  EXPECT_EQ(*outcome, kNotSaved);
+}
+
+// --- Two results files in one folder
+// ----------------------------------------------------------------
+
+// A desk's results file that links to another file in the shared folder shares the temporary
+// file's name with the shared folder's own results file. A save of one, held between its last
+// check of the temporary file and its rename, makes a save of the other wait for it instead of
+// taking the name from under it.
+TEST(TwoResultsFilesInOneFolder, ASaveWaitsWhileTheOtherHoldsTheTemporaryFile) {
+  TempDir shared;
+  TempDir desk;
+  shared.write(kResults, kA + "\r\n");
+  shared.write("other.dat", kB + "\r\n");
+  ASSERT_EQ(::symlink(shared.file("other.dat").c_str(), desk.file(kResults).c_str()), 0);
+
+  std::atomic<bool> first_held{false};
+  std::atomic<bool> second_waited{false};
+  const auto saveInThread = [](const std::string& directory,
+                               const std::function<void(ReplacementSettings&)>& adjust) {
+    HeadlessPlatform platform({kUntilIdle, "x"});
+    ProgramState state(platform, directory);
+    state.console.enterGraphicsMode();
+    adjust(state.console.files().replacementSettings());
+    state.description = "Uusi";
+    state.times = {1, 2, 3, 4, 25};
+    saveResult(state);
+    return withoutLeadingBlanks(trimmedRow(state.console.framebuffer(), 16));
+  };
+  std::string first_message;
+  std::thread first([&] {
+    first_message = saveInThread(shared.path(), [&](ReplacementSettings& settings) {
+      settings.before_rename = [&] {
+        first_held = true;
+        // Until the other save has found the name held; a bound keeps a fault from hanging.
+        for (int waited_ms = 0; !second_waited && waited_ms < 5000; ++waited_ms) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+      };
+    });
+  });
+  while (!first_held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const std::string second_message = saveInThread(desk.path(), [&](ReplacementSettings& settings) {
+    settings.wait_abandoned = [&] {
+      second_waited = true;
+      return false;
+    };
+  });
+  first.join();
+
+  EXPECT_TRUE(second_waited);
+  EXPECT_EQ(first_message, kSaved);
+  EXPECT_EQ(second_message, kSaved);
+  EXPECT_EQ(shared.read(kResults), kA + kUusi + "\r\n");
+  EXPECT_EQ(shared.read("other.dat"), kUusi + kB + "\r\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(desk.file(kResults)));
+  EXPECT_FALSE(shared.exists(kTemporary));
+}
+
+// A temporary file that another save holds is never removed, even when that save's results
+// file is somewhere else: the save waits its time and fails with the name untouched.
+TEST(TwoResultsFilesInOneFolder, AHeldTemporaryFileIsNeitherRemovedNorRenamed) {
+  TempDir dir;
+  dir.write(kResults, kA + "\r\n");
+  dir.write(kTemporary, "toisen tallennus kesken");
+  const int other = lockAsAnotherSave(dir.file(kTemporary));
+  ASSERT_GE(other, 0);
+
+  HeadlessPlatform platform({kUntilIdle, "x"});
+  ProgramState state(platform, dir.path());
+  state.console.enterGraphicsMode();
+  state.console.files().replacementSettings().lock_wait = std::chrono::milliseconds(200);
+  state.description = "Uusi";
+  state.times = {1, 2, 3, 4, 25};
+  ::testing::internal::CaptureStderr();
+  saveResult(state);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("locked"), std::string::npos);
+  EXPECT_EQ(withoutLeadingBlanks(trimmedRow(state.console.framebuffer(), 16)), kNotSaved);
+  EXPECT_EQ(dir.read(kResults), kA + "\r\n");
+  EXPECT_EQ(dir.read(kTemporary), "toisen tallennus kesken");
+  ::close(other);
 }
 
 }  // namespace

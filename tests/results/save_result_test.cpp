@@ -424,31 +424,37 @@ struct CutCase {
   const char* name;
   std::string stored;
   float total;
+  bool last_line_cut;  // the file's last line has no line end, which the user is told
 };
 
 class SaveIntoCutFile : public SaveResultTest, public ::testing::WithParamInterface<CutCase> {};
 
 TEST_P(SaveIntoCutFile, FailsAndLeavesTheFileAsItWas) {
   dir_.write(kResults, GetParam().stored);
+  ::testing::internal::CaptureStderr();
   expectNotSaved(save("Uusi", newTimes(GetParam().total)));
+  const std::string told = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(results(), GetParam().stored);
+  EXPECT_FALSE(dir_.exists(kTemporary));
   expectChannelsClosed();
+  EXPECT_EQ(told.find("last line has no line end") != std::string::npos, GetParam().last_line_cut)
+      << told;
 }
 
 const std::string kCutInB = "B\r\n 1 \r\n 2 \r\n 3 \r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cuts, SaveIntoCutFile,
-    ::testing::Values(CutCase{"descriptionAlone", "A\r\n", 5},
-                      CutCase{"afterThreeNumbersNewFirst", kRecordA + kCutInB, 5},
-                      CutCase{"afterThreeNumbersNewBefore", kRecordA + kCutInB, 15},
-                      CutCase{"afterThreeNumbersNewAfter", kRecordA + kCutInB, 40},
-                      CutCase{"insideADescription", kRecordA + "Bx", 40},
-                      CutCase{"afterALongFile", numberedRecords(1, 3000) + kCutInB, 1500.5f},
+    ::testing::Values(CutCase{"descriptionAlone", "A\r\n", 5, false},
+                      CutCase{"afterThreeNumbersNewFirst", kRecordA + kCutInB, 5, false},
+                      CutCase{"afterThreeNumbersNewBefore", kRecordA + kCutInB, 15, false},
+                      CutCase{"afterThreeNumbersNewAfter", kRecordA + kCutInB, 40, false},
+                      CutCase{"insideADescription", kRecordA + "Bx", 40, true},
+                      CutCase{"afterALongFile", numberedRecords(1, 3000) + kCutInB, 1500.5f, false},
                       // Every line ends with its line end, so a total without one was cut: " 20"
                       // read as it stands would be " 2".
                       CutCase{"insideTheLastTotal",
-                              kRecordA + "B\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n 2", 40}),
+                              kRecordA + "B\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n 2", 40, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Results files that are there but cannot be used
@@ -650,10 +656,11 @@ TEST_P(SaveRefused, ReportsAndKeepsThePreviousResults) {
   ASSERT_TRUE(outcome);
   if (c.saved) {
     expectSaved(*outcome);
-    EXPECT_FALSE(dir_.exists(kTemporary));
   } else {
     expectNotSaved(*outcome);
   }
+  // A failed save removes its partial copy, which would otherwise keep a full disk full.
+  EXPECT_FALSE(dir_.exists(kTemporary));
   if (c.stored || c.saved) {
     EXPECT_EQ(dir_.read(kResults), c.expected);
   } else {
