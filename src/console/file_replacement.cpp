@@ -121,29 +121,21 @@ void FileReplacement::lockOnce(const std::string& named_path, bool* locked) {
   bool named_missing = false;
   file_path_ = realFileOf(named_path, &named_missing);
   // O_NONBLOCK: a FIFO in the file's place must not hold the open up.
-  int fd = openRetrying(file_path_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  UniqueFd fd(openRetrying(file_path_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   bool created = false;
-  if (fd < 0 && errno == ENOENT && named_missing) {
-    fd = openRetrying(file_path_.c_str(),
-                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (!fd.valid() && errno == ENOENT && named_missing) {
+    fd.reset(openRetrying(file_path_.c_str(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     // Another rewrite created it first: take its file.
-    if (fd < 0 && errno == EEXIST) return;
-    created = fd >= 0;
+    if (!fd.valid() && errno == EEXIST) return;
+    created = fd.valid();
   }
-  if (fd < 0) failOnPath(errno, file_path_);
+  if (!fd.valid()) failOnPath(errno, file_path_);
 
   struct stat status;
-  if (::fstat(fd, &status) != 0) {
-    const int error = errno;
-    ::close(fd);
-    fail(failureKindOf(error));
-  }
-  if (!S_ISREG(status.st_mode)) {
-    ::close(fd);
-    fail(FailureKind::NotRegularFile);
-  }
-  if (const int outcome = lockWithoutWaiting(fd, F_WRLCK); outcome != kLocked) {
-    ::close(fd);
+  if (::fstat(fd.get(), &status) != 0) fail(failureKindOf(errno));
+  if (!S_ISREG(status.st_mode)) fail(FailureKind::NotRegularFile);
+  if (const int outcome = lockWithoutWaiting(fd.get(), F_WRLCK); outcome != kLocked) {
     if (outcome == kHeldElsewhere) return;
     fail(failureKindOf(outcome));
   }
@@ -151,14 +143,11 @@ void FileReplacement::lockOnce(const std::string& named_path, bool* locked) {
   // Locked. Opening the name again (an open revalidates what a network client has cached)
   // tells whether the file still has the name or was replaced while this waited.
   bool again_missing = false;
-  const int check_fd = openRetrying(realFileOf(named_path, &again_missing).c_str(),
-                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const UniqueFd check(openRetrying(realFileOf(named_path, &again_missing).c_str(),
+                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat now;
-  const bool still_named =
-      check_fd >= 0 && ::fstat(check_fd, &now) == 0 && sameFile(now, status.st_dev, status.st_ino);
-  if (check_fd >= 0) ::close(check_fd);
-  if (!still_named) {
-    ::close(fd);
+  if (!check.valid() || ::fstat(check.get(), &now) != 0 ||
+      !sameFile(now, status.st_dev, status.st_ino)) {
     return;
   }
 
@@ -170,10 +159,9 @@ void FileReplacement::lockOnce(const std::string& named_path, bool* locked) {
   const bool protected_from_root = (mode & 0222) == 0 && isRoot();
   if (hard_linked || protected_from_root) {
     if (created) ::unlink(file_path_.c_str());
-    ::close(fd);
     fail(hard_linked ? FailureKind::HardLinked : FailureKind::AccessRefused);
   }
-  lock_fd_ = fd;
+  lock_fd_ = std::move(fd);
   created_ = created;
   device_ = status.st_dev;
   inode_ = status.st_ino;
@@ -185,22 +173,21 @@ void FileReplacement::lockOnce(const std::string& named_path, bool* locked) {
 
 FileReplacement::~FileReplacement() {
   releaseTemporary();
-  closeLock();
+  unlock();
 }
 
 void FileReplacement::releaseTemporary() {
-  if (temporary_fd_ < 0) return;
+  if (!temporary_fd_.valid()) return;
   // Still held, so the name is this rewrite's file unless a program that does not lock it took
   // the name: only then is it left alone.
-  if (!replaced_ && nameLeadsTo(temporary_path_, temporary_fd_)) {
+  if (!replaced_ && nameLeadsTo(temporary_path_, temporary_fd_.get())) {
     ::unlink(temporary_path_.c_str());
   }
-  ::close(temporary_fd_);
-  temporary_fd_ = -1;
+  temporary_fd_.reset();
 }
 
-void FileReplacement::closeLock() {
-  if (lock_fd_ < 0) return;
+void FileReplacement::unlock() {
+  if (!lock_fd_.valid()) return;
   if (created_ && !replaced_) {
     // Removed only while it is still the empty file made for the lock, before the unlock lets
     // another rewrite in.
@@ -210,25 +197,23 @@ void FileReplacement::closeLock() {
       ::unlink(file_path_.c_str());
     }
   }
-  ::close(lock_fd_);
-  lock_fd_ = -1;
+  lock_fd_.reset();
 }
 
 int FileReplacement::openForReading() {
-  const int fd = openRetrying(file_path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) failOnPath(errno, file_path_);
+  UniqueFd fd(openRetrying(file_path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) failOnPath(errno, file_path_);
   struct stat status;
-  if (::fstat(fd, &status) != 0 || !sameFile(status, device_, inode_)) {
-    ::close(fd);
+  if (::fstat(fd.get(), &status) != 0 || !sameFile(status, device_, inode_)) {
     fail(FailureKind::AccessRefused);
   }
-  return fd;
+  return fd.release();
 }
 
 int FileReplacement::createTemporary() {
-  if (temporary_fd_ >= 0) {
+  if (temporary_fd_.valid()) {
     // Already this rewrite's and locked: it starts anew.
-    if (::ftruncate(temporary_fd_, 0) != 0) fail(failureKindOf(errno));
+    if (::ftruncate(temporary_fd_.get(), 0) != 0) fail(failureKindOf(errno));
   } else {
     temporary_path_ = joinPath(parentDirectoryOf(file_path_), temporary_name_);
     const auto deadline = std::chrono::steady_clock::now() + settings_.lock_wait;
@@ -236,43 +221,42 @@ int FileReplacement::createTemporary() {
     // The owner first: a change of owner clears the set-id bits that the mode then puts back.
     // Where the system does not allow the owner (an ordinary user saving another's file), the
     // group alone keeps a group-shared file writable for the group.
-    if (::fchown(temporary_fd_, owner_, group_) != 0)
-      static_cast<void>(::fchown(temporary_fd_, static_cast<uid_t>(-1), group_));
-    static_cast<void>(::fchmod(temporary_fd_, mode_));
+    if (::fchown(temporary_fd_.get(), owner_, group_) != 0)
+      static_cast<void>(::fchown(temporary_fd_.get(), static_cast<uid_t>(-1), group_));
+    static_cast<void>(::fchmod(temporary_fd_.get(), mode_));
   }
-  if (::lseek(temporary_fd_, 0, SEEK_SET) != 0) fail(failureKindOf(errno));
+  if (::lseek(temporary_fd_.get(), 0, SEEK_SET) != 0) fail(failureKindOf(errno));
   // A descriptor of its own for the caller: the lock lasts until the last descriptor of the
   // open file is closed, so the caller's close does not drop it.
-  const int fd = ::fcntl(temporary_fd_, F_DUPFD_CLOEXEC, 0);
+  const int fd = ::fcntl(temporary_fd_.get(), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) fail(failureKindOf(errno));
   return fd;
 }
 
 // One try at the temporary name: true with a file of this rewrite's own under it, locked.
 bool FileReplacement::claimTemporary() {
-  const int fd =
-      openRetrying(temporary_path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                   static_cast<int>(mode_ & 0666));
-  if (fd < 0) {
+  UniqueFd fd(openRetrying(temporary_path_.c_str(),
+                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           static_cast<int>(mode_ & 0666)));
+  if (!fd.valid()) {
     if (errno != EEXIST) failOnPath(errno, temporary_path_);
     removeUnheldTemporary();
     return false;
   }
   // Between the creation and the lock another save may have taken the new file for a stale one
   // and removed it; then the name no longer leads here.
-  const int outcome = lockWithoutWaiting(fd, F_WRLCK);
-  if (outcome == kHeldElsewhere || (outcome == kLocked && !nameLeadsTo(temporary_path_, fd))) {
-    ::close(fd);
+  const int outcome = lockWithoutWaiting(fd.get(), F_WRLCK);
+  if (outcome == kHeldElsewhere ||
+      (outcome == kLocked && !nameLeadsTo(temporary_path_, fd.get()))) {
     return false;
   }
   struct stat status;
-  if (outcome != kLocked || ::fstat(fd, &status) != 0) {
+  if (outcome != kLocked || ::fstat(fd.get(), &status) != 0) {
     const int error = outcome != kLocked ? outcome : errno;
     ::unlink(temporary_path_.c_str());
-    ::close(fd);
     fail(failureKindOf(error));
   }
-  temporary_fd_ = fd;
+  temporary_fd_ = std::move(fd);
   temporary_device_ = status.st_dev;
   temporary_inode_ = status.st_ino;
   return true;
@@ -281,15 +265,15 @@ bool FileReplacement::claimTemporary() {
 // A temporary file that no save holds is gone after this; one that another save holds stays.
 void FileReplacement::removeUnheldTemporary() {
   // O_NONBLOCK: a FIFO under the name must not hold the open up.
-  int fd = openRetrying(temporary_path_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  UniqueFd fd(openRetrying(temporary_path_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   short lock_type = F_WRLCK;
-  if (fd < 0 && errno == EACCES) {
+  if (!fd.valid() && errno == EACCES) {
     // Another user's file that this one may only read: a shared lock still tells whether a
     // save holds it.
-    fd = openRetrying(temporary_path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    fd.reset(openRetrying(temporary_path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     lock_type = F_RDLCK;
   }
-  if (fd < 0) {
+  if (!fd.valid()) {
     const int error = errno;
     if (error == ENOENT) return;  // gone since
     // A symbolic link, a socket or a FIFO without a reader: no save makes such a thing.
@@ -303,30 +287,21 @@ void FileReplacement::removeUnheldTemporary() {
     return;
   }
   struct stat status;
-  if (::fstat(fd, &status) != 0) {
-    const int error = errno;
-    ::close(fd);
-    fail(failureKindOf(error));
-  }
+  if (::fstat(fd.get(), &status) != 0) fail(failureKindOf(errno));
   if (S_ISREG(status.st_mode)) {
-    if (const int outcome = lockWithoutWaiting(fd, lock_type); outcome != kLocked) {
-      ::close(fd);
-      if (outcome == kHeldElsewhere) return;  // a save is writing it
-      fail(failureKindOf(outcome));
-    }
+    const int outcome = lockWithoutWaiting(fd.get(), lock_type);
+    if (outcome == kHeldElsewhere) return;  // a save is writing it
+    if (outcome != kLocked) fail(failureKindOf(outcome));
   }
   // Under the lock the name cannot be given to another file by a save that locks it.
-  if (nameLeadsTo(temporary_path_, fd) && ::unlink(temporary_path_.c_str()) != 0 &&
+  if (nameLeadsTo(temporary_path_, fd.get()) && ::unlink(temporary_path_.c_str()) != 0 &&
       errno != ENOENT) {
-    const int error = errno;
-    ::close(fd);
-    failOnPath(error, temporary_path_);
+    failOnPath(errno, temporary_path_);
   }
-  ::close(fd);
 }
 
 int FileReplacement::replace() {
-  if (temporary_fd_ < 0) fail(FailureKind::FileNotFound);
+  if (!temporary_fd_.valid()) fail(FailureKind::FileNotFound);
   // The temporary name must still be the file written. Saves that lock it cannot have taken it
   // while this one holds it; a program that does not lock it might have, and its file must not
   // be renamed in place of ours.
@@ -340,11 +315,9 @@ int FileReplacement::replace() {
   replaced_ = true;
   releaseTemporary();
   const std::string folder = parentDirectoryOf(file_path_);
-  const int folder_fd = openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_fd < 0) return errno;
-  const int error = settings_.sync_folder(folder_fd);
-  ::close(folder_fd);
-  return error;
+  const UniqueFd folder_fd(openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder_fd.valid()) return errno;
+  return settings_.sync_folder(folder_fd.get());
 }
 
 }  // namespace nopeustesti

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/unique_fd.h"
+
 namespace nopeustesti {
 
 // Puts a folder's changed entries on the disk: 0, or the error number.
@@ -85,20 +87,20 @@ class FileReplacement {
   void removeUnheldTemporary();
   void waitBeforeTrying(std::chrono::steady_clock::time_point deadline) const;
   void releaseTemporary();
-  void closeLock();
+  void unlock();
 
   ReplacementSettings settings_;
   std::string temporary_name_;
   std::string file_path_;
   std::string temporary_path_;
-  int lock_fd_ = -1;
+  UniqueFd lock_fd_;
   dev_t device_ = 0;
   ino_t inode_ = 0;
   uid_t owner_ = 0;
   gid_t group_ = 0;
   mode_t mode_ = 0;
   // The temporary file, held open and locked from its creation to the rename.
-  int temporary_fd_ = -1;
+  UniqueFd temporary_fd_;
   dev_t temporary_device_ = 0;
   ino_t temporary_inode_ = 0;
   bool created_ = false;

@@ -125,6 +125,19 @@ std::string explanationOf(const Failure& failure, const std::string& target_path
   }
 }
 
+// The two channels of one save, closed however it ends. After a failure what was written is of
+// no use, and a close that cannot write it out changes nothing.
+class SaveChannels {
+ public:
+  explicit SaveChannels(FileChannels& files) : files_(files) {}
+  ~SaveChannels() { closeChannelsOfASave(files_); }
+  SaveChannels(const SaveChannels&) = delete;
+  SaveChannels& operator=(const SaveChannels&) = delete;
+
+ private:
+  FileChannels& files_;
+};
+
 void reportSuccess(Console& console) {
   console.setColor(10);
   console.locate(16, 15);
@@ -158,9 +171,10 @@ void closeChannelsOfASave(FileChannels& files) {
 
 SaveReport saveRecord(FileChannels& files, const ResultRecord& record) {
   SaveReport report;
-  // Outlives the failure's handling below, so that the channels are closed before it removes
-  // its temporary file and unlocks.
+  // Declared first, so that the channels are closed before the replacement removes its
+  // temporary file and unlocks.
   std::optional<FileReplacement> replacement;
+  const SaveChannels channels(files);
   try {
     // Held from the first read to the rename, so that the copy includes a save that another
     // program finished a moment ago.
@@ -182,7 +196,6 @@ SaveReport saveRecord(FileChannels& files, const ResultRecord& record) {
                        std::strerror(folder_sync_error) + ")";
     }
   } catch (const Failure& failure) {
-    closeChannelsOfASave(files);
     report.failure = failure.what();
     report.message = explanationOf(failure, report.target_path);
   }
