@@ -43,8 +43,11 @@ std::string jsonString(std::string_view utf8) {
 
 std::string jsonNumber(double value, int decimals) {
   if (!std::isfinite(value)) return "null";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  // A large value has hundreds of digits before the point: a buffer of a guessed size would cut
+  // the text, at worst just after the point, so the text is sized first.
+  const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, value);
   return text;
 }
 
