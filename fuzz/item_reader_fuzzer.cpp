@@ -1,5 +1,6 @@
 // Any bytes read as items, text and number by turns as the first byte says: no crash, no hang,
-// and every successful read moves on through the file.
+// and every read that succeeds, or meets a number too large for a single, moves on through the
+// file.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -21,8 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // Each read that succeeds takes at least one byte, so more reads than bytes is a hang.
       if (reads > size + 1) std::abort();
       if (kinds & (1u << (reads % 8))) {
-        const float number = files.readNumber(1);
-        static_cast<void>(number);
+        try {
+          const float number = files.readNumber(1);
+          static_cast<void>(number);
+        } catch (const Failure& failure) {
+          // The item of a number too large for a single is read all the same.
+          if (failure.kind() != FailureKind::Overflow) throw;
+        }
       } else {
         const std::string text = files.readText(1);
         if (text.size() > size) std::abort();

@@ -17,7 +17,7 @@ namespace {
 using namespace nopeustesti;
 
 // Complete records up to the end of the file, empty lines between them passed over; -1 when the
-// file has a record cut short.
+// file has a record cut short or a number too large for a single in it.
 long countRecords(const std::string& directory) {
   FileChannels files(directory);
   long count = 0;
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string after = fuzzing::readWholeFile(results);
   if (after != before) {
-    // Saved: a cut record must have stopped the save, and nothing may be lost.
+    // Saved: a cut or damaged record must have stopped the save, and nothing may be lost.
     if (records_before < 0) std::abort();
     if (countRecords(directory) != records_before + 1) std::abort();
   }

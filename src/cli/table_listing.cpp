@@ -28,9 +28,10 @@ struct ReadOutcome {
   std::string damage;
 };
 
-// Reads the results file record by record as the table does, calling each(record, speed).
+// Reads the results file record by record as the table does, calling each(record, speed), the
+// speed figure only for a record with a usable total.
 ReadOutcome readRecords(const std::string& directory,
-                        const std::function<void(const ResultRecord&, float)>& each,
+                        const std::function<void(const ResultRecord&, std::optional<float>)>& each,
                         bool* missing) {
   ReadOutcome outcome;
   FileChannels files(directory);
@@ -50,10 +51,10 @@ ReadOutcome readRecords(const std::string& directory,
       if (failure.kind() != FailureKind::EndOfFile) outcome.damage = failure.what();
       return outcome;
     }
-    float speed = 0;
+    std::optional<float> speed;
     try {
       record.times = readTimes(files, kReadChannel);
-      speed = speedFigure(record.times);
+      if (isUsableTotal(record.times.total())) speed = speedFigure(record.times);
     } catch (const Failure& failure) {
       outcome.damage = "record " + std::to_string(outcome.records + 1) + ": " + failure.what();
       return outcome;
@@ -77,17 +78,18 @@ std::string bar(int eighths) {
   return text;
 }
 
-// Damaged files can hold negative or vanishing totals: such a record gets no bar rather than
-// one that runs off the line.
-int barEighths(float speed, float fastest_speed) {
-  if (!(speed > 0) || !(fastest_speed > 0)) return 0;
-  const double ratio = std::min(1.0, static_cast<double>(speed) / fastest_speed);
+// A record without a usable total has no speed figure and gets no bar rather than one that runs
+// off the line. The fastest speed is that of the first pass; a file changed since may hold a
+// faster record, whose bar stays full length.
+int barEighths(std::optional<float> speed, float fastest_speed) {
+  if (!speed || !(fastest_speed > 0)) return 0;
+  const double ratio = std::min(1.0, static_cast<double>(*speed) / fastest_speed);
   return static_cast<int>(std::lround(ratio * kBarEighths));
 }
 
 // A row as the table screen lays it out: the description from column 1, the phases from columns
 // 22, 30, 38 and 46, the total's minutes at 54 and its seconds at 58, the bar from 67.
-std::string textRow(const ResultRecord& record, float speed, float fastest_speed) {
+std::string textRow(const ResultRecord& record, std::optional<float> speed, float fastest_speed) {
   std::string row = padded(record.description, 21);
   for (int phase = 1; phase <= kPhaseCount; ++phase) {
     row = padded(row + std::string(defaultNumberForm(record.times.phase(phase)).view()),
@@ -101,35 +103,55 @@ std::string textRow(const ResultRecord& record, float speed, float fastest_speed
   return utf8FromCp437(row) + bar(barEighths(speed, fastest_speed));
 }
 
-std::string jsonRecord(const ResultRecord& record, float speed, float fastest_speed) {
+std::string jsonRecord(const ResultRecord& record, std::optional<float> speed,
+                       float fastest_speed) {
   std::string text = "{\"description\": " + jsonString(utf8FromCp437(record.description));
   for (int phase = 1; phase <= kPhaseCount; ++phase) {
     text += ", \"phase" + std::to_string(phase) +
             "\": " + jsonFromNumberForm(record.times.phase(phase));
   }
   text += ", \"total\": " + jsonFromNumberForm(record.times.total());
-  text += ", \"speed_ratio\": " + jsonNumber(speed / fastest_speed, 4) + "}";
+  text += ", \"speed_ratio\": " + (speed ? jsonNumber(*speed / fastest_speed, 4) : "null") + "}";
   return text;
 }
 
 constexpr const char* kHeading =
     "Koneen nimi          Vaihe1  Vaihe2  Vaihe3  Vaihe4  Koko testi   Nopeussuhde";
 
+// The status of the listing, after telling on err why the records ended early, if they did.
+int reportOutcome(const ReadOutcome& first, bool missing, const std::string& shown_path,
+                  std::FILE* err) {
+  if (missing) {
+    std::fprintf(err, "nopeustesti: no saved results: %s does not exist\n", shown_path.c_str());
+    return 0;
+  }
+  if (first.unreadable) {
+    std::fprintf(err, "nopeustesti: cannot read %s: %s\n", shown_path.c_str(),
+                 first.damage.c_str());
+    return 1;
+  }
+  if (!first.damage.empty()) {
+    std::fprintf(err, "nopeustesti: %s is damaged after %ld records (%s)\n", shown_path.c_str(),
+                 first.records, first.damage.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
-int printResultsTable(const std::string& directory, ListingFormat format, std::FILE* out,
-                      std::FILE* err) {
+int printResultsTable(const std::string& directory, const std::string& shown_path,
+                      ListingFormat format, std::FILE* out, std::FILE* err) {
   // The first pass finds the fastest record, to which every bar is scaled.
   float fastest_speed = 0;
   bool missing = false;
   const ReadOutcome first = readRecords(
       directory,
-      [&](const ResultRecord&, float speed) {
-        if (speed > fastest_speed) fastest_speed = speed;
+      [&](const ResultRecord&, std::optional<float> speed) {
+        if (speed && *speed > fastest_speed) fastest_speed = *speed;
       },
       &missing);
 
-  const std::string path = directory + "/" + std::string(kResultsFileName);
   if (format == ListingFormat::Json) {
     std::fputs("[", out);
   } else {
@@ -138,7 +160,7 @@ int printResultsTable(const std::string& directory, ListingFormat format, std::F
   long printed = 0;
   readRecords(
       directory,
-      [&](const ResultRecord& record, float speed) {
+      [&](const ResultRecord& record, std::optional<float> speed) {
         if (printed == first.records) return;  // the file grew since the first pass
         if (format == ListingFormat::Json) {
           std::fprintf(out, "%s\n  %s", printed == 0 ? "" : ",",
@@ -157,20 +179,17 @@ int printResultsTable(const std::string& directory, ListingFormat format, std::F
         "Vaihe 4: Tekstinkirjoitus)\n",
         out);
   }
-  if (missing) {
-    std::fprintf(err, "nopeustesti: no saved results: %s does not exist\n", path.c_str());
-    return 0;
+  const int status = reportOutcome(first, missing, shown_path, err);
+  // The listing reads such a last line as it stands, but a save refuses the file, since a total
+  // of " 20" cut to " 2" would be saved again as 2.
+  if (lastLineLacksLineEnd(directory + "/" + std::string(kResultsFileName))) {
+    std::fprintf(err,
+                 "nopeustesti: the last line of %s has no line end, so its last record may be cut "
+                 "short; check that record, then add a line end (CR LF) by hand to make the file "
+                 "usable again for saving\n",
+                 shown_path.c_str());
   }
-  if (first.unreadable) {
-    std::fprintf(err, "nopeustesti: cannot read %s: %s\n", path.c_str(), first.damage.c_str());
-    return 1;
-  }
-  if (!first.damage.empty()) {
-    std::fprintf(err, "nopeustesti: %s is damaged after %ld records (%s)\n", path.c_str(),
-                 first.records, first.damage.c_str());
-    return 1;
-  }
-  return 0;
+  return status;
 }
 
 }  // namespace nopeustesti

@@ -1,10 +1,10 @@
 #include "console/number_format.h"
 
 #include "console/exact_decimal.h"
+#include "console/failure.h"
 
 #include <array>
 #include <bit>
-#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -135,6 +135,11 @@ void roundScaled(float magnitude, int decimals, Scaled& out) {
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
+
+// An exponent stops growing here, far beyond any single yet far above the count of digits any
+// item can hold, so that the digits of the mantissa cannot outweigh it in telling an overflow
+// from an underflow.
+constexpr long kExponentSaturation = 1'000'000'000'000'000;
 
 }  // namespace
 
@@ -299,7 +304,7 @@ float parseNumber(std::string& item) {
     long exponent = 0;
     const std::size_t digits_begin = exponent_at;
     while (exponent_at < size && isDigit(item[exponent_at])) {
-      if (exponent < 100000) exponent = exponent * 10 + (item[exponent_at] - '0');
+      if (exponent < kExponentSaturation) exponent = exponent * 10 + (item[exponent_at] - '0');
       ++exponent_at;
     }
     if (exponent_at > digits_begin) {
@@ -312,9 +317,12 @@ float parseNumber(std::string& item) {
   const char* first = item.data() + mantissa_begin;
   const auto [last, error] = std::from_chars(first, item.data() + end, value);
   if (error == std::errc::result_out_of_range) {
-    // Too large a number reads as the largest single, as it always has; too small, as 0.
-    value = magnitude >= 0 ? FLT_MAX : 0.0f;
-  } else if (error != std::errc{} || last != item.data() + end) {
+    // Too large a number is no time at all but damage, and a value clamped to the largest
+    // single would be saved again as if it were one; too small a number is as good as 0.
+    if (magnitude >= 0) throw Failure(FailureKind::Overflow);
+    return 0.0f;
+  }
+  if (error != std::errc{} || last != item.data() + end) {
     return 0.0f;  // cannot happen for the prefix checked above
   }
   if (value == 0.0f) return 0.0f;  // no negative zero

@@ -34,7 +34,8 @@ NumberText pictureForm(std::string_view picture, float value);
 // The number that an item of a text file stands for: the longest prefix of optional sign,
 // digits, optional point and digits, optional exponent E or D with optional sign and digits,
 // rounded once to single precision; what follows is ignored, so "12abc" reads as 12 and "abc"
-// as 0. Too large a number reads as the largest single, too small as 0. The item is edited in
+// as 0. A number that rounds beyond the largest single fails (Failure Overflow), as a number
+// too large for its type; one too small for the smallest reads as 0. The item is edited in
 // place (D becomes e) so that it need not be copied.
 float parseNumber(std::string& item);
 

@@ -1,6 +1,7 @@
 #include "results/comparison_table.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,13 +39,16 @@ void drawFixedTexts(Console& console) {
   printPlacedTexts(console, kTableTexts);
 }
 
-// Row j of the page, from a record read whole. The bar's end is worked out first, so that a
+// Row j of the page, from a record read whole; with a bar only when the record has a speed
+// figure, and then a reference to scale it to. The bar's end is worked out first, so that a
 // record whose figures cannot be drawn leaves nothing of its row on the screen.
-void drawRecordRow(Console& console, int j, const ResultRecord& record, float speed,
-                   float reference_speed) {
-  const float bar_end =
-      static_cast<float>(kBarLeftPx + Extended{speed} * kBarLengthPx / reference_speed);
-  wholeNumber(bar_end);
+void drawRecordRow(Console& console, int j, const ResultRecord& record, std::optional<float> speed,
+                   std::optional<float> reference_speed) {
+  std::optional<float> bar_end;
+  if (speed && reference_speed) {
+    bar_end = static_cast<float>(kBarLeftPx + Extended{*speed} * kBarLengthPx / *reference_speed);
+    wholeNumber(*bar_end);
+  }
   const int row = 4 + j;
 
   console.setColor(10);
@@ -64,7 +68,7 @@ void drawRecordRow(Console& console, int j, const ResultRecord& record, float sp
   console.locate(row, 58);
   console.printUsing("##.##", seconds);
 
-  console.fillBox(kBarLeftPx, 16 * j + 49, bar_end, 16 * j + 61);
+  if (bar_end) console.fillBox(kBarLeftPx, 16 * j + 49, *bar_end, 16 * j + 61);
 }
 
 }  // namespace
@@ -98,8 +102,9 @@ Screen drawTablePage(ProgramState& state) {
   try {
     files.openFile(kResultsFileName, kReadChannel, FileMode::Input);
     console.setColor(12);
-    // The speed of the page's first row, to which every bar of the page is scaled.
-    float reference_speed = 0;
+    // The speed of the page's first row with a usable total, to which every bar of the page is
+    // scaled; rows above that row have no bar either.
+    std::optional<float> reference_speed;
     if (table.pageFull) {
       for (int skipped = 0; skipped < table.scrollOffset; ++skipped) {
         readRecord(files, kReadChannel);
@@ -107,13 +112,17 @@ Screen drawTablePage(ProgramState& state) {
     }
     for (int j = 1; j <= kTableRowsPerPage; ++j) {
       const ResultRecord record = readRecord(files, kReadChannel);
-      const float speed = speedFigure(record.times);
-      if (j == 1) reference_speed = speed;
+      std::optional<float> speed;
+      if (isUsableTotal(record.times.total())) {
+        speed = speedFigure(record.times);
+        if (!reference_speed) reference_speed = speed;
+      }
       drawRecordRow(console, j, record, speed, reference_speed);
     }
     table.pageFull = true;
   } catch (const Failure&) {
-    // The end of the file, or a record that gives no figures, ends the page where it is.
+    // The end of the file, damage, or a record whose figures cannot be drawn ends the page
+    // where it is.
   }
   files.closeFile(kReadChannel);
   return Screen::ScrollTable;

@@ -1,8 +1,14 @@
 #include "results/table_figures.h"
 
+#include <cmath>
+
 #include "console/numeric.h"
 
 namespace nopeustesti {
+
+bool isUsableTotal(float total) {
+  return std::isfinite(total) && total > 0;
+}
 
 float speedFigure(const PhaseTimes& times) {
   return divideToSingle(1000, times.total());

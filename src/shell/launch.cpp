@@ -8,6 +8,7 @@
 
 #include "cli/measure_mode.h"
 #include "cli/table_listing.h"
+#include "results/result_record.h"
 #include "shell/command_line.h"
 #include "shell/results_folder.h"
 
@@ -58,6 +59,19 @@ std::optional<int> enterFolderOf(const CommandLineOptions& options, std::FILE* e
   return std::nullopt;
 }
 
+// The results file as the user named it, for the messages of --table: in the folder of -C as
+// typed, in the data home, or as the bare name in the current folder.
+std::string shownResultsFile(const CommandLineOptions& options) {
+  std::string folder;
+  if (options.results_folder == ResultsFolder::Given) {
+    folder = options.directory;
+  } else if (options.results_folder == ResultsFolder::DataHome) {
+    folder = dataHomeFolder(std::getenv("XDG_DATA_HOME"), homeFolder()).value_or("");
+  }
+  if (!folder.empty() && folder.back() != '/') folder.push_back('/');
+  return folder + std::string(kResultsFileName);
+}
+
 }  // namespace
 
 std::optional<int> prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err) {
@@ -86,8 +100,8 @@ std::optional<int> prepareLaunch(int argc, char* argv[], std::FILE* out, std::FI
     return runMeasurement(request, out, err);
   }
   if (options.action == CommandAction::ShowTable) {
-    return printResultsTable(".", options.json ? ListingFormat::Json : ListingFormat::Text, out,
-                             err);
+    return printResultsTable(".", shownResultsFile(options),
+                             options.json ? ListingFormat::Json : ListingFormat::Text, out, err);
   }
   return std::nullopt;
 }

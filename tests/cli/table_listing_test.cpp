@@ -2,7 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -15,9 +19,12 @@ namespace {
 
 using Printed = CapturedOutput;
 
+// The results file as the user named it; the listing reads it from the temporary folder.
+const std::string kShownPath = "kansio/vekaro42.dat";
+
 Printed list(const TempDir& dir, ListingFormat format) {
   return captureOutput([&](std::FILE* out, std::FILE* err) {
-    return printResultsTable(dir.path(), format, out, err);
+    return printResultsTable(dir.path(), kShownPath, format, out, err);
   });
 }
 
@@ -98,13 +105,127 @@ INSTANTIATE_TEST_SUITE_P(
     Files, TableListingOfDamage,
     ::testing::Values(DamagedListing{"recordCutShort", numberedRecord(1) + "Kone 2\r\n 1 \r\n", 1,
                                      "damaged after 1 records"},
-                      DamagedListing{"zeroTotal",
+                      DamagedListing{"totalTooLargeForASingle",
                                      numberedRecord(1) +
-                                         recordBytes("Nolla", {"1", "2", "3", "4", "0"}) +
+                                         recordBytes("Iso", {"1", "2", "3", "4", "1E39"}) +
                                          numberedRecord(3) + "\r\n",
-                                     1, "division by zero"},
+                                     1, "record 2: overflow"},
                       DamagedListing{"endlessLine", numberedRecord(1) + std::string(2 << 20, 'x'),
                                      1, "item too long"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct EdgeListing {
+  const char* name;
+  std::string file;
+  std::vector<std::string> bars;    // what each row shows from column 67 on
+  std::vector<std::string> ratios;  // each record's speed_ratio in the JSON
+  int status;
+  std::string err;
+};
+
+void PrintTo(const EdgeListing& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// The rows' text from column 67 on, where the bar stands; the rows here are plain ASCII.
+std::vector<std::string> barsOf(const std::string& out) {
+  std::vector<std::string> bars;
+  std::istringstream lines(out);
+  std::string line;
+  for (int skipped = 0; skipped < 2 && std::getline(lines, line); ++skipped) {
+  }
+  while (std::getline(lines, line) && !line.starts_with("(Vaihe 1")) {
+    bars.push_back(line.size() >= 66 ? line.substr(66) : "(short row: " + line + ")");
+  }
+  return bars;
+}
+
+std::vector<std::string> ratiosOf(const std::string& json) {
+  std::vector<std::string> ratios;
+  const std::string key = "\"speed_ratio\": ";
+  for (std::size_t at = json.find(key); at != std::string::npos; at = json.find(key, at)) {
+    at += key.size();
+    ratios.push_back(json.substr(at, json.find('}', at) - at));
+  }
+  return ratios;
+}
+
+class TableListingAtTheEdges : public ::testing::TestWithParam<EdgeListing> {};
+
+// A total of 0 or below is listed without a bar (a null speed ratio), the bars scaled to the
+// fastest record with a usable total; a number too large for a single is damage.
+TEST_P(TableListingAtTheEdges, ListsEveryReadableRecordAndTellsWhatIsWrong) {
+  const EdgeListing& c = GetParam();
+  TempDir dir;
+  dir.write("vekaro42.dat", c.file);
+  const Printed text = list(dir, ListingFormat::Text);
+  EXPECT_EQ(barsOf(text.out), c.bars);
+  EXPECT_EQ(text.status, c.status);
+  EXPECT_EQ(text.err, c.err);
+  const Printed json = list(dir, ListingFormat::Json);
+  EXPECT_EQ(ratiosOf(json.out), c.ratios) << json.out;
+  EXPECT_EQ(json.status, c.status);
+  EXPECT_EQ(json.err, c.err);
+}
+
+const std::string kCutNote =
+    "nopeustesti: the last line of kansio/vekaro42.dat has no line end, so its last record may "
+    "be cut short; check that record, then add a line end (CR LF) by hand to make the file "
+    "usable again for saving\n";
+
+std::string withTotal(std::string_view description, std::string_view total) {
+  return recordBytes(description, {"1", "2", "3", "4", total});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TableListingAtTheEdges,
+    ::testing::Values(
+        EdgeListing{"zeroAndNegativeTotals",
+                    withTotal("Nolla", "0") + withTotal("Nopea", "10") + withTotal("Miinus", "-5") +
+                        withTotal("Hidas", "20") + "\r\n",
+                    {"", blocks(10), "", blocks(5)},
+                    {"null", "1.0000", "null", "0.5000"},
+                    0,
+                    ""},
+        // Not a number, infinity and hexadecimal read as 0; the only usable total is the last.
+        EdgeListing{"totalsThatReadAsZero",
+                    recordBytes("A", {"1", "2", "3", "4", "NaN"}) + withTotal("B", "INF") +
+                        withTotal("C", "0x10") + withTotal("D", "40") + "\r\n",
+                    {"", "", "", blocks(10)},
+                    {"null", "null", "null", "1.0000"},
+                    0,
+                    ""},
+        EdgeListing{
+            "totalTooLargeForASingle",
+            withTotal("Nopea", "10") + withTotal("Iso", "1E39") + withTotal("Hidas", "20") + "\r\n",
+            {blocks(10)},
+            {"1.0000"},
+            1,
+            "nopeustesti: kansio/vekaro42.dat is damaged after 1 records (record 2: "
+            "overflow)\n"},
+        EdgeListing{
+            "negativePhaseTooLargeForASingle",
+            withTotal("Nopea", "10") + recordBytes("Iso", {"1", "-1E39", "3", "4", "15"}) + "\r\n",
+            {blocks(10)},
+            {"1.0000"},
+            1,
+            "nopeustesti: kansio/vekaro42.dat is damaged after 1 records (record 2: "
+            "overflow)\n"},
+        // " 20" cut to " 2" reads as 2, now the fastest; the file is otherwise sound.
+        EdgeListing{"lastTotalCut",
+                    withTotal("Nopea", "10") + "Hidas\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n 2",
+                    {blocks(2), blocks(10)},
+                    {"0.2000", "1.0000"},
+                    0,
+                    kCutNote},
+        EdgeListing{"cutInsideARecord",
+                    withTotal("Nopea", "10") + "Kesken\r\n 1",
+                    {blocks(10)},
+                    {"1.0000"},
+                    1,
+                    "nopeustesti: kansio/vekaro42.dat is damaged after 1 records (record 2: end of "
+                    "file)\n" +
+                        kCutNote}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TableListing, MissingFileIsAnEmptyTable) {
@@ -112,7 +233,7 @@ TEST(TableListing, MissingFileIsAnEmptyTable) {
   const Printed text = list(dir, ListingFormat::Text);
   EXPECT_EQ(text.status, 0);
   EXPECT_EQ(text.out, kHeading + kLegend);
-  EXPECT_NE(text.err.find("no saved results"), std::string::npos);
+  EXPECT_EQ(text.err, "nopeustesti: no saved results: kansio/vekaro42.dat does not exist\n");
   EXPECT_EQ(list(dir, ListingFormat::Json).out, "[]\n");
 }
 

@@ -50,7 +50,7 @@ class FilesTest : public ::testing::Test {
 // --- Reading items ------------------------------------------------------------------------------
 
 struct Read {
-  enum class Kind { Text, Number, EndAsText, EndAsNumber };
+  enum class Kind { Text, Number, EndAsText, EndAsNumber, TooLargeNumber };
   Kind kind;
   std::string text;
   float number = 0.0f;
@@ -64,6 +64,7 @@ Read number(float value) {
 }
 const Read kEndAsText{Read::Kind::EndAsText, {}};
 const Read kEndAsNumber{Read::Kind::EndAsNumber, {}};
+const Read kTooLargeNumber{Read::Kind::TooLargeNumber, {}};
 
 struct ItemCase {
   const char* label;
@@ -147,9 +148,11 @@ const std::vector<ItemCase> kItemCases = {
     {"infinity is not a number", "inf\r\nnan\r\n", {number(0.0f), number(0.0f)}},
     {"leading zeros", "000012.500\r\n", {number(12.5f)}},
     {"zero with a huge exponent", "0E999999999999\r\n", {number(0.0f)}},
-    {"too large", "1E39\r\n-1E39\r\n", {number(FLT_MAX), number(-FLT_MAX)}},
+    // A number too large for a single fails, but its item is read: the next read goes on after it.
+    {"too large", "1E39\r\n-1E39\r\n 5 \r\n", {kTooLargeNumber, kTooLargeNumber, number(5.0f)}},
     {"too small", "1E-50\r\n-1E-50\r\n", {number(0.0f), number(0.0f)}},
-    {"huge exponent", "1E99999999999999999999\r\n", {number(FLT_MAX)}},
+    {"huge exponent", "1E99999999999999999999\r\n", {kTooLargeNumber, kEndAsNumber}},
+    {"largest single", "3.4028235E38\r\n", {number(FLT_MAX)}},
     {"just above a halfway point",
      "1.0000000596046447753906251\r\n",
      {number(1.00000011920928955078125f)}},
@@ -179,6 +182,9 @@ TEST_F(FilesTest, ReadsItemsAsWrittenInTheTable) {
           break;
         case Read::Kind::EndAsNumber:
           EXPECT_EQ(failureOf([&] { files_.readNumber(1); }), FailureKind::EndOfFile);
+          break;
+        case Read::Kind::TooLargeNumber:
+          EXPECT_EQ(failureOf([&] { files_.readNumber(1); }), FailureKind::Overflow);
           break;
       }
     }

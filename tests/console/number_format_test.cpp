@@ -1,5 +1,7 @@
 #include "console/number_format.h"
 
+#include "console/failure.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -281,6 +284,73 @@ TEST(PictureForm, AnOverlongPictureIsCutAtTheEndOfTheBuffer) {
   const float smallest = std::numeric_limits<float>::denorm_min();
   EXPECT_EQ(std::string(pictureForm(tiny, smallest).view()),
             referencePictureForm(tiny, smallest).substr(0, text.bytes.size()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Text to number at the ends of the single's range. A decimal reads as the single it rounds to
+// (nearest, ties to even) as long as that is finite; from the halfway point between the largest
+// single and 2^128 on it is too large for a single and fails; below half the smallest subnormal
+// it reads as 0.
+
+struct ParseCase {
+  const char* label;
+  std::string text;
+  std::optional<float> value;  // nothing: the read fails with Failure Overflow
+};
+
+std::optional<float> readAs(std::string item, std::optional<FailureKind>* failure) {
+  try {
+    return parseNumber(item);
+  } catch (const Failure& caught) {
+    *failure = caught.kind();
+    return std::nullopt;
+  }
+}
+
+TEST(ParseNumber, ReadsWhatRoundsToASingleAndFailsBeyondTheLargest) {
+  constexpr float kLargest = std::numeric_limits<float>::max();
+  constexpr float kSmallest = std::numeric_limits<float>::denorm_min();
+  const std::string kManyZeros(1'100'000, '0');  // a mantissa of over a million digits
+  const std::vector<ParseCase> cases = {
+      {"the largest single as the program writes it", "3.402823E+38", 3.402823e38f},
+      {"the largest single", "3.4028235E38", kLargest},
+      {"just below the halfway point to 2^128", "3.40282356779733661637539395458142568447E38",
+       kLargest},
+      {"exactly halfway: ties to even, which is 2^128", "340282356779733661637539395458142568448",
+       std::nullopt},
+      {"the next eight digits up", "3.4028236E38", std::nullopt},
+      {"above the largest", "3.5E38", std::nullopt},
+      {"a power beyond", "1E39", std::nullopt},
+      {"a D exponent beyond", "1D39", std::nullopt},
+      {"an exponent beyond any count", "1e99999999999", std::nullopt},
+      {"a long mantissa under a far lower exponent", "1" + kManyZeros + "E-99999999", 0.0f},
+      {"a long fraction under a far higher exponent", "0." + kManyZeros + "1E+99999999",
+       std::nullopt},
+      {"the smallest subnormal", "1.4E-45", kSmallest},
+      {"just above half the smallest", "7.00649232162408535461864791644958065641E-46", kSmallest},
+      {"exactly half the smallest: ties to even, which is 0",
+       "7.00649232162408535461864791644958065640130970938257885878534141944895541342930300743319094"
+       "181060791015625E-46",
+       0.0f},
+      {"far below the smallest", "1E-50", 0.0f},
+      {"an exponent far below any count", "1e-99999999999", 0.0f},
+  };
+  for (const ParseCase& c : cases) {
+    for (const bool negative : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (negative ? ", negative" : ""));
+      std::optional<FailureKind> failure;
+      const std::optional<float> read = readAs((negative ? "-" : "") + c.text, &failure);
+      if (!c.value) {
+        EXPECT_EQ(read, std::nullopt);
+        EXPECT_EQ(failure, FailureKind::Overflow);
+      } else if (!read) {
+        ADD_FAILURE() << "failed with " << failureName(*failure);
+      } else {
+        EXPECT_EQ(*read, negative ? -*c.value : *c.value);
+        EXPECT_FALSE(*read == 0 && std::signbit(*read)) << "negative zero";
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

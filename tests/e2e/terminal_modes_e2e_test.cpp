@@ -192,18 +192,68 @@ INSTANTIATE_TEST_SUITE_P(
                  "length == 2 and .[0].description == \"Nopea\" and .[1].total == 20 and "
                  ".[1].speed_ratio == 0.5",
                  ""},
+        // The messages name the file as the user did.
         ModeCase{"tableOfADamagedFile",
                  {"--table", "--json", "-C", "tulokset"},
                  testing::recordBytes("Nopea", {"1", "2", "3", "4", "10"}) + "Kesken\r\n 1 \r\n",
                  1,
                  "\"Nopea\"",
-                 "damaged after 1 records",
+                 "nopeustesti: tulokset/vekaro42.dat is damaged after 1 records",
                  "length == 1",
+                 ""},
+        ModeCase{"tableOfANumberTooLargeForASingle",
+                 {"--table", "--json", "-C", "tulokset/"},
+                 testing::recordBytes("Nopea", {"1", "2", "3", "4", "10"}) +
+                     testing::recordBytes("Iso", {"1", "2", "3", "4", "1E39"}) + "\r\n",
+                 1,
+                 "\"Nopea\"",
+                 "nopeustesti: tulokset/vekaro42.dat is damaged after 1 records (record 2: "
+                 "overflow)",
+                 "length == 1",
+                 ""},
+        ModeCase{"tableWithAZeroTotal",
+                 {"--table", "--json", "-C", "tulokset"},
+                 testing::recordBytes("Nolla", {"1", "2", "3", "4", "0"}) + kTwoRecords,
+                 0,
+                 "\"Nolla\"",
+                 "",
+                 "length == 3 and .[0].speed_ratio == null and .[1].speed_ratio == 1 and "
+                 ".[2].speed_ratio == 0.5",
+                 ""},
+        ModeCase{"tableOfAFileWithoutItsLastLineEnd",
+                 {"--table", "-C", "tulokset"},
+                 testing::recordBytes("Nopea", {"1", "2", "3", "4", "10"}) +
+                     "Hidas\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n 2",
+                 0,
+                 "Hidas",
+                 "nopeustesti: the last line of tulokset/vekaro42.dat has no line end",
+                 "",
+                 ""},
+        ModeCase{"tableInTheCurrentFolder",
+                 {"--table"},
+                 "",
+                 0,
+                 "Koneen nimi",
+                 "nopeustesti: no saved results: vekaro42.dat does not exist",
+                 "",
                  ""},
         ModeCase{"jsonAlone", {"--json"}, "", 2, "", "--json needs --measure or --table", "", ""},
         ModeCase{
             "bothModes", {"--measure", "--table"}, "", 2, "", "cannot be used together", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --data-home names the file by the data home's full path.
+TEST(TerminalModesE2eTest, TableOfTheDataHomeNamesItsFolder) {
+  testing::TempDir run;
+  const std::string data_home = run.file("jaettu");
+  ChildOptions options = withoutDisplay(run, "program");
+  options.environment["XDG_DATA_HOME"] = data_home;
+  ChildProcess program{{NOPEUSTESTI_BINARY, "--table", "--data-home"}, options};
+  EXPECT_EQ(program.waitForExit(kTimeout), 0);
+  EXPECT_EQ(
+      readWholeFile(run.file("program.err")),
+      "nopeustesti: no saved results: " + data_home + "/nopeustesti/vekaro42.dat does not exist\n");
+}
 
 // Eight machines measuring into one shared folder at the same moment.
 TEST(TerminalModesE2eTest, EightMeasurementsSavingAtOnceAllLand) {

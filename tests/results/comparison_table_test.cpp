@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -238,10 +241,10 @@ TEST_F(TableScreen, EveryPageReadsTheFileAnew) {
 }
 
 TEST_F(TableScreen, APageEndedByABadRecordAfterAFullPageStillOffersScrolling) {
-  // Record 14 has no speed figure: pages that reach it end before it, yet scrolling goes on
-  // over the 20 records counted.
+  // Record 14 has no speed figure (1000 / 1E-37 is too large for a single): pages that reach it
+  // end before it, yet scrolling goes on over the 20 records counted.
   std::vector<RecordLines> records = koneRecords(20);
-  records[13].numbers[4] = " 0 ";
+  records[13].numbers[4] = " 1E-37 ";
   std::vector<std::pair<int, int>> pages;  // first record, rows drawn
   run_.platform().setShowObserver([&](const Framebuffer& fb) {
     if (readRow(fb, 18) != hintRow() || trimmedRow(fb, 21) != "") return;
@@ -271,7 +274,8 @@ struct DamagedCase {
 // The record rows of the terminal listing of the results file in the directory.
 std::vector<std::string> listedRows(const TempDir& dir) {
   std::istringstream text(captureOutput([&](std::FILE* out, std::FILE* err) {
-                            return printResultsTable(dir.path(), ListingFormat::Text, out, err);
+                            return printResultsTable(dir.path(), "vekaro42.dat",
+                                                     ListingFormat::Text, out, err);
                           }).out);
   std::vector<std::string> rows;
   std::string line;
@@ -349,36 +353,12 @@ INSTANTIATE_TEST_SUITE_P(
                     plusRow(kTwoRows, koneRowText(3)),
                     {610, 570, barEndFor(10, 30)},
                     3},
-        DamagedCase{"zeroTotal",
-                    afterTwo({record("Nolla", " 1 ", " 1 ", " 1 ", " 1 ", " 0 "),
-                              record("Kone 04", " 1 ", " 1 ", " 1 ", " 1 ", " 40 ")}),
-                    kTwoRows, kTwoBars, 4},
-        DamagedCase{"zeroTotalFirst",
-                    resultsFileBytes({record("Nolla", " 1 ", " 1 ", " 1 ", " 1 ", " 0 "),
-                                      record("Kone 02", " 1 ", " 1 ", " 1 ", " 1 ", " 20 ")}),
-                    {},
-                    {},
-                    2},
         DamagedCase{
             "textForAPhaseTime",
             afterTwo({record("C", " 1 ", "abc", " 3 ", " 4 ", " 40 ")}),
             plusRow(kTwoRows, expectedRowText("C", {" 1 ", " 0 ", " 3 ", " 4 "}, "", "40.00")),
             {610, 570, 550},
             3},
-        DamagedCase{"textForTheTotal",
-                    afterTwo({record("C", " 1 ", " 2 ", " 3 ", " 4 ", "abc"),
-                              record("D", " 1 ", " 2 ", " 3 ", " 4 ", " 50 ")}),
-                    kTwoRows, kTwoBars, 4},
-        // A negative reference speed turns the scale round: a positive total's bar goes left.
-        DamagedCase{"negativeTotalFirst",
-                    resultsFileBytes({record("A", " 1 ", " 2 ", " 3 ", " 4 ", "-10 "),
-                                      record("B", " 1 ", " 2 ", " 3 ", " 4 ", " 40 "),
-                                      record("C", " 1 ", " 2 ", " 3 ", " 4 ", "-20 ")}),
-                    {expectedRowText("A", {" 1 ", " 2 ", " 3 ", " 4 "}, " -1:", "50.00"),
-                     expectedRowText("B", {" 1 ", " 2 ", " 3 ", " 4 "}, "", "40.00"),
-                     expectedRowText("C", {" 1 ", " 2 ", " 3 ", " 4 "}, " -1:", "40.00")},
-                    {610, 510, 570},
-                    3},
         // The bar of "Nopea" would end at x = 80000530, beyond a 16-bit pixel coordinate.
         DamagedCase{"barBeyondSixteenBits",
                     resultsFileBytes({record("Hidas", " 1 ", " 2 ", " 3 ", " 4 ", " 1000 "),
@@ -441,6 +421,148 @@ INSTANTIATE_TEST_SUITE_P(
                     {610, 570, barEndFor(10, 30)},
                     3}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Nothing drawn on record row j from x = 504 (column 64, behind the seconds) to the right edge.
+::testing::AssertionResult noBarOn(const Framebuffer& fb, int j) {
+  for (int y = 16 * j + 48; y < 16 * j + 64; ++y) {
+    for (int x = 504; x < kScreenWidthPx; ++x) {
+      if (fb.at(x, y) != 0) {
+        return ::testing::AssertionFailure()
+               << "row " << j << ": (" << x << "," << y << ") is " << int{fb.at(x, y)};
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+const std::array<std::string, 4> kOneToFour{" 1 ", " 2 ", " 3 ", " 4 "};
+
+std::string rowOf(std::string_view description, std::string_view minutes,
+                  std::string_view seconds) {
+  return expectedRowText(description, kOneToFour, minutes, seconds);
+}
+
+RecordLines totalOf(std::string description, std::string total) {
+  return record(std::move(description), " 1 ", " 2 ", " 3 ", " 4 ", std::move(total));
+}
+
+struct EdgeTotalCase {
+  const char* name;
+  std::string file;
+  std::vector<std::string> rows;         // columns 1 to 62 of each row drawn
+  std::vector<std::optional<int>> bars;  // each row's bar end, nothing for a row without a bar
+  int recordCount;
+};
+
+void PrintTo(const EdgeTotalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EdgeTotals : public TableScreen, public ::testing::WithParamInterface<EdgeTotalCase> {};
+
+// A total that cannot be compared (0, negative, or text read as 0) hides nothing: its row is
+// shown without a bar and the bars scale to the page's first row that has a usable total. A
+// number too large for a single is damage and ends the page before its record.
+TEST_P(EdgeTotals, ShowEveryRowThatCanBeReadWithBarsOnlyForUsableTotals) {
+  const EdgeTotalCase& c = GetParam();
+  ASSERT_FALSE(open(c.file)) << "the program must wait in the restart menu";
+  EXPECT_TRUE(fixedTableTextsShown(fb()));
+  const int rows = static_cast<int>(c.rows.size());
+  for (int j = 1; j <= rows; ++j) {
+    SCOPED_TRACE("row " + std::to_string(j));
+    const int row = tableRow(j);
+    EXPECT_EQ(readText(fb(), row, 1, 62), c.rows[j - 1]);
+    EXPECT_EQ(textColour(fb(), row, 1, 21), 10);
+    EXPECT_EQ(textColour(fb(), row, 22, 32), 12);
+    EXPECT_EQ(textColour(fb(), row, 54, 9), 14);
+    if (const std::optional<int> bar_end = c.bars[j - 1]) {
+      EXPECT_TRUE(barIs(fb(), j, *bar_end));
+    } else {
+      EXPECT_TRUE(noBarOn(fb(), j));
+    }
+  }
+  for (int j = rows + 1; j <= 13; ++j) EXPECT_TRUE(rowIsBlank(fb(), j)) << "row " << j;
+  EXPECT_TRUE(restartMenuShown(fb(), 1));
+  EXPECT_EQ(table().recordCount, c.recordCount);
+  EXPECT_FALSE(run_.state().console.files().isOpen(1));
+  // The terminal listing shows the same rows, with a bar where the page has one.
+  const std::vector<std::string> listed = listedRows(run_.dir());
+  ASSERT_EQ(listed.size(), c.rows.size());
+  for (std::size_t j = 0; j < c.rows.size(); ++j) {
+    const std::string shown = utf8FromCp437(c.rows[j]);
+    EXPECT_EQ(listed[j].substr(0, shown.size()), shown) << "row " << j + 1;
+    // Every block of a bar, from one eighth to the full block, begins with these two bytes.
+    EXPECT_EQ(listed[j].find("\xe2\x96") != std::string::npos, c.bars[j].has_value())
+        << "row " << j + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EdgeTotals,
+    ::testing::Values(
+        // A run of under a tick, or a frozen clock, sorts first: the next row is the reference.
+        EdgeTotalCase{
+            "zeroTotalFirst",
+            resultsFileBytes({totalOf("Nolla", " 0 "), totalOf("B", " 20 "), totalOf("C", " 30 ")}),
+            {rowOf("Nolla", "", " 0.00"), rowOf("B", "", "20.00"), rowOf("C", "", "30.00")},
+            {std::nullopt, 610, barEndFor(20, 30)},
+            3},
+        EdgeTotalCase{
+            "zeroTotalBetween",
+            afterTwo({totalOf("Nolla", " 0 "), totalOf("D", " 40 ")}),
+            plusRow(plusRow(kTwoRows, rowOf("Nolla", "", " 0.00")), rowOf("D", "", "40.00")),
+            {610, 570, std::nullopt, 550},
+            4},
+        // -5 s are minus one minute and 55 seconds.
+        EdgeTotalCase{
+            "negativeTotals",
+            resultsFileBytes({totalOf("A", "-5 "), totalOf("B", " 40 "), totalOf("C", "-20 ")}),
+            {rowOf("A", " -1:", "55.00"), rowOf("B", "", "40.00"), rowOf("C", " -1:", "40.00")},
+            {std::nullopt, 610, std::nullopt},
+            3},
+        // Not a number, infinity, hexadecimal and text all read as 0.
+        EdgeTotalCase{
+            "totalsThatReadAsZero",
+            afterTwo({totalOf("NaN", "NaN"), totalOf("Inf", " INF "), totalOf("Heksa", " 0x10 "),
+                      totalOf("Teksti", "abc"), totalOf("G", " 50 ")}),
+            {koneRowText(1), koneRowText(2), rowOf("NaN", "", " 0.00"), rowOf("Inf", "", " 0.00"),
+             rowOf("Heksa", "", " 0.00"), rowOf("Teksti", "", " 0.00"), rowOf("G", "", "50.00")},
+            {610, 570, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 546},
+            7},
+        EdgeTotalCase{"totalTooLargeForASingle",
+                      afterTwo({totalOf("Iso", " 1E39 "), totalOf("D", " 40 ")}),
+                      kTwoRows,
+                      {610, 570},
+                      2},
+        EdgeTotalCase{
+            "negativePhaseTooLargeForASingle",
+            afterTwo({record("Iso", " 1 ", "-1E39 ", " 3 ", " 4 ", " 30 "), totalOf("D", " 40 ")}),
+            kTwoRows,
+            {610, 570},
+            2},
+        // " 20" cut to " 2": the table reads the total as it stands.
+        EdgeTotalCase{"lastLineWithoutItsLineEnd",
+                      afterTwo({}, false) + "C\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n 2",
+                      plusRow(kTwoRows, rowOf("C", "", " 2.00")),
+                      {610, 570, barEndFor(10, 2)},
+                      3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TableScreen, AfterScrollingBarsScaleToThePagesFirstRowWithAUsableTotal) {
+  std::vector<RecordLines> records = koneRecords(14);
+  records[1].numbers[4] = " 0 ";
+  ASSERT_FALSE(open(resultsFileBytes(records), {kDown}));
+  // The second page, at its key wait: record 2 first, without a bar; record 3 is the reference.
+  EXPECT_EQ(readText(fb(), tableRow(1), 1, 62),
+            expectedRowText(koneDescription(2), {" 2 ", " 2.5 ", " .25 ", " 102 "}, "", " 0.00"));
+  EXPECT_TRUE(noBarOn(fb(), 1));
+  for (int j = 2; j <= 13; ++j) {
+    EXPECT_EQ(readText(fb(), tableRow(j), 1, 62), koneRowText(j + 1)) << "row " << j;
+    EXPECT_TRUE(barIs(fb(), j, barEndFor(30, 10 * (j + 1))));
+  }
+  EXPECT_EQ(readRow(fb(), 18), hintRow());
+  EXPECT_EQ(table().scrollOffset, 1);
+}
 
 TEST_F(TableScreen, HugeNumbersAreShownAndScaled) {
   ASSERT_FALSE(open(resultsFileBytes({record("A", " 1E+38 ", " 2 ", " 3 ", " 4 ", " 10 "),

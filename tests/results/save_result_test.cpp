@@ -457,6 +457,63 @@ INSTANTIATE_TEST_SUITE_P(
                               kRecordA + "B\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n 2", 40, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- Totals that cannot be compared, and numbers too large for a single ------------------------
+
+struct EdgeSaveCase {
+  const char* name;
+  std::string stored;
+  float total;
+  // The file after the save; nothing when the save must fail and leave the file as it was.
+  std::optional<std::string> saved;
+};
+
+class SaveAtTheEdges : public SaveResultTest, public ::testing::WithParamInterface<EdgeSaveCase> {};
+
+// A total of 0 or below is a value like any other: the record is carried over and the new one
+// takes its place by total. A number too large for a single is damage: the save refuses the
+// file rather than write the number again as the largest single.
+TEST_P(SaveAtTheEdges, CarriesUnusableTotalsAndRefusesNumbersTooLarge) {
+  const EdgeSaveCase& c = GetParam();
+  dir_.write(kResults, c.stored);
+  const Outcome outcome = save("Uusi", newTimes(c.total));
+  if (c.saved) {
+    expectSaved(outcome);
+    EXPECT_EQ(results(), *c.saved);
+    EXPECT_FALSE(dir_.exists(kTemporary));
+  } else {
+    expectNotSaved(outcome);
+    EXPECT_EQ(results(), c.stored);
+  }
+  expectChannelsClosed();
+}
+
+const std::string kZeroTotal = recordBytes("Nolla", {"1", "2", "3", "4", "0"});
+const std::string kNegativeTotal = "Miinus\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n-5 \r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SaveAtTheEdges,
+    ::testing::Values(
+        EdgeSaveCase{"zeroTotal", kZeroTotal + kRecordA + kRecordB + "\r\n", 15,
+                     kZeroTotal + kRecordA + newRecord("15") + kRecordB + "\r\n"},
+        EdgeSaveCase{"negativeTotal", kNegativeTotal + kZeroTotal + kRecordA + "\r\n", 5,
+                     kNegativeTotal + kZeroTotal + newRecord("5") + kRecordA + "\r\n"},
+        // Not a number reads as 0 and is written again as 0.
+        EdgeSaveCase{
+            "notANumber", "N\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n NaN \r\n" + kRecordA + "\r\n", 15,
+            recordBytes("N", {"1", "2", "3", "4", "0"}) + kRecordA + newRecord("15") + "\r\n"},
+        EdgeSaveCase{"totalTooLargeNewFirst",
+                     kRecordA + "Iso\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n 1E39 \r\n" + kRecordB + "\r\n",
+                     5, std::nullopt},
+        EdgeSaveCase{"totalTooLargeNewLast",
+                     kRecordA + "Iso\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n 1E39 \r\n" + kRecordB + "\r\n",
+                     40, std::nullopt},
+        EdgeSaveCase{"negativePhaseTooLarge",
+                     kRecordA + "Iso\r\n 1 \r\n-1E39 \r\n 3 \r\n 4 \r\n 15 \r\n" + "\r\n", 40,
+                     std::nullopt},
+        EdgeSaveCase{"lastLineWithoutItsLineEnd", kRecordA + kRecordB + "\r\n" + "C\r\n 1 \r\n 2",
+                     40, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- Results files that are there but cannot be used
 // ----------------------------------------------
 
