@@ -479,11 +479,11 @@ TEST_P(SaveAtTheEdges, CarriesUnusableTotalsAndRefusesNumbersTooLarge) {
   if (c.saved) {
     expectSaved(outcome);
     EXPECT_EQ(results(), *c.saved);
-    EXPECT_FALSE(dir_.exists(kTemporary));
   } else {
     expectNotSaved(outcome);
     EXPECT_EQ(results(), c.stored);
   }
+  EXPECT_FALSE(dir_.exists(kTemporary));
   expectChannelsClosed();
 }
 
