@@ -13,6 +13,7 @@
 #include "cli/json_text.h"
 #include "cli/machine_context.h"
 #include "cli/statistics.h"
+#include "cli/terminal_text.h"
 #include "console/cp437.h"
 #include "console/number_format.h"
 #include "platform/headless/headless_platform.h"
@@ -259,6 +260,47 @@ void printJson(const Measurement& measurement, const MachineContext& context, st
   std::fputs(json.c_str(), out);
 }
 
+std::string joinedPath(const std::string& folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  return folder + (folder.back() == '/' ? "" : "/") + std::string(name);
+}
+
+// Paths the save knows as the channels name them, under the folder the program entered,
+// shown as the user named the folder.
+class ShownPaths {
+ public:
+  explicit ShownPaths(const MeasureRequest& request)
+      : channel_folder_(joinedPath(request.directory, "")),
+        shown_folder_(request.shown_folder),
+        results_file_(joinedPath(request.shown_folder, kResultsFileName)) {}
+
+  // The results file, and after it the file a link of that name leads to.
+  std::string resultsFile(const std::string& target_path) const {
+    const std::string target = shown(target_path);
+    if (target_path.empty() || target == results_file_) return results_file_;
+    return results_file_ + " (a link to " + target + ")";
+  }
+
+  // The save's own explanation names the file as the channels do ("./vekaro42.dat ...").
+  std::string explanation(const std::string& message) const {
+    const std::string channel_file = channel_folder_ + std::string(kResultsFileName);
+    if (!message.starts_with(channel_file + " ")) return message;
+    return results_file_ + message.substr(channel_file.size());
+  }
+
+ private:
+  std::string shown(const std::string& path) const {
+    const bool in_folder =
+        channel_folder_.empty() ? !path.starts_with('/') : path.starts_with(channel_folder_);
+    if (!in_folder) return path;
+    return joinedPath(shown_folder_, path.substr(channel_folder_.size()));
+  }
+
+  std::string channel_folder_;  // with its "/"
+  std::string shown_folder_;
+  std::string results_file_;
+};
+
 }  // namespace
 
 std::optional<std::string> descriptionFromCommandLine(std::string_view utf8, std::string* why) {
@@ -289,16 +331,22 @@ int runMeasurement(const MeasureRequest& request, std::FILE* out, std::FILE* err
   } else {
     printTable(measurement, context, out);
   }
+  // Shown before the save, which may wait a while for other machines' saves.
   std::fflush(out);
   if (!request.save_description) return 0;
 
+  measurer.files().replacementSettings().lock_wait = request.lock_wait;
   const SaveReport report = saveRecord(
       measurer.files(), {*request.save_description, medianRun(measurement.counted).classic});
   closeChannelsOfASave(measurer.files());
-  if (!report.message.empty()) std::fprintf(err, "nopeustesti: %s\n", report.message.c_str());
+  const ShownPaths paths(request);
+  if (!report.message.empty()) {
+    std::fprintf(err, "nopeustesti: %s\n",
+                 withControlBytesEscaped(paths.explanation(report.message)).c_str());
+  }
   if (!report.saved) {
-    std::fprintf(err, "nopeustesti: the result was not saved into %s/%s: %s\n",
-                 request.directory.c_str(), std::string(kResultsFileName).c_str(),
+    std::fprintf(err, "nopeustesti: the result was not saved into %s: %s\n",
+                 withControlBytesEscaped(paths.resultsFile(report.target_path)).c_str(),
                  report.failure.c_str());
     return 1;
   }
