@@ -22,9 +22,9 @@ enum class FailureKind {
   DiskNotReady,
   DeviceError,
   // Beyond the classic kinds: what a file shared by several machines or damaged can bring.
-  ItemTooLong,  // an item longer than any the program writes: the file is damaged
-  FileLocked,   // another save kept the file locked for longer than a save may wait
-  HardLinked,   // the file has other names, which replacing it would part from it
+  ItemTooLong,     // an item longer than any the program writes: the file is damaged
+  FileLocked,      // another save kept the file locked for longer than a save may wait
+  HardLinked,      // the file has other names, which replacing it would part from it
   NotRegularFile,  // a folder, FIFO, device or socket where a file was expected
   WaitAbandoned,   // the user ended the program while a save waited for another one
 };
