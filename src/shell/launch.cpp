@@ -111,8 +111,9 @@ Launch prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err) {
   if (!prints_only) {
     if (const auto status = enterFolderOf(options, err, &shown_folder)) return {status, {}};
   }
-  if (options.action == CommandAction::OpenWindow)
+  if (options.action == CommandAction::OpenWindow) {
     return {std::nullopt, programSettingsFor(options)};
+  }
   // Whatever a mode prints, a write error on standard output ends it with 1.
   CheckedOutput output(out);
   const std::optional<int> status = runWithoutWindow(options, shown_folder, output.stream(), err);
