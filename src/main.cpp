@@ -6,13 +6,16 @@
 #include "platform/sdl/sdl_platform.h"
 #include "program.h"
 #include "shell/launch.h"
+#include "shell/standard_descriptors.h"
 
 int main(int argc, char* argv[]) {
   // A file-size limit must show as a failed save (disk full), not kill the program.
   std::signal(SIGXFSZ, SIG_IGN);
+  nopeustesti::takeClosedStandardDescriptors();
 
   // Options are settled before SDL starts: help, version and usage errors open no window.
-  if (const auto status = nopeustesti::prepareLaunch(argc, argv, stdout, stderr)) return *status;
+  const nopeustesti::Launch launch = nopeustesti::prepareLaunch(argc, argv, stdout, stderr);
+  if (launch.exit_status) return *launch.exit_status;
 
   std::string error;
   auto platform =
@@ -22,7 +25,7 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   // The window is served on this thread; the program runs on its own, off the display's clock.
-  return nopeustesti::runOnProgramThread(*platform, [](nopeustesti::Platform& program_side) {
-    return nopeustesti::runProgram(program_side);
+  return nopeustesti::runOnProgramThread(*platform, [&launch](nopeustesti::Platform& program_side) {
+    return nopeustesti::runProgram(program_side, launch.program);
   });
 }

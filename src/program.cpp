@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "bench/run_benchmark.h"
+#include "console/file_replacement.h"
 #include "results/comparison_table.h"
 #include "results/results_screen.h"
 #include "results/save_result.h"
@@ -12,8 +13,18 @@
 
 namespace nopeustesti {
 
+Program::Program(Platform& platform, const ProgramSettings& settings)
+    : state_(platform, settings.file_directory) {
+  state_.shown_folder = settings.shown_folder;
+  ReplacementSettings& replacement = state_.console.files().replacementSettings();
+  if (settings.lock_wait) replacement.lock_wait = *settings.lock_wait;
+  // Closing the window while a save waits for another one ends the wait at once: the save
+  // fails with nothing written, and the program ends as at any other screen.
+  replacement.wait_abandoned = [&platform] { return platform.quitRequested(); };
+}
+
 Program::Program(Platform& platform, std::string file_directory)
-    : state_(platform, std::move(file_directory)) {}
+    : Program(platform, ProgramSettings{std::move(file_directory), std::nullopt, ""}) {}
 
 Screen Program::show(Screen screen) {
   switch (screen) {
@@ -78,8 +89,8 @@ int Program::endAfterUnhandledFailure(const Failure& failure) {
   return 1;
 }
 
-int runProgram(Platform& platform, const std::string& file_directory) {
-  Program program(platform, file_directory);
+int runProgram(Platform& platform, const ProgramSettings& settings) {
+  Program program(platform, settings);
   return program.run();
 }
 

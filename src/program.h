@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/platform.h"
+#include "program_settings.h"
 #include "program_state.h"
 #include "screen.h"
 
@@ -11,7 +12,8 @@ namespace nopeustesti {
 // The program from start-up to its end: the state and the loop that moves between screens.
 class Program {
  public:
-  explicit Program(Platform& platform, std::string file_directory = ".");
+  explicit Program(Platform& platform, const ProgramSettings& settings = {});
+  Program(Platform& platform, std::string file_directory);
 
   // Runs start-up and then the screens until the program ends; returns the exit status.
   int run();
@@ -25,7 +27,7 @@ class Program {
   ProgramState state_;
 };
 
-// Runs the whole program on the platform, with the results file in file_directory.
-int runProgram(Platform& platform, const std::string& file_directory = ".");
+// Runs the whole program on the platform, set up as the settings say.
+int runProgram(Platform& platform, const ProgramSettings& settings = {});
 
 }  // namespace nopeustesti

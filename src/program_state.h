@@ -25,6 +25,8 @@ struct ProgramState {
   PhaseTimes times;
   std::string description;
   TableState table;
+  // The results file's folder as the user named it, for messages; "" for the current folder.
+  std::string shown_folder;
 };
 
 }  // namespace nopeustesti

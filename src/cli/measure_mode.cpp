@@ -15,6 +15,8 @@
 #include "cli/statistics.h"
 #include "console/cp437.h"
 #include "console/number_format.h"
+#include "console/paths.h"
+#include "console/terminal_text.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/monotonic_clock.h"
 #include "program_state.h"
@@ -289,19 +291,15 @@ int runMeasurement(const MeasureRequest& request, std::FILE* out, std::FILE* err
   } else {
     printTable(measurement, context, out);
   }
+  // Shown before the save, which may wait a while for other machines' saves.
   std::fflush(out);
   if (!request.save_description) return 0;
 
+  measurer.files().replacementSettings().lock_wait = request.lock_wait;
   const SaveReport report = saveRecord(
       measurer.files(), {*request.save_description, medianRun(measurement.counted).classic});
-  closeChannelsOfASave(measurer.files());
-  if (!report.message.empty()) std::fprintf(err, "nopeustesti: %s\n", report.message.c_str());
-  if (!report.saved) {
-    std::fprintf(err, "nopeustesti: the result was not saved into %s/%s: %s\n",
-                 request.directory.c_str(), std::string(kResultsFileName).c_str(),
-                 report.failure.c_str());
-    return 1;
-  }
+  tellAboutSave(report, request.directory, request.shown_folder, err);
+  if (!report.saved) return 1;
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -12,6 +13,12 @@ struct MeasureRequest {
   bool json = false;
   std::optional<std::string> save_description;  // code page 437, as the entry would take it
   std::string directory = ".";                  // where the results file is
+  // The folder of the results file as the user named it, for messages: the -C folder as typed,
+  // the data home; "" for the current directory.
+  std::string shown_folder;
+  // How long the save waits for other saves to finish with the file: longer than the window's
+  // wait, since a fleet of machines started at one moment saves at one moment, each in turn.
+  std::chrono::milliseconds lock_wait{60'000};
 };
 
 // The description typed on a command line (UTF-8) as the description entry would take it:

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "console/failure.h"
+#include "console/paths.h"
 #include "console/system_errors.h"
 
 namespace nopeustesti {
@@ -20,13 +21,6 @@ constexpr auto kLockRetryInterval = std::chrono::milliseconds(5);
 
 [[noreturn]] void fail(FailureKind kind) {
   throw Failure(kind);
-}
-
-std::string joinPath(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (!path.empty() && path.back() != '/') path.push_back('/');
-  path.append(name);
-  return path;
 }
 
 // The path at which the file really lives: symbolic links followed to their final target.
@@ -53,7 +47,7 @@ std::string realFileOf(const std::string& named_path, bool* named_missing) {
     // A link changed between the two looks: look again.
     if (static_cast<std::size_t>(length) == target.size()) continue;
     target.resize(static_cast<std::size_t>(length));
-    path = target.front() == '/' ? target : joinPath(parentDirectoryOf(path), target);
+    path = target.front() == '/' ? target : joinedPath(parentDirectoryOf(path), target);
   }
 }
 
@@ -91,6 +85,15 @@ bool nameLeadsTo(const std::string& path, int fd) {
 
 }  // namespace
 
+std::string finalTargetOf(const std::string& path) {
+  try {
+    bool missing = false;
+    return realFileOf(path, &missing);
+  } catch (const Failure&) {
+    return path;
+  }
+}
+
 int syncFolderToDisk(int folder_fd) {
   if (::fsync(folder_fd) == 0 || errno == EINVAL) return 0;
   return errno;
@@ -100,7 +103,7 @@ FileReplacement::FileReplacement(const std::string& directory, std::string_view 
                                  std::string_view temporary_name,
                                  const ReplacementSettings& settings)
     : settings_(settings), temporary_name_(temporary_name) {
-  const std::string named_path = joinPath(directory, name);
+  const std::string named_path = joinedPath(directory, name);
   const auto deadline = std::chrono::steady_clock::now() + settings_.lock_wait;
   for (;;) {
     bool locked = false;
@@ -215,7 +218,7 @@ int FileReplacement::createTemporary() {
     // Already this rewrite's and locked: it starts anew.
     if (::ftruncate(temporary_fd_.get(), 0) != 0) fail(failureKindOf(errno));
   } else {
-    temporary_path_ = joinPath(parentDirectoryOf(file_path_), temporary_name_);
+    temporary_path_ = joinedPath(parentDirectoryOf(file_path_), temporary_name_);
     const auto deadline = std::chrono::steady_clock::now() + settings_.lock_wait;
     while (!claimTemporary()) waitBeforeTrying(deadline);
     // The owner first: a change of owner clears the set-id bits that the mode then puts back.

@@ -29,6 +29,10 @@ struct ReplacementSettings {
   std::function<void()> before_rename;
 };
 
+// Where the file of that name really lives, symbolic links followed as a rewrite follows them;
+// the name itself when it is no link or the links cannot be followed.
+std::string finalTargetOf(const std::string& path);
+
 // One rewrite of a file that other processes, users and machines may rewrite at the same time,
 // through the same name, a symbolic link or a network share. The file is replaced as a whole: a
 // fresh temporary file beside it is written, put on the disk and renamed over it, so the name

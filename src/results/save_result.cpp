@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "console/file_replacement.h"
+#include "console/paths.h"
+#include "console/terminal_text.h"
 #include "results/result_record.h"
 
 namespace nopeustesti {
@@ -125,6 +127,17 @@ std::string explanationOf(const Failure& failure, const std::string& target_path
   }
 }
 
+void closeChannelsOfASave(FileChannels& files) {
+  // After a failure what was written is of no use; a close that cannot write it out changes
+  // nothing.
+  for (const int channel : {kReadChannel, kWriteChannel}) {
+    try {
+      files.closeFile(channel);
+    } catch (const Failure&) {
+    }
+  }
+}
+
 // The two channels of one save, closed however it ends. After a failure what was written is of
 // no use, and a close that cannot write it out changes nothing.
 class SaveChannels {
@@ -158,17 +171,6 @@ void reportFailure(Console& console) {
 
 }  // namespace
 
-void closeChannelsOfASave(FileChannels& files) {
-  // After a failure what was written is of no use; a close that cannot write it out changes
-  // nothing.
-  for (const int channel : {kReadChannel, kWriteChannel}) {
-    try {
-      files.closeFile(channel);
-    } catch (const Failure&) {
-    }
-  }
-}
-
 SaveReport saveRecord(FileChannels& files, const ResultRecord& record) {
   SaveReport report;
   // Declared first, so that the channels are closed before the replacement removes its
@@ -196,16 +198,38 @@ SaveReport saveRecord(FileChannels& files, const ResultRecord& record) {
                        std::strerror(folder_sync_error) + ")";
     }
   } catch (const Failure& failure) {
+    // A save that never got the lock still names the file it was waiting for.
+    if (report.target_path.empty()) {
+      report.target_path = finalTargetOf(joinedPath(files.directory(), kResultsFileName));
+    }
     report.failure = failure.what();
     report.message = explanationOf(failure, report.target_path);
   }
   return report;
 }
 
+void tellAboutSave(const SaveReport& report, const std::string& directory,
+                   const std::string& shown_folder, std::FILE* err) {
+  if (!report.message.empty()) std::fprintf(err, "nopeustesti: %s\n", report.message.c_str());
+  if (report.saved) return;
+  // Paths under the folder the channels name are shown under the folder as the user named it.
+  const std::string channel_folder = joinedPath(directory, "");
+  const auto shown = [&](const std::string& path) {
+    const bool in_folder =
+        channel_folder.empty() ? !path.starts_with('/') : path.starts_with(channel_folder);
+    return in_folder ? joinedPath(shown_folder, path.substr(channel_folder.size())) : path;
+  };
+  std::string file = joinedPath(shown_folder, kResultsFileName);
+  const std::string target = shown(report.target_path);
+  if (!report.target_path.empty() && target != file) file += " (a link to " + target + ")";
+  std::fprintf(err, "nopeustesti: the result was not saved into %s: %s\n",
+               withControlBytesEscaped(file).c_str(), report.failure.c_str());
+}
+
 Screen saveResult(ProgramState& state) {
   Console& console = state.console;
   const SaveReport report = saveRecord(console.files(), {state.description, state.times});
-  if (!report.message.empty()) std::fprintf(stderr, "nopeustesti: %s\n", report.message.c_str());
+  tellAboutSave(report, console.files().directory(), state.shown_folder, stderr);
   if (report.saved) {
     reportSuccess(console);
   } else {

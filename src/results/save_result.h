@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "console/files.h"
@@ -23,8 +24,11 @@ struct SaveReport {
 // channels and leaves the folder as it found it.
 SaveReport saveRecord(FileChannels& files, const ResultRecord& record);
 
-// Closes both channels of a save that failed, whatever the closes report.
-void closeChannelsOfASave(FileChannels& files);
+// Tells on err what the screen's lines do not say: the explanation, and for a failed save the
+// results file and the reason. The file is named in shown_folder, the folder as the user gave
+// it (the channels call it directory), and where a link was followed its target follows.
+void tellAboutSave(const SaveReport& report, const std::string& directory,
+                   const std::string& shown_folder, std::FILE* err);
 
 // Saves the run's description and times into the results file at the place its total gives,
 // reports the outcome under the results screen and, after a key, leads to the comparison table.

@@ -2,11 +2,14 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "cli/measure_mode.h"
+#include "console/terminal_text.h"
 
 #ifndef NOPEUSTESTI_VERSION
 #error "NOPEUSTESTI_VERSION comes from the project version in CMakeLists.txt"
@@ -23,8 +26,11 @@ constexpr int kTableOption = 258;
 constexpr int kRunsOption = 259;
 constexpr int kJsonOption = 260;
 constexpr int kSaveOption = 261;
+constexpr int kLockWaitOption = 262;
 // More than anyone waits for; also keeps the count well inside an int.
 constexpr long kMaxRuns = 1'000'000;
+// An hour: a save that holds the file longer has hung.
+constexpr long long kMaxLockWaitSeconds = 3600;
 
 constexpr option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'C'},
@@ -34,6 +40,7 @@ constexpr option kLongOptions[] = {
     {"runs", required_argument, nullptr, kRunsOption},
     {"json", no_argument, nullptr, kJsonOption},
     {"save", required_argument, nullptr, kSaveOption},
+    {"lock-wait", required_argument, nullptr, kLockWaitOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -42,28 +49,72 @@ constexpr option kLongOptions[] = {
 // The leading ':' makes getopt_long report a missing argument as ':' and print nothing itself.
 constexpr const char* kShortOptions = ":C:hV";
 
+// An argument as a message names it.
+std::string quoted(std::string_view argument) {
+  return "'" + withControlBytesEscaped(argument) + "'";
+}
+
 UsageError unknownOption(int argc, char* argv[]) {
   // The element getopt_long stopped at; for a short option in a cluster (-xh) it is the
   // cluster, so the character is named instead.
   const char* argument = optind > 0 && optind <= argc ? argv[optind - 1] : "";
   const bool long_form = std::strncmp(argument, "--", 2) == 0;
   if (long_form && optopt != 0) {
-    return {"option '" + std::string{argument} + "' doesn't allow an argument"};
+    return {"option " + quoted(argument) + " doesn't allow an argument"};
   }
-  if (long_form || optopt == 0) return {"unrecognized option '" + std::string{argument} + "'"};
-  return {"invalid option -- '" + std::string(1, static_cast<char>(optopt)) + "'"};
+  if (long_form || optopt == 0) return {"unrecognized option " + quoted(argument)};
+  return {"invalid option -- " + quoted(std::string(1, static_cast<char>(optopt)))};
 }
 
-// A whole number from 1 to kMaxRuns, nothing else.
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool allDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), isDigit);
+}
+
+// A whole number from 1 to kMaxRuns in digits alone: strtol would also take blanks and a sign
+// before it.
 std::optional<int> runCount(const char* text) {
+  if (!isDigit(text[0])) return std::nullopt;
   char* end = nullptr;
   errno = 0;
   const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || text[0] == '+' || text[0] == '-' || value < 1 ||
-      value > kMaxRuns) {
+  if (errno != 0 || *end != '\0' || value < 1 || value > kMaxRuns) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+// Seconds in digits with an optional decimal part ("30", "0.5"), above 0 and at most
+// kMaxLockWaitSeconds, in whole milliseconds: a part of one counts as one, so that a wait
+// above 0 never becomes none. Counted in integers, so that "0.7" is 700 ms and not 701.
+std::optional<std::chrono::milliseconds> lockWait(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+  // allDigits also refuses blanks, signs, exponents and a second point.
+  if ((whole.empty() && fraction.empty()) || !allDigits(whole) || !allDigits(fraction)) {
     return std::nullopt;
   }
-  return static_cast<int>(value);
+  long long ms = 0;
+  for (const char c : whole) {
+    ms = ms * 10 + (c - '0');
+    if (ms > kMaxLockWaitSeconds) return std::nullopt;
+  }
+  ms *= 1000;
+  long long digit_ms = 100;
+  for (std::size_t i = 0; i < fraction.size(); ++i) {
+    if (i < 3) {
+      ms += (fraction[i] - '0') * digit_ms;
+      digit_ms /= 10;
+    } else if (fraction[i] != '0') {
+      ++ms;
+      break;
+    }
+  }
+  if (ms == 0 || ms > kMaxLockWaitSeconds * 1000) return std::nullopt;
+  return std::chrono::milliseconds(ms);
 }
 
 }  // namespace
@@ -99,8 +150,8 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
       case kRunsOption: {
         const std::optional<int> runs = runCount(optarg);
         if (!runs) {
-          return UsageError{"invalid number of runs '" + std::string{optarg} +
-                            "': a whole number from 1 to " + std::to_string(kMaxRuns)};
+          return UsageError{"invalid number of runs " + quoted(optarg) +
+                            ": a whole number from 1 to " + std::to_string(kMaxRuns)};
         }
         options.runs = *runs;
         runs_given = true;
@@ -112,6 +163,13 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
       case kSaveOption:
         save = optarg;
         break;
+      case kLockWaitOption:
+        options.lock_wait = lockWait(optarg);
+        if (!options.lock_wait) {
+          return UsageError{"invalid lock wait " + quoted(optarg) + ": seconds above 0, at most " +
+                            std::to_string(kMaxLockWaitSeconds) + " (such as 30 or 0.5)"};
+        }
+        break;
       case 'h':
         options.action = CommandAction::ShowHelp;
         return options;
@@ -119,16 +177,18 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
         options.action = CommandAction::ShowVersion;
         return options;
       case ':':
-        return UsageError{"option '" + std::string{argv[optind - 1]} + "' requires an argument"};
+        return UsageError{"option " + quoted(argv[optind - 1]) + " requires an argument"};
       default:
         return unknownOption(argc, argv);
     }
   }
-  if (optind < argc) return UsageError{"unexpected argument '" + std::string{argv[optind]} + "'"};
+  if (optind < argc) return UsageError{"unexpected argument " + quoted(argv[optind])};
   if (directory_given && data_home_given) {
     return UsageError{"--directory and --data-home cannot be used together"};
   }
   if (measure && table) return UsageError{"--measure and --table cannot be used together"};
+  // A listing saves nothing, so it has no lock to wait for.
+  if (table && options.lock_wait) return UsageError{"--lock-wait cannot be used with --table"};
   if (!measure && (runs_given || save != nullptr)) {
     return UsageError{std::string(runs_given ? "--runs" : "--save") + " needs --measure"};
   }
@@ -138,7 +198,7 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
     std::string why;
     options.save_description = descriptionFromCommandLine(save, &why);
     if (!options.save_description) {
-      return UsageError{"invalid description '" + std::string{save} + "': " + why};
+      return UsageError{"invalid description " + quoted(save) + ": " + why};
     }
   }
   if (measure) options.action = CommandAction::Measure;
@@ -150,7 +210,8 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
 
 std::string helpText() {
   return "Usage: nopeustesti [OPTION]...\n"
-         "  or:  nopeustesti --measure [--runs=N] [--json] [--save=DESCRIPTION] [-C DIR]\n"
+         "  or:  nopeustesti --measure [--runs=N] [--json] [--save=DESCRIPTION]\n"
+         "                            [--lock-wait=SECONDS] [-C DIR]\n"
          "  or:  nopeustesti --table [--json] [-C DIR]\n"
          "Measures how fast the computer does floating-point arithmetic, graphics drawing,\n"
          "program control and text output, in a 640 x 480 window. Saved results are kept in\n"
@@ -165,6 +226,9 @@ std::string helpText() {
          "                       (default: at least 5 counted and 2 seconds of work)\n"
          "      --save=DESCRIPTION  save the median run into the results file, as the\n"
          "                       window saves a run under a typed description\n"
+         "      --lock-wait=SECONDS  wait at most SECONDS (such as 30 or 0.5) for another\n"
+         "                       save to finish with the results file (default: 10 in the\n"
+         "                       window, 60 with --measure --save)\n"
          "      --table          print the saved results as the comparison table shows them\n"
          "      --json           with --measure or --table: print JSON instead\n"
          "  -h, --help           show this help and exit\n"

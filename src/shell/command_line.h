@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <variant>
@@ -29,10 +30,14 @@ struct CommandLineOptions {
   int runs = 0;                                 // --runs=N with --measure; 0 when not given
   bool json = false;                            // --json with --measure or --table
   std::optional<std::string> save_description;  // --save, as code page 437
+  // --lock-wait: how long a save waits for another one to finish with the results file;
+  // nothing when not given, and each mode keeps its own wait.
+  std::optional<std::chrono::milliseconds> lock_wait;
 };
 
 // An unknown option, a missing option argument, a stray argument or options that exclude each
-// other: one line naming the problem, without the program's name or the hint.
+// other: one line naming the problem, without the program's name or the hint. An argument it
+// quotes has its control bytes escaped, ready for a terminal.
 struct UsageError {
   std::string message;
 };

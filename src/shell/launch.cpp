@@ -5,10 +5,14 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "cli/measure_mode.h"
 #include "cli/table_listing.h"
+#include "console/paths.h"
+#include "console/terminal_text.h"
 #include "results/result_record.h"
+#include "shell/checked_output.h"
 #include "shell/command_line.h"
 #include "shell/results_folder.h"
 
@@ -18,22 +22,18 @@ namespace {
 
 constexpr int kExitUsage = 2;
 
-// $HOME, or the home folder of the user's account when it is not set.
+// $HOME, or the home folder of the user's account when it is not set at all. An empty HOME is
+// kept: it is no home, and the user is told so rather than sent elsewhere.
 const char* homeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return home;
+  if (const char* home = std::getenv("HOME")) return home;
   const passwd* account = getpwuid(getuid());
   return account != nullptr ? account->pw_dir : nullptr;
 }
 
-// A help or version text that could not be written (standard output closed or on a full disk)
-// is a failure, as in the GNU tools.
-int printed(const std::string& text, std::FILE* out) {
-  const bool written = std::fputs(text.c_str(), out) >= 0 && std::fflush(out) == 0;
-  return written ? EXIT_SUCCESS : EXIT_FAILURE;
-}
-
-std::optional<int> enterFolderOf(const CommandLineOptions& options, std::FILE* err) {
+// Makes the folder the options name the current directory; *shown_folder is set to the folder
+// as the user named it, for messages. The exit status when that fails.
+std::optional<int> enterFolderOf(const CommandLineOptions& options, std::FILE* err,
+                                 std::string* shown_folder) {
   std::string folder;
   switch (options.results_folder) {
     case ResultsFolder::Current:
@@ -44,7 +44,9 @@ std::optional<int> enterFolderOf(const CommandLineOptions& options, std::FILE* e
     case ResultsFolder::DataHome: {
       const auto data_home = dataHomeFolder(std::getenv("XDG_DATA_HOME"), homeFolder());
       if (!data_home) {
-        std::fprintf(err, "nopeustesti: cannot find the home folder for --data-home\n");
+        std::fprintf(err,
+                     "nopeustesti: cannot find the folder for --data-home: HOME must be an "
+                     "absolute path, or XDG_DATA_HOME one\n");
         return EXIT_FAILURE;
       }
       folder = *data_home;
@@ -53,57 +55,72 @@ std::optional<int> enterFolderOf(const CommandLineOptions& options, std::FILE* e
   }
   std::string error;
   if (!enterResultsFolder(folder, &error)) {
-    std::fprintf(err, "nopeustesti: %s\n", error.c_str());
+    std::fprintf(err, "nopeustesti: %s\n", withControlBytesEscaped(error).c_str());
     return EXIT_FAILURE;
   }
+  *shown_folder = folder;
   return std::nullopt;
 }
 
-// The results file as the user named it, for the messages of --table: in the folder of -C as
-// typed, in the data home, or as the bare name in the current folder.
-std::string shownResultsFile(const CommandLineOptions& options) {
-  std::string folder;
-  if (options.results_folder == ResultsFolder::Given) {
-    folder = options.directory;
-  } else if (options.results_folder == ResultsFolder::DataHome) {
-    folder = dataHomeFolder(std::getenv("XDG_DATA_HOME"), homeFolder()).value_or("");
+// Runs the mode that needs no window, printing on out; nothing for the window.
+std::optional<int> runWithoutWindow(const CommandLineOptions& options,
+                                    const std::string& shown_folder, std::FILE* out,
+                                    std::FILE* err) {
+  // Whether these reached standard output is told at the end, as for the modes' output.
+  if (options.action == CommandAction::ShowHelp || options.action == CommandAction::ShowVersion) {
+    std::fputs((options.action == CommandAction::ShowHelp ? helpText() : versionText()).c_str(),
+               out);
+    return EXIT_SUCCESS;
   }
-  if (!folder.empty() && folder.back() != '/') folder.push_back('/');
-  return folder + std::string(kResultsFileName);
+  if (options.action == CommandAction::Measure) {
+    return runMeasurement(measureRequestFor(options, shown_folder), out, err);
+  }
+  if (options.action == CommandAction::ShowTable) {
+    return printResultsTable(".", joinedPath(shown_folder, kResultsFileName),
+                             options.json ? ListingFormat::Json : ListingFormat::Text, out, err);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<int> prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err) {
+MeasureRequest measureRequestFor(const CommandLineOptions& options, std::string shown_folder) {
+  MeasureRequest request;
+  request.runs = options.runs;
+  request.json = options.json;
+  request.save_description = options.save_description;
+  request.shown_folder = std::move(shown_folder);
+  if (options.lock_wait) request.lock_wait = *options.lock_wait;
+  return request;
+}
+
+ProgramSettings programSettingsFor(const CommandLineOptions& options, std::string shown_folder) {
+  ProgramSettings settings;
+  settings.shown_folder = std::move(shown_folder);
+  settings.lock_wait = options.lock_wait;
+  return settings;
+}
+
+Launch prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err) {
   const ParsedCommandLine parsed = parseCommandLine(argc, argv);
   if (const auto* usage = std::get_if<UsageError>(&parsed)) {
     std::fprintf(err, "nopeustesti: %s\n%s\n", usage->message.c_str(), kUsageHint);
-    return kExitUsage;
+    return {kExitUsage, {}};
   }
   const auto& options = std::get<CommandLineOptions>(parsed);
-  switch (options.action) {
-    case CommandAction::ShowHelp:
-      return printed(helpText(), out);
-    case CommandAction::ShowVersion:
-      return printed(versionText(), out);
-    case CommandAction::OpenWindow:
-    case CommandAction::Measure:
-    case CommandAction::ShowTable:
-      break;
+  std::string shown_folder;
+  const bool prints_only =
+      options.action == CommandAction::ShowHelp || options.action == CommandAction::ShowVersion;
+  if (!prints_only) {
+    if (const auto status = enterFolderOf(options, err, &shown_folder)) return {status, {}};
   }
-  if (const auto status = enterFolderOf(options, err)) return status;
-  if (options.action == CommandAction::Measure) {
-    MeasureRequest request;
-    request.runs = options.runs;
-    request.json = options.json;
-    request.save_description = options.save_description;
-    return runMeasurement(request, out, err);
+  if (options.action == CommandAction::OpenWindow) {
+    return {std::nullopt, programSettingsFor(options, shown_folder)};
   }
-  if (options.action == CommandAction::ShowTable) {
-    return printResultsTable(".", shownResultsFile(options),
-                             options.json ? ListingFormat::Json : ListingFormat::Text, out, err);
-  }
-  return std::nullopt;
+  // Whatever a mode prints, a write error on standard output ends it with 1.
+  CheckedOutput output(out);
+  const std::optional<int> status = runWithoutWindow(options, shown_folder, output.stream(), err);
+  return {withOutputChecked(status.value_or(EXIT_SUCCESS), output, err), {}};
 }
 
 }  // namespace nopeustesti

@@ -2,15 +2,31 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
+
+#include "cli/measure_mode.h"
+#include "program_settings.h"
+#include "shell/command_line.h"
 
 namespace nopeustesti {
+
+// What the program does once the options are read.
+struct Launch {
+  std::optional<int> exit_status;  // it ends here, with this status
+  ProgramSettings program;         // otherwise the window opens, and its program runs so
+};
 
 // Acts on the command line before any window opens: prints the help or the version on out, or
 // a usage error with its hint on err, and otherwise makes the results folder the options name
 // the current directory; the measuring and table modes then run there without a window.
-// Returns the exit status when the program ends here (0 after help or version, 2 after a
-// usage error, 1 when the folder cannot be used, the mode's own status), nothing when the
-// window is to open.
-std::optional<int> prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err);
+// Ends with the exit status (0 after help or version, 2 after a usage error, 1 when the folder
+// cannot be used or standard output could not be written, the mode's own status), or with the
+// settings of the window's program.
+Launch prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err);
+
+// What the options ask of the measuring mode, with the results folder as the user named it
+// ("" for the current directory), and of the window's program.
+MeasureRequest measureRequestFor(const CommandLineOptions& options, std::string shown_folder);
+ProgramSettings programSettingsFor(const CommandLineOptions& options, std::string shown_folder);
 
 }  // namespace nopeustesti

@@ -19,9 +19,7 @@ bool givenAndAbsolute(const char* path) {
 
 std::optional<std::string> dataHomeFolder(const char* xdg_data_home, const char* home) {
   if (givenAndAbsolute(xdg_data_home)) return std::string{xdg_data_home} + "/nopeustesti";
-  if (home != nullptr && home[0] != '\0') {
-    return std::string{home} + "/.local/share/nopeustesti";
-  }
+  if (givenAndAbsolute(home)) return std::string{home} + "/.local/share/nopeustesti";
   return std::nullopt;
 }
 

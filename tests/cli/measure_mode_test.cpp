@@ -1,8 +1,10 @@
 #include "cli/measure_mode.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/captured_output.h"
+#include "support/held_lock.h"
 #include "support/results_file.h"
 #include "support/temp_dir.h"
 
@@ -130,6 +133,93 @@ TEST(Measurement, AFailedSaveIsExitStatusOneWithTheReason) {
   const Printed printed = measure(request);
   EXPECT_EQ(printed.status, 1);
   EXPECT_NE(printed.err.find("not saved"), std::string::npos) << printed.err;
+}
+
+// A record cut short in its total: the save gets as far as the copy and fails there, when it
+// knows the file it replaces.
+const std::string kCutRecord = "Kone\r\n 1 \r\n";
+
+struct ShownFileCase {
+  const char* name;
+  std::string shown_folder;  // as the user named it
+  // vekaro42.dat a link to this, "" for none; "{elsewhere}" is a folder of its own.
+  std::string link_target;
+  std::string results_file;  // how the message names the file
+};
+
+void PrintTo(const ShownFileCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::string withFolder(std::string text, const TempDir& elsewhere) {
+  const std::string name = "{elsewhere}";
+  const std::size_t at = text.find(name);
+  if (at != std::string::npos) text.replace(at, name.size(), elsewhere.path());
+  return text;
+}
+
+class FailedSaveMessage : public ::testing::TestWithParam<ShownFileCase> {};
+
+TEST_P(FailedSaveMessage, NamesTheResultsFileAsTheUserGaveIt) {
+  const ShownFileCase& c = GetParam();
+  TempDir dir;
+  TempDir elsewhere;
+  if (c.link_target.empty()) {
+    dir.write("vekaro42.dat", kCutRecord);
+  } else {
+    const std::filesystem::path target = withFolder(c.link_target, elsewhere);
+    const std::filesystem::path file =
+        target.is_absolute() ? target : std::filesystem::path(dir.path()) / target;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << kCutRecord;
+    std::filesystem::create_symlink(target, dir.file("vekaro42.dat"));
+  }
+  MeasureRequest request;
+  request.runs = 1;
+  request.directory = dir.path();
+  request.shown_folder = c.shown_folder;
+  request.save_description = "Mitattu";
+  const Printed printed = measure(request);
+  EXPECT_EQ(printed.status, 1);
+  EXPECT_EQ(printed.err, "nopeustesti: the result was not saved into " +
+                             withFolder(c.results_file, elsewhere) + ": end of file\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, FailedSaveMessage,
+    ::testing::Values(ShownFileCase{"currentDirectory", "", "", "vekaro42.dat"},
+                      ShownFileCase{"givenFolder", "/mnt/x", "", "/mnt/x/vekaro42.dat"},
+                      ShownFileCase{"givenFolderWithItsSlash", "tulokset/", "",
+                                    "tulokset/vekaro42.dat"},
+                      ShownFileCase{"linkInTheFolder", "/mnt/x", "other.dat",
+                                    "/mnt/x/vekaro42.dat (a link to /mnt/x/other.dat)"},
+                      ShownFileCase{"linkIntoASubfolder", "", "jaettu/other.dat",
+                                    "vekaro42.dat (a link to jaettu/other.dat)"},
+                      ShownFileCase{"absoluteLink", "tulokset", "{elsewhere}/other.dat",
+                                    "tulokset/vekaro42.dat (a link to {elsewhere}/other.dat)"},
+                      ShownFileCase{"controlBytesInTheFolder", "a\033]0;X\007", "",
+                                    "a\\033]0;X\\007/vekaro42.dat"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Measurement, ALockHeldLongerThanTheWaitFailsTheSaveNamingTheFile) {
+  TempDir dir;
+  const std::string results = numberedRecord(1000) + "\r\n";
+  dir.write("vekaro42.dat", results);
+  const HeldLock other_save(dir.file("vekaro42.dat"));
+  ASSERT_TRUE(other_save.held());
+  MeasureRequest request;
+  request.runs = 1;
+  request.directory = dir.path();
+  request.shown_folder = "/mnt/jaettu";
+  request.save_description = "Mitattu";
+  request.lock_wait = std::chrono::milliseconds(200);
+  const Printed printed = measure(request);
+  EXPECT_EQ(printed.status, 1);
+  EXPECT_EQ(printed.err,
+            "nopeustesti: the results file stayed locked by another save; try again\n"
+            "nopeustesti: the result was not saved into /mnt/jaettu/vekaro42.dat: file locked by "
+            "another save\n");
+  EXPECT_EQ(dir.read("vekaro42.dat"), results);
 }
 
 }  // namespace

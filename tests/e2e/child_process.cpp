@@ -43,6 +43,7 @@ std::vector<std::string> childEnvironment(
   if (out < 0 || err < 0) _exit(126);
   dup2(out, 1);
   dup2(err, 2);
+  if (options.close_stdout) close(1);
   const int null_in = open("/dev/null", O_RDONLY);
   if (null_in >= 0) dup2(null_in, 0);
   if (options.pass_fd_as_3 >= 0) {

@@ -16,6 +16,8 @@ struct ChildOptions {
   std::map<std::string, std::optional<std::string>> environment;
   std::string stdout_path = "/dev/null";
   std::string stderr_path = "/dev/null";
+  // Started with standard output closed, as by `program >&-`; stdout_path is then not used.
+  bool close_stdout = false;
   // A descriptor of the parent to hand to the child as descriptor 3 (-1: none).
   int pass_fd_as_3 = -1;
 };

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/child_process.h"
+#include "support/held_lock.h"
 #include "support/results_file.h"
 #include "support/temp_dir.h"
 
@@ -39,16 +43,21 @@ ChildOptions withoutDisplay(const testing::TempDir& run, const std::string& name
   return options;
 }
 
-Ran runProgram(const testing::TempDir& run, const std::vector<std::string>& arguments,
-               const std::string& name = "program") {
+Ran runWith(const testing::TempDir& run, const std::vector<std::string>& arguments,
+            const ChildOptions& options, const std::string& name) {
   std::vector<std::string> argv{NOPEUSTESTI_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  ChildProcess program{argv, withoutDisplay(run, name)};
+  ChildProcess program{argv, options};
   Ran ran;
   ran.status = program.waitForExit(kTimeout);
   ran.out = readWholeFile(run.file(name + ".out"));
   ran.err = readWholeFile(run.file(name + ".err"));
   return ran;
+}
+
+Ran runProgram(const testing::TempDir& run, const std::vector<std::string>& arguments,
+               const std::string& name = "program") {
+  return runWith(run, arguments, withoutDisplay(run, name), name);
 }
 
 // Whether jq finds the filter true of the JSON file.
@@ -173,6 +182,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  ""},
         ModeCase{"noRuns", {"--measure", "--runs=0"}, "", 2, "", "invalid number of runs", "", ""},
+        ModeCase{"runsAfterABlank",
+                 {"--measure", "--runs= 1"},
+                 "",
+                 2,
+                 "",
+                 "invalid number of runs ' 1'",
+                 "",
+                 ""},
+        ModeCase{"lockWaitWithTable",
+                 {"--table", "--lock-wait=5"},
+                 "",
+                 2,
+                 "",
+                 "--lock-wait cannot be used with --table",
+                 "",
+                 ""},
         ModeCase{"folderThatIsAFile",
                  {"--measure", "--runs=1", "--save=Kone", "-C", "tulokset/vekaro42.dat"},
                  kTwoRecords,
@@ -253,6 +278,152 @@ TEST(TerminalModesE2eTest, TableOfTheDataHomeNamesItsFolder) {
   EXPECT_EQ(
       readWholeFile(run.file("program.err")),
       "nopeustesti: no saved results: " + data_home + "/nopeustesti/vekaro42.dat does not exist\n");
+}
+
+// Standard output on a full disk, or closed: every mode that prints ends with 1 and says so as
+// the GNU tools do. A save asked for still happens.
+struct WriteErrorCase {
+  std::string name;
+  std::vector<std::string> arguments;
+  bool closed;        // standard output closed (>&-); otherwise on /dev/full
+  std::string saved;  // a description that must then be in the results file, "" for none
+};
+
+void PrintTo(const WriteErrorCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class WriteErrorE2eTest : public ::testing::TestWithParam<WriteErrorCase> {};
+
+TEST_P(WriteErrorE2eTest, EndsWithOneAndSaysSo) {
+  const WriteErrorCase& c = GetParam();
+  testing::TempDir run;
+  std::filesystem::create_directory(run.file("tulokset"));
+  run.write("tulokset/vekaro42.dat", kTwoRecords);
+  ChildOptions options = withoutDisplay(run, "program");
+  options.stdout_path = "/dev/full";
+  options.close_stdout = c.closed;
+  const Ran ran = runWith(run, c.arguments, options, "program");
+  ASSERT_TRUE(ran.status.has_value()) << "the program did not end";
+  EXPECT_EQ(*ran.status, 1);
+  EXPECT_EQ(ran.err, c.closed ? "nopeustesti: write error: Bad file descriptor\n"
+                              : "nopeustesti: write error: No space left on device\n");
+  const testing::ReadBack back = testing::readBack(run.file("tulokset"));
+  EXPECT_TRUE(back.endMarkerFound) << back.failure;
+  std::vector<std::string> expected{"Nopea", "Hidas"};
+  if (!c.saved.empty()) expected.insert(expected.begin(), c.saved);
+  std::vector<std::string> descriptions = back.descriptions;
+  std::sort(descriptions.begin(), descriptions.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(descriptions, expected);
+}
+
+std::vector<WriteErrorCase> writeErrorCases() {
+  const std::vector<std::pair<const char*, std::vector<std::string>>> lines{
+      {"Help", {"--help"}},
+      {"Version", {"--version"}},
+      {"Table", {"--table", "-C", "tulokset"}},
+      {"TableAsJson", {"--table", "--json", "-C", "tulokset"}},
+      {"Measure", {"--measure", "--runs=2"}},
+      {"MeasureAsJson", {"--measure", "--runs=2", "--json"}},
+      {"MeasureAndSave", {"--measure", "--runs=2", "--save=Mitattu", "-C", "tulokset"}},
+  };
+  std::vector<WriteErrorCase> cases;
+  for (const bool closed : {false, true}) {
+    for (const auto& [name, arguments] : lines) {
+      const bool saves = std::string(name) == "MeasureAndSave";
+      cases.push_back({std::string(name) + (closed ? "ToClosedOutput" : "ToFullDisk"), arguments,
+                       closed, saves ? "Mitattu" : ""});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, WriteErrorE2eTest, ::testing::ValuesIn(writeErrorCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// --data-home where HOME gives no folder: an error, and nothing is made under the directory the
+// program was started in.
+struct DataHomeCase {
+  const char* name;
+  std::map<std::string, std::optional<std::string>> environment;  // "{tmp}" the test's folder
+  int status;
+  std::string stderr_has;
+  std::string folder;  // made for the results file, under {tmp}; "" for none
+};
+
+void PrintTo(const DataHomeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DataHomeE2eTest : public ::testing::TestWithParam<DataHomeCase> {};
+
+const std::string kNoHome =
+    "nopeustesti: cannot find the folder for --data-home: HOME must be an absolute path, or "
+    "XDG_DATA_HOME one\n";
+
+TEST_P(DataHomeE2eTest, NeedsAnAbsoluteHome) {
+  const DataHomeCase& c = GetParam();
+  testing::TempDir run;
+  std::filesystem::create_directory(run.file("work"));
+  ChildOptions options = withoutDisplay(run, "program");
+  options.working_directory = run.file("work");
+  for (const auto& [name, value] : c.environment) {
+    std::optional<std::string> expanded = value;
+    if (expanded && expanded->starts_with("{tmp}")) expanded->replace(0, 5, run.path());
+    options.environment[name] = expanded;
+  }
+  const Ran ran = runWith(run, {"--table", "--data-home"}, options, "program");
+  ASSERT_TRUE(ran.status.has_value()) << "the program did not end";
+  EXPECT_EQ(*ran.status, c.status) << ran.err;
+  EXPECT_NE(ran.err.find(c.stderr_has), std::string::npos) << ran.err;
+  EXPECT_TRUE(std::filesystem::is_empty(run.file("work"))) << "made a folder where it started";
+  if (!c.folder.empty()) {
+    EXPECT_TRUE(std::filesystem::is_directory(run.file(c.folder)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, DataHomeE2eTest,
+    ::testing::Values(
+        DataHomeCase{"emptyHome", {{"HOME", ""}, {"XDG_DATA_HOME", std::nullopt}}, 1, kNoHome, ""},
+        DataHomeCase{
+            "relativeHome", {{"HOME", "koti"}, {"XDG_DATA_HOME", std::nullopt}}, 1, kNoHome, ""},
+        DataHomeCase{"relativeHomeAndXdgDataHome",
+                     {{"HOME", "koti"}, {"XDG_DATA_HOME", "data"}},
+                     1,
+                     kNoHome,
+                     ""},
+        DataHomeCase{"relativeHomeWithAnAbsoluteXdgDataHome",
+                     {{"HOME", "koti"}, {"XDG_DATA_HOME", "{tmp}/data"}},
+                     0,
+                     "no saved results",
+                     "data/nopeustesti"},
+        DataHomeCase{"absoluteHome",
+                     {{"HOME", "{tmp}/koti"}, {"XDG_DATA_HOME", std::nullopt}},
+                     0,
+                     "no saved results",
+                     "koti/.local/share/nopeustesti"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Another machine's save holds the shared file longer than --lock-wait: the save fails and the
+// message names the file as the line named its folder.
+TEST(TerminalModesE2eTest, ALockHeldLongerThanTheWaitFailsTheSave) {
+  testing::TempDir run;
+  std::filesystem::create_directory(run.file("tulokset"));
+  run.write("tulokset/vekaro42.dat", kTwoRecords);
+  const testing::HeldLock other_save(run.file("tulokset/vekaro42.dat"));
+  ASSERT_TRUE(other_save.held());
+  const Ran ran = runProgram(
+      run, {"--measure", "--runs=1", "--save=Kone", "--lock-wait=0.2", "-C", "tulokset"});
+  ASSERT_TRUE(ran.status.has_value()) << "the program did not end";
+  EXPECT_EQ(*ran.status, 1);
+  EXPECT_NE(ran.out.find("Koko testi"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.err.find("nopeustesti: the result was not saved into tulokset/vekaro42.dat: file "
+                         "locked by another save\n"),
+            std::string::npos)
+      << ran.err;
+  EXPECT_EQ(run.read("tulokset/vekaro42.dat"), kTwoRecords);
 }
 
 // Eight machines measuring into one shared folder at the same moment.

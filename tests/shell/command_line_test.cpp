@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -107,6 +109,104 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--data-home", "--directory=x"},
                   "--directory and --data-home cannot be used together"}));
 
+const std::string kRunsRule = ": a whole number from 1 to 1000000";
+const std::string kLockWaitRule = ": seconds above 0, at most 3600 (such as 30 or 0.5)";
+
+UsageCase badRuns(const std::string& runs, const std::string& shown) {
+  return {{"--measure", "--runs=" + runs}, "invalid number of runs '" + shown + "'" + kRunsRule};
+}
+
+UsageCase badLockWait(const std::string& seconds, const std::string& shown) {
+  return {{"--measure", "--lock-wait=" + seconds},
+          "invalid lock wait '" + shown + "'" + kLockWaitRule};
+}
+
+// strtol and strtod would skip the blanks and take the sign, the exponent or "inf".
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, CommandLineUsageErrorTest,
+    ::testing::Values(
+        badRuns(" 1", " 1"), badRuns("\t1", "\\0111"), badRuns("1 ", "1 "),
+        badRuns("\n1", "\\0121"), badRuns("+1", "+1"), badRuns("-1", "-1"), badRuns("", ""),
+        badRuns("0", "0"), badRuns("1000001", "1000001"),
+        badRuns("99999999999999999999", "99999999999999999999"), badRuns("1x", "1x"),
+        badRuns("0x10", "0x10"), badLockWait(" 1", " 1"), badLockWait("\t1", "\\0111"),
+        badLockWait("1 ", "1 "), badLockWait("+1", "+1"), badLockWait("-1", "-1"),
+        badLockWait("0", "0"), badLockWait("0.000", "0.000"), badLockWait(".", "."),
+        badLockWait("", ""), badLockWait("3601", "3601"), badLockWait("3600.001", "3600.001"),
+        badLockWait("99999999999999999999", "99999999999999999999"), badLockWait("1e3", "1e3"),
+        badLockWait("inf", "inf"), badLockWait("nan", "nan"), badLockWait("0x10", "0x10"),
+        badLockWait("1.2.3", "1.2.3"), badLockWait("1,5", "1,5"),
+        UsageCase{{"--lock-wait"}, "option '--lock-wait' requires an argument"},
+        UsageCase{{"--table", "--lock-wait=1"}, "--lock-wait cannot be used with --table"},
+        UsageCase{{"--lock-wait=1", "--table", "--json"},
+                  "--lock-wait cannot be used with --table"}));
+
+// Control bytes of an argument a message quotes reach the terminal escaped; UTF-8 letters do
+// not.
+INSTANTIATE_TEST_SUITE_P(
+    Escapes, CommandLineUsageErrorTest,
+    ::testing::Values(
+        UsageCase{{"--bo\033g"}, "unrecognized option '--bo\\033g'"},
+        UsageCase{{"-\033"}, "invalid option -- '\\033'"},
+        UsageCase{{"--data-home=\a"}, "option '--data-home=\\007' doesn't allow an argument"},
+        UsageCase{{"tulo\rkset"}, "unexpected argument 'tulo\\015kset'"},
+        UsageCase{{"Ty\xc3\xb6\x7f"}, "unexpected argument 'Ty\xc3\xb6\\177'"},
+        UsageCase{{"--measure", "--save=\033]0;X\a"},
+                  "invalid description '\\033]0;X\\007': it holds a character that code page "
+                  "437 lacks, or a control character"},
+        UsageCase{{"--measure", "--save=Ty\xc3\xb6.kone"},
+                  "invalid description 'Ty\xc3\xb6.kone': it must not hold , . : ; or "
+                  "characters the description entry does not take"},
+        badRuns("\0331", "\\0331"), badLockWait("\x7f", "\\177")));
+
+struct NumbersCase {
+  std::vector<std::string> arguments;
+  CommandAction action;
+  int runs;
+  std::optional<std::chrono::milliseconds> lock_wait;
+};
+
+void PrintTo(const NumbersCase& c, std::ostream* os) {
+  printArguments(c.arguments, os);
+}
+
+class CommandLineNumbersTest : public ::testing::TestWithParam<NumbersCase> {};
+
+TEST_P(CommandLineNumbersTest, AreTaken) {
+  const NumbersCase& c = GetParam();
+  const ParsedCommandLine parsed = parse(c.arguments);
+  const auto* usage = std::get_if<UsageError>(&parsed);
+  ASSERT_EQ(usage, nullptr) << usage->message;
+  const auto& options = std::get<CommandLineOptions>(parsed);
+  EXPECT_EQ(options.action, c.action);
+  EXPECT_EQ(options.runs, c.runs);
+  EXPECT_EQ(options.lock_wait, c.lock_wait);
+}
+
+using std::chrono::milliseconds;
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLineNumbersTest,
+    ::testing::Values(
+        NumbersCase{{"--measure"}, A::Measure, 0, std::nullopt},
+        NumbersCase{{"--measure", "--runs=1"}, A::Measure, 1, std::nullopt},
+        NumbersCase{{"--measure", "--runs=007"}, A::Measure, 7, std::nullopt},
+        NumbersCase{{"--measure", "--runs=1000000"}, A::Measure, 1'000'000, std::nullopt},
+        NumbersCase{{"--measure", "--save=K", "--lock-wait=0.5"}, A::Measure, 0, milliseconds(500)},
+        NumbersCase{{"--lock-wait=30"}, A::OpenWindow, 0, milliseconds(30'000)},
+        NumbersCase{{"--lock-wait", "2"}, A::OpenWindow, 0, milliseconds(2'000)},
+        NumbersCase{{"--lock-wait=.5"}, A::OpenWindow, 0, milliseconds(500)},
+        NumbersCase{{"--lock-wait=5."}, A::OpenWindow, 0, milliseconds(5'000)},
+        // In whole milliseconds without a floating-point error: 0.7 is not 700.0000000000001.
+        NumbersCase{{"--lock-wait=0.7"}, A::OpenWindow, 0, milliseconds(700)},
+        NumbersCase{{"--lock-wait=1.001"}, A::OpenWindow, 0, milliseconds(1'001)},
+        // A part of a millisecond counts as one, so that a wait above 0 is never none.
+        NumbersCase{{"--lock-wait=1.0015"}, A::OpenWindow, 0, milliseconds(1'002)},
+        NumbersCase{{"--lock-wait=0.0001"}, A::OpenWindow, 0, milliseconds(1)},
+        NumbersCase{{"--lock-wait=3600"}, A::OpenWindow, 0, milliseconds(3'600'000)},
+        NumbersCase{{"--lock-wait=0003600.000"}, A::OpenWindow, 0, milliseconds(3'600'000)},
+        NumbersCase{{"--lock-wait=1", "--lock-wait=2"}, A::OpenWindow, 0, milliseconds(2'000)}));
+
 TEST(CommandLineTest, ASecondParseStartsAfresh) {
   // getopt keeps its place in static state; a parse must not inherit the last one's.
   ASSERT_TRUE(std::holds_alternative<UsageError>(parse({"-C"})));
@@ -122,7 +222,8 @@ TEST(CommandLineTest, VersionNamesTheProgramAndTheProjectVersion) {
 TEST(CommandLineTest, HelpNamesEveryOption) {
   const std::string help = helpText();
   EXPECT_EQ(help.rfind("Usage: nopeustesti [OPTION]...\n", 0), 0u) << help;
-  for (const char* option : {"-C, --directory=DIR", "--data-home", "-h, --help", "-V, --version"}) {
+  for (const char* option : {"-C, --directory=DIR", "--data-home", "--lock-wait=SECONDS",
+                             "-h, --help", "-V, --version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }

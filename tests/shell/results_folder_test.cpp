@@ -28,14 +28,19 @@ TEST_P(DataHomeFolderTest, Is) {
 
 INSTANTIATE_TEST_SUITE_P(
     Environments, DataHomeFolderTest,
-    ::testing::Values(DataHomeCase{"/srv/data", "/home/u", "/srv/data/nopeustesti"},
-                      DataHomeCase{nullptr, "/home/u", "/home/u/.local/share/nopeustesti"},
-                      DataHomeCase{"", "/home/u", "/home/u/.local/share/nopeustesti"},
-                      // A relative XDG_DATA_HOME is invalid and to be ignored.
-                      DataHomeCase{"data", "/home/u", "/home/u/.local/share/nopeustesti"},
-                      DataHomeCase{"/srv/data", nullptr, "/srv/data/nopeustesti"},
-                      DataHomeCase{nullptr, nullptr, std::nullopt},
-                      DataHomeCase{"relative", "", std::nullopt}));
+    ::testing::Values(
+        DataHomeCase{"/srv/data", "/home/u", "/srv/data/nopeustesti"},
+        DataHomeCase{nullptr, "/home/u", "/home/u/.local/share/nopeustesti"},
+        DataHomeCase{"", "/home/u", "/home/u/.local/share/nopeustesti"},
+        // A relative XDG_DATA_HOME is invalid and to be ignored.
+        DataHomeCase{"data", "/home/u", "/home/u/.local/share/nopeustesti"},
+        DataHomeCase{"/srv/data", nullptr, "/srv/data/nopeustesti"},
+        DataHomeCase{nullptr, nullptr, std::nullopt}, DataHomeCase{"relative", "", std::nullopt},
+        // A home that is empty or relative would put the folder under wherever
+        // the program was started.
+        DataHomeCase{nullptr, "", std::nullopt}, DataHomeCase{nullptr, "home/u", std::nullopt},
+        DataHomeCase{"", "./home", std::nullopt}, DataHomeCase{"data", "~/koti", std::nullopt},
+        DataHomeCase{"/srv/data", "home/u", "/srv/data/nopeustesti"}));
 
 // Each test goes back to the directory it started in: the others name files relative to it.
 class EnterResultsFolderTest : public ::testing::Test {

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace nopeustesti {
+
+// The name inside the folder: "folder/name", without doubling a "/" that ends the folder; the
+// bare name when the folder is "".
+std::string joinedPath(const std::string& folder, std::string_view name);
+
+}  // namespace nopeustesti
