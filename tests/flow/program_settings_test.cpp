@@ -1,5 +1,7 @@
 // What the options set in the window's program, and a close of the window while a save waits
 // for another save to finish with the results file.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -90,6 +92,29 @@ TEST(CloseDuringTheLockWait, EndsTheProgramAtOnceWithNothingSaved) {
             kNotSavedMessage);
   EXPECT_EQ(dir.read("vekaro42.dat"), results);
   EXPECT_FALSE(dir.exists("valiaik.tmp"));
+}
+
+// A failed save in the window names the results file in the folder as the user gave it, with
+// the file a link leads to, and the reason.
+TEST(SaveFailureInTheWindow, NamesTheFileAsTheUserGaveItAndWhy) {
+  TempDir dir;
+  dir.write("jaettu.dat", resultsFileBytes(koneRecords(1)));
+  ASSERT_EQ(::symlink("jaettu.dat", dir.file("vekaro42.dat").c_str()), 0);
+  const HeldLock other_save(dir.file("jaettu.dat"));
+  ASSERT_TRUE(other_save.held());
+
+  // Run, save as "A", the key after the failure lines, then Esc twice in the restart menu.
+  HeadlessPlatform platform({kEnter, kUntilIdle, "k", "A", kEnter, kUntilIdle, "x", kEsc, kEsc});
+  Program program(platform, ProgramSettings{dir.path(), 50ms, "/mnt/jaettu"});
+  ::testing::internal::CaptureStderr();
+  int status = -1;
+  EXPECT_NO_THROW(status = program.run());
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(told,
+            "nopeustesti: the results file stayed locked by another save; try again\n"
+            "nopeustesti: the result was not saved into /mnt/jaettu/vekaro42.dat (a link to "
+            "/mnt/jaettu/jaettu.dat): file locked by another save\n");
 }
 
 }  // namespace
