@@ -13,7 +13,7 @@
 #include "console/console.h"
 #include "phase_floor.h"
 #include "platform/headless/headless_platform.h"
-#include "program_state.h"
+#include "run_data/program_state.h"
 
 // Each phase of a run, timed as the program runs it (its phase screen, then its workload, on the
 // program's console with a platform that shows nothing and never has a key), beside the floor
@@ -46,7 +46,7 @@ class Program {
     kWorkloads[phase - 1](console());
   }
   // False if the run did not reach the results screen.
-  bool run() { return runBenchmark(*state_) == Screen::Results; }
+  bool run() { return runBenchmark(state_->console, state_->stamps) == Screen::Results; }
 
  private:
   HeadlessPlatform platform_ = HeadlessPlatform::silent();

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "program_state.h"
+#include "run_data/program_state.h"
 #include "results/comparison_table.h"
 #include "results/save_result.h"
 

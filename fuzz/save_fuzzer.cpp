@@ -8,8 +8,8 @@
 #include "console/failure.h"
 #include "fuzz_files.h"
 #include "platform/headless/headless_platform.h"
-#include "program_state.h"
-#include "results/result_record.h"
+#include "run_data/program_state.h"
+#include "run_data/result_record.h"
 #include "results/save_result.h"
 
 namespace {

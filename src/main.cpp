@@ -5,8 +5,8 @@
 #include "platform/sdl/program_thread.h"
 #include "platform/sdl/sdl_platform.h"
 #include "program.h"
-#include "shell/launch.h"
-#include "shell/standard_descriptors.h"
+#include "launch/launch.h"
+#include "launch/standard_descriptors.h"
 
 int main(int argc, char* argv[]) {
   // A file-size limit must show as a failed save (disk full), not kill the program.

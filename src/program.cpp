@@ -33,7 +33,7 @@ Screen Program::show(Screen screen) {
     case Screen::RestartMenu:
       return restartMenu(state_);
     case Screen::Run:
-      return runBenchmark(state_);
+      return runBenchmark(state_.console, state_.stamps);
     case Screen::Results:
       return showResults(state_);
     case Screen::Save:

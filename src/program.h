@@ -4,8 +4,8 @@
 
 #include "console/platform.h"
 #include "program_settings.h"
-#include "program_state.h"
-#include "screen.h"
+#include "run_data/program_state.h"
+#include "run_data/screen.h"
 
 namespace nopeustesti {
 

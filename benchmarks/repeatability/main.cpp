@@ -17,8 +17,8 @@
 #include "bench/run_benchmark.h"
 #include "platform/sdl/program_thread.h"
 #include "platform/sdl/sdl_platform.h"
-#include "program_state.h"
-#include "results/phase_times.h"
+#include "run_data/program_state.h"
+#include "run_data/phase_times.h"
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         for (int run = 1; run <= runs; ++run) {
           std::this_thread::sleep_for(std::chrono::milliseconds{pause_ms});
           const auto start = std::chrono::steady_clock::now();
-          if (nopeustesti::runBenchmark(state) != nopeustesti::Screen::Results) return 1;
+          if (nopeustesti::runBenchmark(state.console, state.stamps) != nopeustesti::Screen::Results) return 1;
           const auto end = std::chrono::steady_clock::now();
           const nopeustesti::PhaseTimes times = nopeustesti::computePhaseTimes(state.stamps);
           totals.push_back(times.total());

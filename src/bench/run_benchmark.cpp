@@ -8,12 +8,10 @@
 
 namespace nopeustesti {
 
-Screen runBenchmark(ProgramState& state) {
+Screen runBenchmark(Console& console, RunStamps& stamps) {
   using Workload = void (*)(Console&);
   static constexpr std::array<Workload, kPhaseCount> kWorkloads{arithmeticPhase, graphicsPhase,
                                                                 executionPhase, textPhase};
-  Console& console = state.console;
-  RunStamps& stamps = state.stamps;
   try {
     stamps.runStart() = console.secondsSinceMidnight();
     for (int phase = 1; phase <= kPhaseCount; ++phase) {

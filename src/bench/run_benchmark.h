@@ -1,12 +1,14 @@
 #pragma once
 
-#include "program_state.h"
-#include "screen.h"
+#include "console/console.h"
+#include "run_data/run_stamps.h"
+#include "run_data/screen.h"
 
 namespace nopeustesti {
 
-// One benchmark run: the clock readings and the four phases, each on its own screen. Leads to
-// the results screen, or to the comparison table when Esc abandons the run.
-Screen runBenchmark(ProgramState& state);
+// One benchmark run on the console: the clock readings into stamps and the four phases, each on
+// its own screen. Leads to the results screen, or to the comparison table when Esc abandons the
+// run. It needs nothing else of the program, so the measuring mode runs it alone.
+Screen runBenchmark(Console& console, RunStamps& stamps);
 
 }  // namespace nopeustesti

@@ -19,10 +19,9 @@
 #include "console/terminal_text.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/monotonic_clock.h"
-#include "program_state.h"
-#include "results/phase_times.h"
-#include "results/results_screen.h"
-#include "results/save_result.h"
+#include "run_data/phase_names.h"
+#include "run_data/phase_times.h"
+#include "run_data/record_save.h"
 
 namespace nopeustesti {
 
@@ -34,9 +33,10 @@ constexpr double kMinWorkSeconds = 2.0;
 constexpr int kMaxAutomaticRuns = 100000;
 constexpr double kSpreadWarningPercent = 5.0;
 
-constexpr std::array<const char*, kPhaseCount + 1> kNames{
-    "Vaihe 1: Laskutoimituksia", "Vaihe 2: Grafiikanpiirto", "Vaihe 3: Ohjelmansuoritus",
-    "Vaihe 4: Tekstinkirjoitus", "Koko testi"};
+// Figure k: phases 1 to 4, then the whole run.
+std::string nameOfFigure(int k) {
+  return std::string(k < kPhaseCount ? kPhaseNames[k] : kWholeRunName);
+}
 
 // One run: the monotonic clock at each of its five readings, and the times it shows.
 struct MeasuredRun {
@@ -57,28 +57,29 @@ struct MeasuredRun {
 // window, with nothing shown and no key ever pressed.
 class Measurer {
  public:
-  explicit Measurer(const std::string& directory) : state_(platform_, directory) {
+  explicit Measurer(const std::string& directory) : console_(platform_, directory) {
     platform_.setSilent(true);
     platform_.useSystemClock();
     platform_.setClockObserver([this] { readings_.push_back(monotonicNs()); });
-    state_.console.enterGraphicsMode();
+    console_.enterGraphicsMode();
   }
 
   MeasuredRun run() {
     readings_.clear();
-    runBenchmark(state_);
+    runBenchmark(console_, stamps_);
     MeasuredRun measured;
     // Exactly five readings: the run reads the clock nowhere else.
     std::copy_n(readings_.begin(), measured.readings_ns.size(), measured.readings_ns.begin());
-    measured.classic = computePhaseTimes(state_.stamps);
+    measured.classic = computePhaseTimes(stamps_);
     return measured;
   }
 
-  FileChannels& files() { return state_.console.files(); }
+  FileChannels& files() { return console_.files(); }
 
  private:
   HeadlessPlatform platform_;
-  ProgramState state_;
+  Console console_;
+  RunStamps stamps_;
   std::vector<std::uint64_t> readings_;
 };
 
@@ -179,7 +180,7 @@ void printTable(const Measurement& measurement, const MachineContext& context, s
   std::fprintf(out, "%-26s %12s %12s %12s %9s\n", "", "mediaani", "pienin", "suurin", "hajonta");
   for (int k = 0; k <= kPhaseCount; ++k) {
     const Summary summary = summaryOf(measurement.counted, k);
-    std::fprintf(out, "%-26s %12.3f %12.3f %12.3f %7.2f %%\n", kNames[k], summary.median,
+    std::fprintf(out, "%-26s %12.3f %12.3f %12.3f %7.2f %%\n", nameOfFigure(k).c_str(), summary.median,
                  summary.minimum, summary.maximum, summary.spread_percent);
   }
   if (measurement.warmup) {
@@ -241,10 +242,10 @@ void printJson(const Measurement& measurement, const MachineContext& context, st
   json += ",\n  \"phases\": [";
   for (int k = 0; k < kPhaseCount; ++k) {
     json += std::string(k == 0 ? "" : ",") + "\n    {\"phase\": " + std::to_string(k + 1) +
-            ", \"name\": " + jsonString(kNames[k]) + ", " + jsonSummary(measurement.counted, k) +
+            ", \"name\": " + jsonString(nameOfFigure(k)) + ", " + jsonSummary(measurement.counted, k) +
             "}";
   }
-  json += "\n  ],\n  \"total\": {\"name\": " + jsonString(kNames[kPhaseCount]) + ", " +
+  json += "\n  ],\n  \"total\": {\"name\": " + jsonString(nameOfFigure(kPhaseCount)) + ", " +
           jsonSummary(measurement.counted, kPhaseCount) + "}";
   const PhaseTimes& classic = medianRun(measurement.counted).classic;
   json += ",\n  \"classic\": {";
@@ -262,25 +263,6 @@ void printJson(const Measurement& measurement, const MachineContext& context, st
 }
 
 }  // namespace
-
-std::optional<std::string> descriptionFromCommandLine(std::string_view utf8, std::string* why) {
-  const std::optional<std::string> cp437 = cp437FromUtf8Exactly(utf8);
-  if (!cp437) {
-    *why = "it holds a character that code page 437 lacks, or a control character";
-    return std::nullopt;
-  }
-  if (cp437->empty() || cp437->size() > kMaxDescriptionLength) {
-    *why = "it must be 1 to 20 characters long";
-    return std::nullopt;
-  }
-  for (const char c : *cp437) {
-    if (!descriptionEntryTakes(static_cast<unsigned char>(c))) {
-      *why = "it must not hold , . : ; or characters the description entry does not take";
-      return std::nullopt;
-    }
-  }
-  return cp437;
-}
 
 int runMeasurement(const MeasureRequest& request, std::FILE* out, std::FILE* err) {
   const MachineContext context = readMachineContext();

@@ -21,11 +21,6 @@ struct MeasureRequest {
   std::chrono::milliseconds lock_wait{60'000};
 };
 
-// The description typed on a command line (UTF-8) as the description entry would take it:
-// 1 to 20 characters of code page 437, none of them a control character or one of , . : ;
-// Nothing, with *why set, when the entry would refuse it.
-std::optional<std::string> descriptionFromCommandLine(std::string_view utf8, std::string* why);
-
 // Runs the real benchmark run again and again without a window, timed with a monotonic
 // nanosecond clock at the points where the interactive run reads the time of day, and prints
 // each phase's median, minimum, maximum and spread with the machine's context (or JSON).

@@ -11,8 +11,9 @@
 #include "console/failure.h"
 #include "console/files.h"
 #include "console/number_format.h"
-#include "results/result_record.h"
-#include "results/table_figures.h"
+#include "run_data/phase_names.h"
+#include "run_data/result_record.h"
+#include "run_data/table_figures.h"
 
 namespace nopeustesti {
 
@@ -174,10 +175,12 @@ int printResultsTable(const std::string& directory, const std::string& shown_pat
   if (format == ListingFormat::Json) {
     std::fputs(printed == 0 ? "]\n" : "\n]\n", out);
   } else {
-    std::fputs(
-        "(Vaihe 1: Laskutoimituksia, Vaihe 2: Grafiikanpiirto, Vaihe 3: Ohjelmansuoritus, "
-        "Vaihe 4: Tekstinkirjoitus)\n",
-        out);
+    std::string legend = "(";
+    for (int phase = 1; phase <= kPhaseCount; ++phase) {
+      legend += kPhaseNames[phase - 1];
+      legend += phase == kPhaseCount ? ")\n" : ", ";
+    }
+    std::fputs(legend.c_str(), out);
   }
   const int status = reportOutcome(first, missing, shown_path, err);
   // The listing reads such a last line as it stands, but a save refuses the file, since a total

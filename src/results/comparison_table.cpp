@@ -8,14 +8,15 @@
 #include "console/keys.h"
 #include "console/placed_text.h"
 
-#include "results/result_record.h"
-#include "results/table_figures.h"
+#include "run_data/phase_names.h"
+#include "run_data/result_record.h"
+#include "run_data/table_figures.h"
 
 namespace nopeustesti {
 
 namespace {
 
-constexpr std::array<PlacedText, 12> kTableTexts{{
+constexpr std::array<PlacedText, 8> kTableTexts{{
     {3, 1, "Koneen nimi"},
     {3, 22, "Vaihe1"},
     {3, 30, "Vaihe2"},
@@ -24,10 +25,6 @@ constexpr std::array<PlacedText, 12> kTableTexts{{
     {3, 54, "Koko testi"},
     {3, 67, "Nopeussuhde"},
     {4, 1, "------------------------------------------------------------------------------"},
-    {22, 50, "(Vaihe 1: Laskutoimituksia"},
-    {23, 50, " Vaihe 2: Grafiikanpiirto"},
-    {24, 50, " Vaihe 3: Ohjelmansuoritus"},
-    {25, 50, " Vaihe 4: Tekstinkirjoitus)"},
 }};
 
 constexpr int kBarLeftPx = 530;
@@ -37,6 +34,15 @@ void drawFixedTexts(Console& console) {
   console.setColor(10);
   console.printText("Tallennettujen tulosten vertailutaulukko:", LineEnd::Yes);
   printPlacedTexts(console, kTableTexts);
+  // The legend under the rows: the phases' names from row 22, column 50, together one
+  // parenthesis that explains the headings "Vaihe1" to "Vaihe4".
+  for (int phase = 1; phase <= kPhaseCount; ++phase) {
+    std::string line(phase == 1 ? "(" : " ");
+    line += kPhaseNames[phase - 1];
+    if (phase == kPhaseCount) line += ')';
+    console.locate(21 + phase, 50);
+    console.printText(line, LineEnd::Yes);
+  }
 }
 
 // Row j of the page, from a record read whole; with a bar only when the record has a speed

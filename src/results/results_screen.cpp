@@ -1,5 +1,7 @@
 #include "results/results_screen.h"
 
+#include "run_data/description_rule.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -7,7 +9,7 @@
 #include <utility>
 
 #include "console/keys.h"
-#include "results/phase_times.h"
+#include "run_data/phase_times.h"
 
 namespace nopeustesti {
 
@@ -62,11 +64,6 @@ std::optional<std::string> enterDescription(Console& console) {
 }
 
 }  // namespace
-
-bool descriptionEntryTakes(unsigned char byte) {
-  if (byte == ',' || byte == '.' || byte == ':' || byte == ';') return false;
-  return byte >= ' ' && byte < 0xA6;
-}
 
 Screen showResults(ProgramState& state) {
   Console& console = state.console;

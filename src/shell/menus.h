@@ -1,7 +1,7 @@
 #pragma once
 
-#include "program_state.h"
-#include "screen.h"
+#include "run_data/program_state.h"
+#include "run_data/screen.h"
 
 namespace nopeustesti {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/files.h"
-#include "results/result_record.h"
+#include "run_data/result_record.h"
 #include "support/expected_screens.h"
 #include "support/program_run.h"
 #include "support/screen_reader.h"

@@ -6,7 +6,7 @@
 
 #include "console/keys.h"
 #include "platform/headless/headless_platform.h"
-#include "program_state.h"
+#include "run_data/program_state.h"
 #include "results/results_screen.h"
 #include "support/expected_screens.h"
 #include "support/screen_reader.h"

@@ -22,7 +22,7 @@
 
 #include "console/keys.h"
 #include "platform/headless/headless_platform.h"
-#include "program_state.h"
+#include "run_data/program_state.h"
 #include "results/save_result.h"
 #include "support/expected_screens.h"
 #include "support/results_file.h"

@@ -18,7 +18,7 @@
 
 #include "console/keys.h"
 #include "platform/headless/headless_platform.h"
-#include "program_state.h"
+#include "run_data/program_state.h"
 #include "results/comparison_table.h"
 #include "results/save_result.h"
 #include "support/expected_screens.h"

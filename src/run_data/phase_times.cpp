@@ -1,4 +1,4 @@
-#include "results/phase_times.h"
+#include "run_data/phase_times.h"
 
 #include "console/numeric.h"
 

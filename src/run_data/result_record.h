@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "console/files.h"
-#include "results/phase_times.h"
+#include "run_data/phase_times.h"
 
 namespace nopeustesti {
 

@@ -6,7 +6,7 @@
 
 #include "cli/measure_mode.h"
 #include "program_settings.h"
-#include "shell/command_line.h"
+#include "launch/command_line.h"
 
 namespace nopeustesti {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "bench/run_stamps.h"
+#include "run_data/run_stamps.h"
 
 namespace nopeustesti {
 

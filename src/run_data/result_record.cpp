@@ -1,4 +1,4 @@
-#include "results/result_record.h"
+#include "run_data/result_record.h"
 
 namespace nopeustesti {
 

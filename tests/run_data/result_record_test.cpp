@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/files.h"
-#include "results/result_record.h"
+#include "run_data/result_record.h"
 #include "support/temp_dir.h"
 
 namespace nopeustesti::testing {

@@ -1,4 +1,4 @@
-#include "shell/results_folder.h"
+#include "launch/results_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

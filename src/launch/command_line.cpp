@@ -1,4 +1,4 @@
-#include "shell/command_line.h"
+#include "launch/command_line.h"
 
 #include <getopt.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "cli/measure_mode.h"
+#include "run_data/description_rule.h"
 #include "console/terminal_text.h"
 
 #ifndef NOPEUSTESTI_VERSION

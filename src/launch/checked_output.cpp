@@ -1,4 +1,4 @@
-#include "shell/checked_output.h"
+#include "launch/checked_output.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "shell/standard_descriptors.h"
+#include "launch/standard_descriptors.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "results/phase_times.h"
+#include "run_data/phase_times.h"
 
 namespace nopeustesti {
 

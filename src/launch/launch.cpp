@@ -1,4 +1,4 @@
-#include "shell/launch.h"
+#include "launch/launch.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -11,10 +11,10 @@
 #include "cli/table_listing.h"
 #include "console/paths.h"
 #include "console/terminal_text.h"
-#include "results/result_record.h"
-#include "shell/checked_output.h"
-#include "shell/command_line.h"
-#include "shell/results_folder.h"
+#include "run_data/result_record.h"
+#include "launch/checked_output.h"
+#include "launch/command_line.h"
+#include "launch/results_folder.h"
 
 namespace nopeustesti {
 

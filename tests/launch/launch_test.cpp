@@ -1,4 +1,4 @@
-#include "shell/launch.h"
+#include "launch/launch.h"
 
 #include <gtest/gtest.h>
 

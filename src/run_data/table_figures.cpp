@@ -1,4 +1,4 @@
-#include "results/table_figures.h"
+#include "run_data/table_figures.h"
 
 #include <cmath>
 

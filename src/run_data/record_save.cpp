@@ -1,0 +1,211 @@
+#include "run_data/record_save.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/file_replacement.h"
+#include "console/paths.h"
+#include "console/terminal_text.h"
+#include "run_data/result_record.h"
+
+namespace nopeustesti {
+
+namespace {
+
+// The position (from 1) that a record with this total takes in the results file: the first
+// record with a greater total, the end of the records, or the record at which reading failed.
+// Equal totals keep their save order, so they do not stop the scan.
+int findPlace(FileChannels& files, FileReplacement& replacement, float total) {
+  int record = 1;
+  try {
+    files.adoptFile(kReadChannel, replacement.openForReading(), FileMode::Input);
+    for (;; ++record) {
+      readDescription(files, kReadChannel);
+      if (readTimes(files, kReadChannel).total() > total) break;
+    }
+  } catch (const Failure&) {
+  }
+  return record;
+}
+
+// Every line the program writes ends with a line end, so a total that runs into the end of the
+// file was cut short (" 20" cut to " 2"): the record is not complete and must not be rewritten.
+PhaseTimes readCompleteTimes(FileChannels& files) {
+  const PhaseTimes times = readTimes(files, kReadChannel);
+  if (!files.lastItemEndedLine(kReadChannel)) throw Failure(FailureKind::EndOfFile);
+  return times;
+}
+
+// The next description, or nothing at the end of the records. A record cut short fails.
+std::optional<std::string> readNextDescription(FileChannels& files) {
+  try {
+    return readDescription(files, kReadChannel);
+  } catch (const Failure& failure) {
+    if (failure.kind() == FailureKind::EndOfFile) return std::nullopt;
+    throw;
+  }
+}
+
+void finishNewFile(FileChannels& files) {
+  files.writeLine(kWriteChannel, "");
+  files.syncFile(kWriteChannel);
+  files.closeFile(kReadChannel);
+  files.closeFile(kWriteChannel);
+}
+
+// Streams the old records into the temporary file with the new one at its place. Returns false,
+// with the copy unfinished, on meeting a record whose total is below the one before it: a file
+// joined from two or edited by hand, in which the place means nothing.
+bool copyWithNewRecord(FileChannels& files, FileReplacement& replacement,
+                       const ResultRecord& record, int place) {
+  files.closeFile(kReadChannel);
+  files.adoptFile(kReadChannel, replacement.openForReading(), FileMode::Input);
+  files.adoptFile(kWriteChannel, replacement.createTemporary(), FileMode::Output);
+  float previous_total = -std::numeric_limits<float>::infinity();
+  const auto copy = [&](const std::string& description) {
+    const PhaseTimes times = readCompleteTimes(files);
+    if (times.total() < previous_total) return false;
+    previous_total = times.total();
+    files.writeLine(kWriteChannel, storedDescription(description));
+    writeTimes(files, kWriteChannel, times);
+    return true;
+  };
+  for (int copied = 1; copied < place; ++copied) {
+    if (!copy(readDescription(files, kReadChannel))) return false;
+  }
+  writeRecord(files, kWriteChannel, record);
+  while (const std::optional<std::string> description = readNextDescription(files)) {
+    if (!copy(*description)) return false;
+  }
+  finishNewFile(files);
+  return true;
+}
+
+// The temporary file anew with every record of the old file and the new one, in order of total,
+// equal totals in file order and the new record behind them. Only for files out of order, which
+// cannot be merged while streaming: their records are held in memory.
+void writeInOrder(FileChannels& files, FileReplacement& replacement, const ResultRecord& record) {
+  files.closeFile(kReadChannel);
+  files.closeFile(kWriteChannel);
+  std::vector<ResultRecord> records;
+  files.adoptFile(kReadChannel, replacement.openForReading(), FileMode::Input);
+  while (std::optional<std::string> description = readNextDescription(files)) {
+    records.push_back({std::move(*description), readCompleteTimes(files)});
+  }
+  const auto by_total = [](const ResultRecord& a, const ResultRecord& b) {
+    return a.times.total() < b.times.total();
+  };
+  std::stable_sort(records.begin(), records.end(), by_total);
+  records.insert(std::upper_bound(records.begin(), records.end(), record, by_total), record);
+  files.adoptFile(kWriteChannel, replacement.createTemporary(), FileMode::Output);
+  for (const ResultRecord& each : records) writeRecord(files, kWriteChannel, each);
+  finishNewFile(files);
+}
+
+// Where the screen's lines say too little, the user is told what to do.
+std::string explanationOf(const Failure& failure, const std::string& target_path) {
+  switch (failure.kind()) {
+    case FailureKind::FileLocked:
+      return "the results file stayed locked by another save; try again";
+    case FailureKind::HardLinked:
+      return "the results file has other hard links, which a save would part from it; link it "
+             "with a symbolic link instead";
+    case FailureKind::EndOfFile:
+      // The file is not rewritten, since its last record may be cut (" 20" cut to " 2").
+      if (!target_path.empty() && lastLineLacksLineEnd(target_path)) {
+        return "the results file's last line has no line end, so its last record may be cut; "
+               "check that record and add a line end by hand to make the file usable again";
+      }
+      return "";
+    default:
+      return "";
+  }
+}
+
+void closeChannelsOfASave(FileChannels& files) {
+  // After a failure what was written is of no use; a close that cannot write it out changes
+  // nothing.
+  for (const int channel : {kReadChannel, kWriteChannel}) {
+    try {
+      files.closeFile(channel);
+    } catch (const Failure&) {
+    }
+  }
+}
+
+// The two channels of one save, closed however it ends. After a failure what was written is of
+// no use, and a close that cannot write it out changes nothing.
+class SaveChannels {
+ public:
+  explicit SaveChannels(FileChannels& files) : files_(files) {}
+  ~SaveChannels() { closeChannelsOfASave(files_); }
+  SaveChannels(const SaveChannels&) = delete;
+  SaveChannels& operator=(const SaveChannels&) = delete;
+
+ private:
+  FileChannels& files_;
+};
+
+}  // namespace
+
+SaveReport saveRecord(FileChannels& files, const ResultRecord& record) {
+  SaveReport report;
+  // Declared first, so that the channels are closed before the replacement removes its
+  // temporary file and unlocks.
+  std::optional<FileReplacement> replacement;
+  const SaveChannels channels(files);
+  try {
+    // Held from the first read to the rename, so that the copy includes a save that another
+    // program finished a moment ago.
+    replacement.emplace(files.directory(), kResultsFileName, kTemporaryFileName,
+                        files.replacementSettings());
+    report.target_path = replacement->filePath();
+    const int place = findPlace(files, *replacement, record.times.total());
+    if (!copyWithNewRecord(files, *replacement, record, place)) {
+      writeInOrder(files, *replacement, record);
+    }
+    const int folder_sync_error = replacement->replace();
+    report.saved = true;
+    // The rename has happened, so the result is saved; only its durability after a power cut
+    // is in doubt.
+    if (folder_sync_error != 0) {
+      report.message = std::string(
+                           "the result was saved, but the folder could not be put on the "
+                           "disk (") +
+                       std::strerror(folder_sync_error) + ")";
+    }
+  } catch (const Failure& failure) {
+    // A save that never got the lock still names the file it was waiting for.
+    if (report.target_path.empty()) {
+      report.target_path = finalTargetOf(joinedPath(files.directory(), kResultsFileName));
+    }
+    report.failure = failure.what();
+    report.message = explanationOf(failure, report.target_path);
+  }
+  return report;
+}
+
+void tellAboutSave(const SaveReport& report, const std::string& directory,
+                   const std::string& shown_folder, std::FILE* err) {
+  if (!report.message.empty()) std::fprintf(err, "nopeustesti: %s\n", report.message.c_str());
+  if (report.saved) return;
+  // Paths under the folder the channels name are shown under the folder as the user named it.
+  const std::string channel_folder = joinedPath(directory, "");
+  const auto shown = [&](const std::string& path) {
+    const bool in_folder =
+        channel_folder.empty() ? !path.starts_with('/') : path.starts_with(channel_folder);
+    return in_folder ? joinedPath(shown_folder, path.substr(channel_folder.size())) : path;
+  };
+  std::string file = joinedPath(shown_folder, kResultsFileName);
+  const std::string target = shown(report.target_path);
+  if (!report.target_path.empty() && target != file) file += " (a link to " + target + ")";
+  std::fprintf(err, "nopeustesti: the result was not saved into %s: %s\n",
+               withControlBytesEscaped(file).c_str(), report.failure.c_str());
+}
+
+}  // namespace nopeustesti
