@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "console/app_icon.h"
 #include "console/palette.h"
 #include "platform/monotonic_clock.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/system_clock.h"
-#include "shell/app_icon.h"
 
 namespace nopeustesti {
 
