@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/sdl/program_thread.h"
-#include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_window.h"
 #include "program.h"
 #include "shell/launch.h"
 
@@ -15,14 +15,14 @@ int main(int argc, char* argv[]) {
   if (const auto status = nopeustesti::prepareLaunch(argc, argv, stdout, stderr)) return *status;
 
   std::string error;
-  auto platform =
-      nopeustesti::SdlPlatform::create(&error, nopeustesti::SdlPlatform::FirstFrame::FromProgram);
-  if (!platform) {
+  auto window =
+      nopeustesti::SdlWindow::create(&error, nopeustesti::SdlWindow::FirstFrame::FromProgram);
+  if (!window) {
     std::fprintf(stderr, "nopeustesti: %s\n", error.c_str());
     return 1;
   }
   // The window is served on this thread; the program runs on its own, off the display's clock.
-  return nopeustesti::runOnProgramThread(*platform, [](nopeustesti::Platform& program_side) {
+  return nopeustesti::runOnProgramThread(*window, [](nopeustesti::Platform& program_side) {
     return nopeustesti::runProgram(program_side);
   });
 }

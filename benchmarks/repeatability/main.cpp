@@ -16,7 +16,7 @@
 
 #include "bench/run_benchmark.h"
 #include "platform/sdl/program_thread.h"
-#include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_window.h"
 #include "program_state.h"
 #include "results/phase_times.h"
 
@@ -24,14 +24,14 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
   const int pause_ms = argc > 2 ? std::atoi(argv[2]) : 0;
   std::string error;
-  auto platform =
-      nopeustesti::SdlPlatform::create(&error, nopeustesti::SdlPlatform::FirstFrame::FromProgram);
-  if (!platform) {
+  auto window =
+      nopeustesti::SdlWindow::create(&error, nopeustesti::SdlWindow::FirstFrame::FromProgram);
+  if (!window) {
     std::fprintf(stderr, "nopeustesti_repeatability: %s\n", error.c_str());
     return 1;
   }
   return nopeustesti::runOnProgramThread(
-      *platform, [runs, pause_ms](nopeustesti::Platform& program_side) {
+      *window, [runs, pause_ms](nopeustesti::Platform& program_side) {
         nopeustesti::ProgramState state(program_side);
         state.console.clearScreen();
         state.console.enterGraphicsMode();
