@@ -1,5 +1,6 @@
 // The cost of putting a frame on the window, beside its floor: the same palette expansion into
-// a plain array. Runs on SDL's dummy driver, and on the X display too when DISPLAY is set.
+// a plain array; and of a key's way from SDL's events to the program. Runs on SDL's dummy
+// driver, and on the X display too when DISPLAY is set.
 
 #include <benchmark/benchmark.h>
 
@@ -15,8 +16,9 @@
 
 #include "console/framebuffer.h"
 #include "console/palette.h"
+#include "platform/sdl/input_mailbox.h"
 #include "platform/sdl/program_side_platform.h"
-#include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace nopeustesti {
 namespace {
@@ -54,65 +56,84 @@ class WindowOn {
     setenv("SDL_VIDEODRIVER", driver, 1);
     // An X server that resets when its last client leaves (Xvfb without -noreset) refuses
     // connections for a moment after the previous benchmark closed its window.
-    for (int attempt = 0; attempt < 50 && !platform_; ++attempt) {
-      platform_ = SdlPlatform::create(&error_);
-      if (!platform_) std::this_thread::sleep_for(std::chrono::milliseconds{20});
+    for (int attempt = 0; attempt < 50 && !window_; ++attempt) {
+      window_ = SdlWindow::create(&error_);
+      if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds{20});
     }
   }
   ~WindowOn() {
-    platform_.reset();
+    window_.reset();
     if (saved_driver_) {
       setenv("SDL_VIDEODRIVER", saved_driver_->c_str(), 1);
     } else {
       unsetenv("SDL_VIDEODRIVER");
     }
   }
-  SdlPlatform* platform() const { return platform_.get(); }
+  SdlWindow* window() const { return window_.get(); }
   const std::string& error() const { return error_; }
 
  private:
   std::optional<std::string> saved_driver_;
   std::string error_;
-  std::unique_ptr<SdlPlatform> platform_;
+  std::unique_ptr<SdlWindow> window_;
 };
 
 // One shown frame: expansion into the texture, clear, copy and present.
-void BM_ShowNow(benchmark::State& state, const char* driver) {
+void BM_WindowShow(benchmark::State& state, const char* driver) {
   const WindowOn window{driver};
-  if (!window.platform()) {
+  if (!window.window()) {
     state.SkipWithError(window.error().c_str());
     return;
   }
   Framebuffer frame = sampleFrame();
   for (auto _ : state) {
     frame.pixels[0] ^= 1;  // a changed frame every time, as the program shows only those
-    benchmark::DoNotOptimize(window.platform()->show(frame, ShowWhen::Now));
+    benchmark::DoNotOptimize(window.window()->show(frame));
   }
-  window.platform()->nextKey();  // take in what the window system sent meanwhile
+  InputMailbox input;
+  window.window()->takeEvents(input);  // take in what the window system sent meanwhile
 }
 
-// What a key poll pays when no frame is due: the frame clock is read and nothing else.
-void BM_ShowDuringWorkSkipped(benchmark::State& state, const char* driver) {
+// The window's thread taking in events when none came: the event pump.
+void BM_TakeEventsWithNone(benchmark::State& state, const char* driver) {
   const WindowOn window{driver};
-  if (!window.platform()) {
+  if (!window.window()) {
     state.SkipWithError(window.error().c_str());
     return;
   }
-  const Framebuffer frame = sampleFrame();
-  window.platform()->show(frame, ShowWhen::Now);
-  std::int64_t shown = 0;
-  for (auto _ : state) shown += window.platform()->show(frame, ShowWhen::DuringWork) ? 1 : 0;
-  state.counters["shown"] = static_cast<double>(shown);
+  InputMailbox input;
+  for (auto _ : state) window.window()->takeEvents(input);
 }
 
-// A key poll with no key waiting: the event pump.
-void BM_NextKeyWithNoKey(benchmark::State& state, const char* driver) {
+// A typed character on its whole way: the key press and its text from SDL's queue into the
+// program's mailbox on the window's thread, and out again on the program's.
+void BM_KeyToProgram(benchmark::State& state, const char* driver) {
   const WindowOn window{driver};
-  if (!window.platform()) {
+  if (!window.window()) {
     state.SkipWithError(window.error().c_str());
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(window.platform()->nextKey());
+  ProgramSidePlatform program_side{SDL_USEREVENT, nullptr};
+  SDL_Event key_down{};
+  key_down.type = SDL_KEYDOWN;
+  key_down.key.windowID = SDL_GetWindowID(window.window()->window());
+  key_down.key.state = SDL_PRESSED;
+  key_down.key.keysym.sym = SDLK_k;
+  key_down.key.keysym.scancode = SDL_SCANCODE_K;
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  text.text.windowID = key_down.key.windowID;
+  text.text.text[0] = 'k';
+  std::int64_t keys = 0;
+  for (auto _ : state) {
+    SDL_PushEvent(&key_down);
+    SDL_PushEvent(&text);
+    window.window()->takeEvents(program_side.input());
+    keys += static_cast<std::int64_t>(program_side.nextKey().size());
+  }
+  // One key an iteration, or the way lost or doubled some.
+  state.counters["keys"] =
+      benchmark::Counter(static_cast<double>(keys), benchmark::Counter::kAvgIterations);
 }
 
 // What the program's thread pays to hand a frame to the window's thread: the copy into the
@@ -120,7 +141,7 @@ void BM_NextKeyWithNoKey(benchmark::State& state, const char* driver) {
 // between iterations, as it would after showing it.
 void BM_HandOverFrame(benchmark::State& state, const char* driver) {
   const WindowOn window{driver};
-  if (!window.platform()) {
+  if (!window.window()) {
     state.SkipWithError(window.error().c_str());
     return;
   }
@@ -135,6 +156,18 @@ void BM_HandOverFrame(benchmark::State& state, const char* driver) {
     state.ResumeTiming();
   }
 }
+
+// A progress call's show when the window is not ready for another frame: the window has not yet
+// taken the last one. The frame is skipped at the cost of one atomic load.
+void BM_ShowDuringWorkSkipped(benchmark::State& state) {
+  ProgramSidePlatform program_side{SDL_USEREVENT, nullptr};
+  const Framebuffer frame = sampleFrame();
+  program_side.show(frame, ShowWhen::Now);  // closes the box until the window takes the frame
+  std::int64_t shown = 0;
+  for (auto _ : state) shown += program_side.show(frame, ShowWhen::DuringWork) ? 1 : 0;
+  state.counters["shown"] = static_cast<double>(shown);
+}
+BENCHMARK(BM_ShowDuringWorkSkipped);
 
 // A progress call's show when the window is not ready for another frame, and its key poll.
 void BM_ProgramSidePollWithNothingToDo(benchmark::State& state) {
@@ -154,12 +187,11 @@ const bool kRegistered = [] {
   if (std::getenv("DISPLAY")) drivers.push_back("x11");
   for (const char* driver : drivers) {
     const std::string suffix = std::string{"/"} + driver;
-    benchmark::RegisterBenchmark(("BM_ShowNow" + suffix).c_str(), BM_ShowNow, driver)
+    benchmark::RegisterBenchmark(("BM_WindowShow" + suffix).c_str(), BM_WindowShow, driver)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("BM_ShowDuringWorkSkipped" + suffix).c_str(),
-                                 BM_ShowDuringWorkSkipped, driver);
-    benchmark::RegisterBenchmark(("BM_NextKeyWithNoKey" + suffix).c_str(), BM_NextKeyWithNoKey,
+    benchmark::RegisterBenchmark(("BM_TakeEventsWithNone" + suffix).c_str(), BM_TakeEventsWithNone,
                                  driver);
+    benchmark::RegisterBenchmark(("BM_KeyToProgram" + suffix).c_str(), BM_KeyToProgram, driver);
     benchmark::RegisterBenchmark(("BM_HandOverFrame" + suffix).c_str(), BM_HandOverFrame, driver)
         ->Unit(benchmark::kMicrosecond);
   }

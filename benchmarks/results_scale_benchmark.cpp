@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "run_data/program_state.h"
 #include "results/comparison_table.h"
 #include "results/save_result.h"
+#include "run_data/program_state.h"
 
 namespace nopeustesti {
 namespace {

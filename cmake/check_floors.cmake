@@ -11,7 +11,8 @@ set(floors
   "run_data"
   "bench results shell"
   "cli"
-  "launch ."
+  "launch"
+  "."
 )
 
 if(NOT SOURCE_DIR)

@@ -8,9 +8,9 @@
 #include "console/failure.h"
 #include "fuzz_files.h"
 #include "platform/headless/headless_platform.h"
+#include "results/save_result.h"
 #include "run_data/program_state.h"
 #include "run_data/result_record.h"
-#include "results/save_result.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "console/keys.h"
 #include "fuzz_files.h"
 #include "platform/headless/headless_platform.h"
-#include "run_data/program_state.h"
 #include "results/comparison_table.h"
+#include "run_data/program_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace nopeustesti;

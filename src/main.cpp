@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/sdl/program_thread.h"
-#include "platform/sdl/sdl_platform.h"
-#include "program.h"
 #include "launch/launch.h"
 #include "launch/standard_descriptors.h"
+#include "platform/sdl/program_thread.h"
+#include "platform/sdl/sdl_window.h"
+#include "program.h"
 
 int main(int argc, char* argv[]) {
   // A file-size limit must show as a failed save (disk full), not kill the program.
@@ -18,14 +18,14 @@ int main(int argc, char* argv[]) {
   if (launch.exit_status) return *launch.exit_status;
 
   std::string error;
-  auto platform =
-      nopeustesti::SdlPlatform::create(&error, nopeustesti::SdlPlatform::FirstFrame::FromProgram);
-  if (!platform) {
+  auto window =
+      nopeustesti::SdlWindow::create(&error, nopeustesti::SdlWindow::FirstFrame::FromProgram);
+  if (!window) {
     std::fprintf(stderr, "nopeustesti: %s\n", error.c_str());
     return 1;
   }
   // The window is served on this thread; the program runs on its own, off the display's clock.
-  return nopeustesti::runOnProgramThread(*platform, [&launch](nopeustesti::Platform& program_side) {
+  return nopeustesti::runOnProgramThread(*window, [&launch](nopeustesti::Platform& program_side) {
     return nopeustesti::runProgram(program_side, launch.program);
   });
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/platform.h"
-#include "program_settings.h"
+#include "launch/program_settings.h"
 #include "run_data/program_state.h"
 #include "run_data/screen.h"
 

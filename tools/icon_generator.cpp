@@ -5,9 +5,9 @@
 #include <exception>
 #include <string>
 
+#include "console/app_icon.h"
 #include "console/palette.h"
 #include "png/png_writer.h"
-#include "shell/app_icon.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -16,41 +16,42 @@
 
 #include "bench/run_benchmark.h"
 #include "platform/sdl/program_thread.h"
-#include "platform/sdl/sdl_platform.h"
-#include "run_data/program_state.h"
+#include "platform/sdl/sdl_window.h"
 #include "run_data/phase_times.h"
+#include "run_data/program_state.h"
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
   const int pause_ms = argc > 2 ? std::atoi(argv[2]) : 0;
   std::string error;
-  auto platform =
-      nopeustesti::SdlPlatform::create(&error, nopeustesti::SdlPlatform::FirstFrame::FromProgram);
-  if (!platform) {
+  auto window =
+      nopeustesti::SdlWindow::create(&error, nopeustesti::SdlWindow::FirstFrame::FromProgram);
+  if (!window) {
     std::fprintf(stderr, "nopeustesti_repeatability: %s\n", error.c_str());
     return 1;
   }
-  return nopeustesti::runOnProgramThread(
-      *platform, [runs, pause_ms](nopeustesti::Platform& program_side) {
-        nopeustesti::ProgramState state(program_side);
-        state.console.clearScreen();
-        state.console.enterGraphicsMode();
-        std::vector<float> totals;
-        std::printf("run  phase1  phase2  phase3  phase4   total   measured (ms)\n");
-        for (int run = 1; run <= runs; ++run) {
-          std::this_thread::sleep_for(std::chrono::milliseconds{pause_ms});
-          const auto start = std::chrono::steady_clock::now();
-          if (nopeustesti::runBenchmark(state.console, state.stamps) != nopeustesti::Screen::Results) return 1;
-          const auto end = std::chrono::steady_clock::now();
-          const nopeustesti::PhaseTimes times = nopeustesti::computePhaseTimes(state.stamps);
-          totals.push_back(times.total());
-          std::printf("%3d  %6.2f  %6.2f  %6.2f  %6.2f  %6.2f   %8.2f\n", run, times.phase1(),
-                      times.phase2(), times.phase3(), times.phase4(), times.total(),
-                      std::chrono::duration<double, std::milli>(end - start).count());
-        }
-        const auto [lowest, highest] = std::minmax_element(totals.begin(), totals.end());
-        std::printf("spread of the totals: %.2f s (%.2f to %.2f)\n", *highest - *lowest, *lowest,
-                    *highest);
-        return 0;
-      });
+  return nopeustesti::runOnProgramThread(*window, [runs,
+                                                   pause_ms](nopeustesti::Platform& program_side) {
+    nopeustesti::ProgramState state(program_side);
+    state.console.clearScreen();
+    state.console.enterGraphicsMode();
+    std::vector<float> totals;
+    std::printf("run  phase1  phase2  phase3  phase4   total   measured (ms)\n");
+    for (int run = 1; run <= runs; ++run) {
+      std::this_thread::sleep_for(std::chrono::milliseconds{pause_ms});
+      const auto start = std::chrono::steady_clock::now();
+      if (nopeustesti::runBenchmark(state.console, state.stamps) != nopeustesti::Screen::Results)
+        return 1;
+      const auto end = std::chrono::steady_clock::now();
+      const nopeustesti::PhaseTimes times = nopeustesti::computePhaseTimes(state.stamps);
+      totals.push_back(times.total());
+      std::printf("%3d  %6.2f  %6.2f  %6.2f  %6.2f  %6.2f   %8.2f\n", run, times.phase1(),
+                  times.phase2(), times.phase3(), times.phase4(), times.total(),
+                  std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    const auto [lowest, highest] = std::minmax_element(totals.begin(), totals.end());
+    std::printf("spread of the totals: %.2f s (%.2f to %.2f)\n", *highest - *lowest, *lowest,
+                *highest);
+    return 0;
+  });
 }

@@ -180,8 +180,8 @@ void printTable(const Measurement& measurement, const MachineContext& context, s
   std::fprintf(out, "%-26s %12s %12s %12s %9s\n", "", "mediaani", "pienin", "suurin", "hajonta");
   for (int k = 0; k <= kPhaseCount; ++k) {
     const Summary summary = summaryOf(measurement.counted, k);
-    std::fprintf(out, "%-26s %12.3f %12.3f %12.3f %7.2f %%\n", nameOfFigure(k).c_str(), summary.median,
-                 summary.minimum, summary.maximum, summary.spread_percent);
+    std::fprintf(out, "%-26s %12.3f %12.3f %12.3f %7.2f %%\n", nameOfFigure(k).c_str(),
+                 summary.median, summary.minimum, summary.maximum, summary.spread_percent);
   }
   if (measurement.warmup) {
     // 27 bytes, 26 characters: the printf width counts bytes.
@@ -242,8 +242,8 @@ void printJson(const Measurement& measurement, const MachineContext& context, st
   json += ",\n  \"phases\": [";
   for (int k = 0; k < kPhaseCount; ++k) {
     json += std::string(k == 0 ? "" : ",") + "\n    {\"phase\": " + std::to_string(k + 1) +
-            ", \"name\": " + jsonString(nameOfFigure(k)) + ", " + jsonSummary(measurement.counted, k) +
-            "}";
+            ", \"name\": " + jsonString(nameOfFigure(k)) + ", " +
+            jsonSummary(measurement.counted, k) + "}";
   }
   json += "\n  ],\n  \"total\": {\"name\": " + jsonString(nameOfFigure(kPhaseCount)) + ", " +
           jsonSummary(measurement.counted, kPhaseCount) + "}";

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "run_data/description_rule.h"
 #include "console/terminal_text.h"
+#include "run_data/description_rule.h"
 
 #ifndef NOPEUSTESTI_VERSION
 #error "NOPEUSTESTI_VERSION comes from the project version in CMakeLists.txt"

@@ -11,10 +11,10 @@
 #include "cli/table_listing.h"
 #include "console/paths.h"
 #include "console/terminal_text.h"
-#include "run_data/result_record.h"
 #include "launch/checked_output.h"
 #include "launch/command_line.h"
 #include "launch/results_folder.h"
+#include "run_data/result_record.h"
 
 namespace nopeustesti {
 

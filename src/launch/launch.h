@@ -5,8 +5,8 @@
 #include <string>
 
 #include "cli/measure_mode.h"
-#include "program_settings.h"
 #include "launch/command_line.h"
+#include "launch/program_settings.h"
 
 namespace nopeustesti {
 

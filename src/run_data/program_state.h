@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "run_data/run_stamps.h"
 #include "console/console.h"
 #include "run_data/phase_times.h"
+#include "run_data/run_stamps.h"
 
 namespace nopeustesti {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/failure.h"
 #include "console/file_replacement.h"
 #include "console/paths.h"
 #include "console/terminal_text.h"

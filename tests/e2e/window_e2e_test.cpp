@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "console/app_icon.h"
 #include "e2e/program_in_xvfb.h"
-#include "shell/app_icon.h"
 
 namespace nopeustesti::e2e {
 namespace {

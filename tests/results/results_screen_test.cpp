@@ -6,8 +6,8 @@
 
 #include "console/keys.h"
 #include "platform/headless/headless_platform.h"
-#include "run_data/program_state.h"
 #include "results/results_screen.h"
+#include "run_data/program_state.h"
 #include "support/expected_screens.h"
 #include "support/screen_reader.h"
 #include "support/temp_dir.h"

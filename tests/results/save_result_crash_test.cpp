@@ -16,8 +16,8 @@
 
 #include "console/keys.h"
 #include "platform/headless/headless_platform.h"
-#include "run_data/program_state.h"
 #include "results/save_result.h"
+#include "run_data/program_state.h"
 #include "support/results_file.h"
 #include "support/temp_dir.h"
 

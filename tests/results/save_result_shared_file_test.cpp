@@ -24,9 +24,9 @@
 
 #include "console/keys.h"
 #include "platform/headless/headless_platform.h"
-#include "run_data/program_state.h"
 #include "results/comparison_table.h"
 #include "results/save_result.h"
+#include "run_data/program_state.h"
 #include "support/child_run.h"
 #include "support/expected_screens.h"
 #include "support/results_file.h"

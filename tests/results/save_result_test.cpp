@@ -18,9 +18,9 @@
 
 #include "console/keys.h"
 #include "platform/headless/headless_platform.h"
-#include "run_data/program_state.h"
 #include "results/comparison_table.h"
 #include "results/save_result.h"
+#include "run_data/program_state.h"
 #include "support/expected_screens.h"
 #include "support/results_file.h"
 #include "support/screen_reader.h"

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "platform/sdl/display_trace.h"
-#include "platform/sdl/sdl_platform.h"
 #include "platform/system_clock.h"
 
 namespace nopeustesti {
@@ -24,7 +23,7 @@ bool ProgramSidePlatform::show(const Framebuffer& framebuffer, ShowWhen when) {
 }
 
 void ProgramSidePlatform::waitForInput() {
-  input_.waitForInput(std::chrono::milliseconds{SdlPlatform::kWaitTimeoutMs});
+  input_.waitForInput(std::chrono::milliseconds{kWaitTimeoutMs});
 }
 
 TimeOfDay ProgramSidePlatform::timeOfDay() {

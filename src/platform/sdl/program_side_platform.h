@@ -17,6 +17,9 @@ class DisplayTrace;
 // (expanding the palette, uploading, scaling, presenting) is thus no part of a measured time.
 class ProgramSidePlatform final : public Platform {
  public:
+  // The longest sleep of waitForInput, about one display frame.
+  static constexpr int kWaitTimeoutMs = 16;
+
   ProgramSidePlatform(Uint32 wake_event, DisplayTrace* trace)
       : wake_event_(wake_event), trace_(trace) {}
 

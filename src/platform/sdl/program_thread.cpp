@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/monotonic_clock.h"
-#include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace nopeustesti {
 
@@ -16,12 +16,12 @@ Uint32 registerWakeEvent() {
 
 }  // namespace
 
-ProgramThread::ProgramThread(SdlPlatform& window, Program program)
+ProgramThread::ProgramThread(SdlWindow& window, ProgramMain program_main)
     : window_(window),
       platform_(std::make_unique<ProgramSidePlatform>(registerWakeEvent(), window.trace())) {
-  thread_ = std::thread([this, program = std::move(program)] {
+  thread_ = std::thread([this, program_main = std::move(program_main)] {
     try {
-      status_ = program(*platform_);
+      status_ = program_main(*platform_);
     } catch (...) {
       escaped_ = std::current_exception();
     }
@@ -47,18 +47,13 @@ int ProgramThread::waitTimeoutMs() const {
 
 bool ProgramThread::serveWindow() {
   if (ended_.load(std::memory_order_acquire)) return false;
-  window_.waitForEvent(waitTimeoutMs());
-  // Keys in the order typed, and after them the close.
-  InputMailbox& input = platform_->input();
-  for (std::string key = window_.nextKey(); !key.empty(); key = window_.nextKey()) {
-    input.putKey(key);
-  }
-  if (window_.quitRequested()) input.requestQuit();
+  // Keys in the order typed, and the close after the keys typed before it.
+  window_.takeEvents(platform_->input(), waitTimeoutMs());
 
   if (window_.framePacer().nsUntilDue(monotonicNs()) == 0) {
     FrameMailbox& frames = platform_->frames();
     if (const Framebuffer* frame = frames.take()) {
-      window_.show(*frame, ShowWhen::Now);
+      window_.show(*frame);
     } else {
       frames.open();
     }
@@ -72,8 +67,8 @@ int ProgramThread::join() {
   return status_;
 }
 
-int runOnProgramThread(SdlPlatform& window, ProgramThread::Program program) {
-  ProgramThread thread{window, std::move(program)};
+int runOnProgramThread(SdlWindow& window, ProgramThread::ProgramMain program_main) {
+  ProgramThread thread{window, std::move(program_main)};
   while (thread.serveWindow()) {
   }
   return thread.join();

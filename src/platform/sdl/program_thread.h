@@ -11,17 +11,19 @@
 
 namespace nopeustesti {
 
-class SdlPlatform;
+class SdlWindow;
 
 // Runs the program on a thread of its own while the thread that created the window serves it:
 // window events, keys and frames at the display's pace. The program's logic stays on its one
 // thread.
 class ProgramThread {
  public:
-  using Program = std::function<int(Platform&)>;
+  // What runs on the program's thread: the program's own main, given the platform it sees
+  // there; returns its exit status.
+  using ProgramMain = std::function<int(Platform&)>;
 
   // Starts the program at once.
-  ProgramThread(SdlPlatform& window, Program program);
+  ProgramThread(SdlWindow& window, ProgramMain program_main);
   // A program still running is asked to end (as by closing the window) and waited for.
   ~ProgramThread();
   ProgramThread(const ProgramThread&) = delete;
@@ -37,7 +39,7 @@ class ProgramThread {
  private:
   int waitTimeoutMs() const;
 
-  SdlPlatform& window_;
+  SdlWindow& window_;
   std::unique_ptr<ProgramSidePlatform> platform_;
   std::atomic<bool> ended_{false};
   int status_ = 1;
@@ -46,6 +48,6 @@ class ProgramThread {
 };
 
 // Runs the program as above until it ends; its exit status.
-int runOnProgramThread(SdlPlatform& window, ProgramThread::Program program);
+int runOnProgramThread(SdlWindow& window, ProgramThread::ProgramMain program_main);
 
 }  // namespace nopeustesti

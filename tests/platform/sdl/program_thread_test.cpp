@@ -12,7 +12,7 @@
 
 #include "console/console.h"
 #include "console/palette.h"
-#include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_window.h"
 
 namespace nopeustesti {
 namespace {
@@ -26,7 +26,7 @@ class ProgramThreadTest : public ::testing::Test {
 
   void SetUp() override {
     std::string error;
-    window_ = SdlPlatform::create(&error, SdlPlatform::FirstFrame::FromProgram);
+    window_ = SdlWindow::create(&error, SdlWindow::FirstFrame::FromProgram);
     ASSERT_NE(window_, nullptr) << error;
   }
 
@@ -71,7 +71,36 @@ class ProgramThreadTest : public ::testing::Test {
     return all;
   }
 
-  std::unique_ptr<SdlPlatform> window_;
+  std::unique_ptr<SdlWindow> window_;
+};
+
+// Only against a hang: closes the window after half a minute, so that a test waiting for
+// something that never comes ends and fails on what it counted, not on the time.
+class GiveUpLater {
+ public:
+  GiveUpLater() {
+    started_ = SDL_InitSubSystem(SDL_INIT_TIMER) == 0;
+    EXPECT_TRUE(started_) << SDL_GetError();
+    if (started_) timer_ = SDL_AddTimer(30'000, &GiveUpLater::close, nullptr);
+  }
+  ~GiveUpLater() {
+    if (!started_) return;
+    SDL_RemoveTimer(timer_);
+    SDL_QuitSubSystem(SDL_INIT_TIMER);
+  }
+  GiveUpLater(const GiveUpLater&) = delete;
+  GiveUpLater& operator=(const GiveUpLater&) = delete;
+
+ private:
+  static Uint32 close(Uint32, void*) {
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    SDL_PushEvent(&event);
+    return 0;
+  }
+
+  bool started_ = false;
+  SDL_TimerID timer_ = 0;
 };
 
 TEST_F(ProgramThreadTest, KeysReachTheProgramInTheOrderTypedAndClosingEndsIt) {
@@ -129,17 +158,7 @@ int fillScreensInTurn(Platform& platform) {
 // in its colour: a lost last frame leaves the program waiting.
 TEST_F(ProgramThreadTest, LastFrameOfEveryScreenReachesTheWindow) {
   ProgramThread thread{*window_, fillScreensInTurn};
-  // Only against a hang: the test fails on the count, not on the time.
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0) << SDL_GetError();
-  const SDL_TimerID give_up = SDL_AddTimer(
-      30'000,
-      [](Uint32, void*) -> Uint32 {
-        SDL_Event event{};
-        event.type = SDL_QUIT;
-        SDL_PushEvent(&event);
-        return 0;
-      },
-      nullptr);
+  const GiveUpLater give_up;
   int screens_seen = 0;
   while (thread.serveWindow()) {
     if (screens_seen < kScreens && windowIsAll(colourOfScreen(screens_seen))) {
@@ -147,18 +166,39 @@ TEST_F(ProgramThreadTest, LastFrameOfEveryScreenReachesTheWindow) {
       pushText("x");
     }
   }
-  SDL_RemoveTimer(give_up);
-  SDL_QuitSubSystem(SDL_INIT_TIMER);
   EXPECT_EQ(thread.join(), 0);
   EXPECT_EQ(screens_seen, kScreens)
       << "the window never showed the whole of screen " << screens_seen + 1;
+}
+
+// A frame from inside timed work, which the program hands over only when the window is ready
+// for it, gets to the window.
+TEST_F(ProgramThreadTest, FrameOfTimedWorkReachesTheWindow) {
+  constexpr int kColour = 13;
+  ProgramThread thread{*window_, [](Platform& platform) {
+                         Framebuffer frame;
+                         frame.pixels.fill(kColour);
+                         if (!platform.show(frame, ShowWhen::DuringWork)) return 1;
+                         while (!platform.quitRequested()) platform.waitForInput();
+                         return 0;
+                       }};
+  const GiveUpLater give_up;
+  bool seen = false;
+  while (thread.serveWindow()) {
+    if (!seen && windowIsAll(kColour)) {
+      seen = true;
+      pushQuit();
+    }
+  }
+  EXPECT_EQ(thread.join(), 0) << "the frame was skipped";
+  EXPECT_TRUE(seen) << "the window never showed the frame";
 }
 
 TEST_F(ProgramThreadTest, WindowStaysHiddenUntilTheProgramsFirstFrameIsOnIt) {
   EXPECT_NE(SDL_GetWindowFlags(window_->window()) & SDL_WINDOW_HIDDEN, 0u);
   Framebuffer frame;
   frame.pixels.fill(13);
-  ASSERT_TRUE(window_->show(frame, ShowWhen::Now));
+  ASSERT_TRUE(window_->show(frame));
   EXPECT_EQ(SDL_GetWindowFlags(window_->window()) & SDL_WINDOW_HIDDEN, 0u);
   EXPECT_TRUE(windowIsAll(13));
 }

@@ -1,4 +1,4 @@
-#include "shell/app_icon.h"
+#include "console/app_icon.h"
 
 #include <array>
 #include <stdexcept>

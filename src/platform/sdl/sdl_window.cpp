@@ -1,13 +1,14 @@
-#include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_window.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
+#include "console/app_icon.h"
 #include "console/palette.h"
 #include "platform/monotonic_clock.h"
+#include "platform/sdl/input_mailbox.h"
 #include "platform/sdl/sdl_keys.h"
-#include "platform/system_clock.h"
-#include "shell/app_icon.h"
 
 namespace nopeustesti {
 
@@ -48,10 +49,10 @@ bool isHeadlessDriver(const char* driver) {
 
 }  // namespace
 
-std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error, FirstFrame first_frame) {
+std::unique_ptr<SdlWindow> SdlWindow::create(std::string* error, FirstFrame first_frame) {
   std::unique_ptr<DisplayTrace> trace = DisplayTrace::fromEnvironment();
   TracedSpan opening{trace.get(), DisplayTrace::Event::Open};
-  auto fail = [error, &opening](std::string message) -> std::unique_ptr<SdlPlatform> {
+  auto fail = [error, &opening](std::string message) -> std::unique_ptr<SdlWindow> {
     opening.cancel();
     if (error) *error = std::move(message);
     return nullptr;
@@ -70,15 +71,15 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error, FirstFrame 
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return fail(no_display);
   }
-  std::unique_ptr<SdlPlatform> platform{new SdlPlatform};
-  platform->trace_ = std::move(trace);
-  platform->video_initialised_ = true;
+  std::unique_ptr<SdlWindow> window{new SdlWindow};
+  window->trace_ = std::move(trace);
+  window->video_initialised_ = true;
 
-  for (std::size_t i = 0; i < platform->colour_to_argb_.size(); ++i) {
-    platform->colour_to_argb_[i] = argb(kPalette[i % kPalette.size()]);
+  for (std::size_t i = 0; i < window->colour_to_argb_.size(); ++i) {
+    window->colour_to_argb_[i] = argb(kPalette[i % kPalette.size()]);
   }
 
-  platform->initial_scale_ = scaleForDisplay(0);
+  window->initial_scale_ = scaleForDisplay(0);
   // The nearest-pixel rule must be in force when the texture is created: SDL reads it then.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // A present that waits for vertical sync would add most of a frame to every phase that shows
@@ -87,41 +88,41 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(std::string* error, FirstFrame 
 
   // Hidden until the renderer is set up: an OpenGL renderer replaces the window it is given
   // with a new one, and the first would flash up and vanish.
-  platform->window_ = SDL_CreateWindow(
-      "Nopeustesti", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-      kScreenWidthPx * platform->initial_scale_, kScreenHeightPx * platform->initial_scale_,
-      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-  if (!platform->window_) return fail(sdlError("cannot open the window"));
+  window->window_ = SDL_CreateWindow("Nopeustesti", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     kScreenWidthPx * window->initial_scale_,
+                                     kScreenHeightPx * window->initial_scale_,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (!window->window_) return fail(sdlError("cannot open the window"));
 
-  platform->renderer_ = SDL_CreateRenderer(platform->window_, -1, 0);
-  if (!platform->renderer_) return fail(sdlError("cannot draw in the window"));
+  window->renderer_ = SDL_CreateRenderer(window->window_, -1, 0);
+  if (!window->renderer_) return fail(sdlError("cannot draw in the window"));
   // Set on the window the renderer leaves, which may be a new one. Smaller than the display,
   // the window would crop the picture.
-  SDL_SetWindowMinimumSize(platform->window_, kScreenWidthPx, kScreenHeightPx);
-  setWindowIcon(platform->window_);
-  if (SDL_RenderSetLogicalSize(platform->renderer_, kScreenWidthPx, kScreenHeightPx) != 0 ||
-      SDL_RenderSetIntegerScale(platform->renderer_, SDL_TRUE) != 0 ||
-      SDL_SetRenderDrawColor(platform->renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) {
+  SDL_SetWindowMinimumSize(window->window_, kScreenWidthPx, kScreenHeightPx);
+  setWindowIcon(window->window_);
+  if (SDL_RenderSetLogicalSize(window->renderer_, kScreenWidthPx, kScreenHeightPx) != 0 ||
+      SDL_RenderSetIntegerScale(window->renderer_, SDL_TRUE) != 0 ||
+      SDL_SetRenderDrawColor(window->renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) {
     return fail(sdlError("cannot set up drawing in the window"));
   }
-  if (!platform->createTexture()) return fail(sdlError("cannot create the screen texture"));
+  if (!window->createTexture()) return fail(sdlError("cannot create the screen texture"));
 
   SDL_DisplayMode mode{};
-  const int display = SDL_GetWindowDisplayIndex(platform->window_);
+  const int display = SDL_GetWindowDisplayIndex(window->window_);
   if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) {
-    platform->pacer_ = FramePacer{mode.refresh_rate};
+    window->pacer_ = FramePacer{mode.refresh_rate};
   }
 
   SDL_StartTextInput();
-  platform->updateLetterbox();
+  window->updateLetterbox();
   if (first_frame == FirstFrame::Black) {
-    platform->present();
-    platform->showWindow();
+    window->present();
+    window->showWindow();
   }
-  return platform;
+  return window;
 }
 
-SdlPlatform::~SdlPlatform() {
+SdlWindow::~SdlWindow() {
   if (video_initialised_) SDL_StopTextInput();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -131,7 +132,7 @@ SdlPlatform::~SdlPlatform() {
 
 // A fresh texture holds undefined pixels; it starts black so that a present before the first
 // frame (an expose, say) shows no garbage.
-bool SdlPlatform::createTexture() {
+bool SdlWindow::createTexture() {
   texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                kScreenWidthPx, kScreenHeightPx);
   if (!texture_) return false;
@@ -147,11 +148,8 @@ bool SdlPlatform::createTexture() {
   return true;
 }
 
-bool SdlPlatform::show(const Framebuffer& framebuffer, ShowWhen when) {
+bool SdlWindow::show(const Framebuffer& framebuffer) {
   const std::uint64_t now_ns = monotonicNs();
-  if (when == ShowWhen::DuringWork && !pacer_.due(now_ns, FramePacer::kWorkFrameIntervalNs)) {
-    return false;
-  }
   TracedSpan traced_frame{trace_.get(), DisplayTrace::Event::Frame};
 
   void* pixels = nullptr;
@@ -179,66 +177,44 @@ bool SdlPlatform::show(const Framebuffer& framebuffer, ShowWhen when) {
   return true;
 }
 
-void SdlPlatform::showWindow() {
+void SdlWindow::showWindow() {
   SDL_ShowWindow(window_);
   window_shown_ = true;
 }
 
 // Shows the texture, which always holds the last frame, letterboxed in black.
-void SdlPlatform::present() {
+void SdlWindow::present() {
   // Clearing costs about as much as the copy; it is needed only for the border.
   if (letterboxed_) SDL_RenderClear(renderer_);
   if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
 }
 
-void SdlPlatform::repaint() {
+void SdlWindow::repaint() {
   const TracedSpan traced{trace_.get(), DisplayTrace::Event::Repaint};
   present();
 }
 
-std::string SdlPlatform::nextKey() {
-  pumpEvents();
-  if (key_count_ == 0) return {};
-  const QueuedKey& key = keys_[first_key_];
-  std::string text(key.bytes.data(), key.length);
-  first_key_ = (first_key_ + 1) % kKeyQueueCapacity;
-  --key_count_;
-  return text;
-}
-
-void SdlPlatform::waitForInput() {
-  waitForEvent(static_cast<int>(kWaitTimeoutMs));
-}
-
-void SdlPlatform::waitForEvent(int timeout_ms) {
+void SdlWindow::takeEvents(InputMailbox& input, int wait_ms) {
   SDL_Event event;
-  const int arrived =
-      timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
-  if (arrived == 1) handleEvent(event);
+  if (wait_ms != 0) {
+    const int arrived = wait_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait_ms);
+    if (arrived == 1) handleEvent(event, input);
+  }
+  while (SDL_PollEvent(&event) == 1) handleEvent(event, input);
+  putUntypedKey(input);
 }
 
-TimeOfDay SdlPlatform::timeOfDay() {
-  const TracedSpan traced{trace_.get(), DisplayTrace::Event::Clock};
-  return systemTimeOfDay();
-}
-
-void SdlPlatform::pumpEvents() {
-  SDL_Event event;
-  while (SDL_PollEvent(&event) == 1) handleEvent(event);
-  queueUntypedKey();
-}
-
-void SdlPlatform::handleEvent(const SDL_Event& event) {
+void SdlWindow::handleEvent(const SDL_Event& event, InputMailbox& input) {
   switch (event.type) {
     case SDL_QUIT:
-      quit_requested_ = true;
+      input.requestQuit();
       break;
     case SDL_WINDOWEVENT:
-      handleWindowEvent(event.window);
+      handleWindowEvent(event.window, input);
       break;
     case SDL_KEYDOWN: {
-      queueUntypedKey();
+      putUntypedKey(input);
       const SDL_Keysym& keysym = event.key.keysym;
       if (isFullscreenToggle(keysym.sym, keysym.mod)) {
         if (!event.key.repeat) toggleFullscreen();
@@ -248,7 +224,7 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
       if (text.empty()) {
         awaiting_text_ = characterOfUntypedKey(keysym.sym, keysym.mod);
       } else {
-        queueKey(text);
+        input.putKey(text);
       }
       break;
     }
@@ -256,7 +232,7 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
       const std::string bytes = cp437FromUtf8(event.text.text);
       // Text with no byte of the code page leaves the key press to stand for itself.
       if (!bytes.empty()) awaiting_text_.reset();
-      for (const char byte : bytes) queueKey(std::string_view{&byte, 1});
+      for (const char byte : bytes) input.putKey(std::string_view{&byte, 1});
       break;
     }
     case SDL_RENDER_DEVICE_RESET:
@@ -271,7 +247,7 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
   }
 }
 
-void SdlPlatform::handleWindowEvent(const SDL_WindowEvent& event) {
+void SdlWindow::handleWindowEvent(const SDL_WindowEvent& event, InputMailbox& input) {
   switch (event.event) {
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
@@ -282,14 +258,14 @@ void SdlPlatform::handleWindowEvent(const SDL_WindowEvent& event) {
       repaint();
       break;
     case SDL_WINDOWEVENT_CLOSE:
-      quit_requested_ = true;
+      input.requestQuit();
       break;
     default:
       break;
   }
 }
 
-void SdlPlatform::updateLetterbox() {
+void SdlWindow::updateLetterbox() {
   int width_px = 0;
   int height_px = 0;
   if (SDL_GetRendererOutputSize(renderer_, &width_px, &height_px) != 0) {
@@ -300,7 +276,7 @@ void SdlPlatform::updateLetterbox() {
   letterboxed_ = width_px != kScreenWidthPx * scale || height_px != kScreenHeightPx * scale;
 }
 
-void SdlPlatform::toggleFullscreen() {
+void SdlWindow::toggleFullscreen() {
   const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
   if (!fullscreen) {
     SDL_GetWindowSize(window_, &windowed_width_px_, &windowed_height_px_);
@@ -317,20 +293,12 @@ void SdlPlatform::toggleFullscreen() {
   repaint();
 }
 
-// The key press before this point got no text: its character is queued in its place.
-void SdlPlatform::queueUntypedKey() {
+// The key press before this point got no text: its character is put in its place.
+void SdlWindow::putUntypedKey(InputMailbox& input) {
   if (!awaiting_text_) return;
   const char character = *awaiting_text_;
   awaiting_text_.reset();
-  queueKey(std::string_view{&character, 1});
-}
-
-void SdlPlatform::queueKey(std::string_view text) {
-  if (text.empty() || text.size() > 2 || key_count_ == kKeyQueueCapacity) return;
-  QueuedKey& key = keys_[(first_key_ + key_count_) % kKeyQueueCapacity];
-  std::copy(text.begin(), text.end(), key.bytes.begin());
-  key.length = static_cast<std::uint8_t>(text.size());
-  ++key_count_;
+  input.putKey(std::string_view{&character, 1});
 }
 
 }  // namespace nopeustesti

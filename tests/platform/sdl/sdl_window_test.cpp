@@ -1,37 +1,42 @@
-#include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/sdl_window.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "console/palette.h"
+#include "platform/monotonic_clock.h"
+#include "platform/sdl/input_mailbox.h"
 
 namespace nopeustesti {
 namespace {
 
 using namespace std::string_literals;
 
+// How long a test lets the window wait for events; those it waits for are queued already.
+constexpr int kWaitMs = 16;
+
 // SDL's dummy video driver: the real window code with no display behind it. The software
-// renderer it gets draws into the window surface, which the tests read back.
-class SdlPlatformTest : public ::testing::Test {
+// renderer it gets draws into the window surface, which the tests read back; the keys go into
+// a mailbox as the program's would, read here on the same thread.
+class SdlWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
 
   void SetUp() override {
     std::string error;
-    platform_ = SdlPlatform::create(&error);
-    ASSERT_NE(platform_, nullptr) << error;
+    window_ = SdlWindow::create(&error);
+    ASSERT_NE(window_, nullptr) << error;
   }
 
   void pushKeyDown(SDL_Keycode key, Uint16 modifiers = KMOD_NONE, bool repeat = false) {
     SDL_Event event{};
     event.type = SDL_KEYDOWN;
-    event.key.windowID = SDL_GetWindowID(platform_->window());
+    event.key.windowID = SDL_GetWindowID(window_->window());
     event.key.state = SDL_PRESSED;
     event.key.repeat = repeat ? 1 : 0;
     event.key.keysym.sym = key;
@@ -43,7 +48,7 @@ class SdlPlatformTest : public ::testing::Test {
   void pushText(const char* utf8) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
-    event.text.windowID = SDL_GetWindowID(platform_->window());
+    event.text.windowID = SDL_GetWindowID(window_->window());
     std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
   }
@@ -54,11 +59,15 @@ class SdlPlatformTest : public ::testing::Test {
     ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
   }
 
+  // The window takes in what SDL holds; then the oldest key waiting for the program.
+  std::string nextKey() {
+    window_->takeEvents(input_);
+    return input_.takeKey();
+  }
+
   std::vector<std::string> drainKeys() {
     std::vector<std::string> keys;
-    for (std::string key = platform_->nextKey(); !key.empty(); key = platform_->nextKey()) {
-      keys.push_back(key);
-    }
+    for (std::string key = nextKey(); !key.empty(); key = nextKey()) keys.push_back(key);
     return keys;
   }
 
@@ -73,7 +82,7 @@ class SdlPlatformTest : public ::testing::Test {
 
   WindowPixels readWindow() {
     WindowPixels result;
-    SDL_Surface* surface = SDL_GetWindowSurface(platform_->window());
+    SDL_Surface* surface = SDL_GetWindowSurface(window_->window());
     if (!surface) {
       ADD_FAILURE() << "no window surface: " << SDL_GetError();
       return result;
@@ -134,15 +143,16 @@ class SdlPlatformTest : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<SdlPlatform> platform_;
+  std::unique_ptr<SdlWindow> window_;
+  InputMailbox input_;
 };
 
-TEST_F(SdlPlatformTest, OpensATitledResizableWindowAtTheLargestWholeScale) {
-  SDL_Window* window = platform_->window();
+TEST_F(SdlWindowTest, OpensATitledResizableWindowAtTheLargestWholeScale) {
+  SDL_Window* window = window_->window();
   EXPECT_STREQ(SDL_GetWindowTitle(window), "Nopeustesti");
   EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u);
 
-  const int scale = platform_->initialScale();
+  const int scale = window_->initialScale();
   SDL_Rect usable{};
   ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
   ASSERT_GE(scale, 1);
@@ -158,9 +168,9 @@ TEST_F(SdlPlatformTest, OpensATitledResizableWindowAtTheLargestWholeScale) {
   EXPECT_EQ(height, 480 * scale);
 }
 
-TEST_F(SdlPlatformTest, RendersAtWholeScalesWithoutWaitingForVsync) {
+TEST_F(SdlWindowTest, RendersAtWholeScalesWithoutWaitingForVsync) {
   SDL_RendererInfo info{};
-  ASSERT_EQ(SDL_GetRendererInfo(platform_->renderer(), &info), 0) << SDL_GetError();
+  ASSERT_EQ(SDL_GetRendererInfo(window_->renderer(), &info), 0) << SDL_GetError();
   // SDL's software renderer lists vsync among its flags whatever it was asked for, though a
   // window surface update never waits; the hint is what every renderer obeys.
   EXPECT_STREQ(SDL_GetHint(SDL_HINT_RENDER_VSYNC), "0");
@@ -169,35 +179,37 @@ TEST_F(SdlPlatformTest, RendersAtWholeScalesWithoutWaitingForVsync) {
   }
   int width = 0;
   int height = 0;
-  SDL_RenderGetLogicalSize(platform_->renderer(), &width, &height);
+  SDL_RenderGetLogicalSize(window_->renderer(), &width, &height);
   EXPECT_EQ(width, 640);
   EXPECT_EQ(height, 480);
-  EXPECT_TRUE(SDL_RenderGetIntegerScale(platform_->renderer()));
+  EXPECT_TRUE(SDL_RenderGetIntegerScale(window_->renderer()));
 }
 
-TEST_F(SdlPlatformTest, WindowIsBlackBeforeTheFirstFrame) {
-  expectWindowShows(Framebuffer{}, platform_->initialScale(), 0, 0);
+TEST_F(SdlWindowTest, WindowIsBlackBeforeTheFirstFrame) {
+  expectWindowShows(Framebuffer{}, window_->initialScale(), 0, 0);
 }
 
-TEST_F(SdlPlatformTest, ShowPutsEveryPixelOnTheWindowInItsColour) {
+TEST_F(SdlWindowTest, ShowPutsEveryPixelOnTheWindowInItsColour) {
   const Framebuffer frame = patternFrame();
-  ASSERT_TRUE(platform_->show(frame, ShowWhen::Now));
-  expectWindowShows(frame, platform_->initialScale(), 0, 0);
+  ASSERT_TRUE(window_->show(frame));
+  expectWindowShows(frame, window_->initialScale(), 0, 0);
 }
 
-TEST_F(SdlPlatformTest, FirstFrameIsDueAtOnce) {
+// The window's thread hands over the program's first frame without waiting for a refresh.
+TEST_F(SdlWindowTest, FirstFrameIsDueAtOnce) {
+  EXPECT_EQ(window_->framePacer().nsUntilDue(monotonicNs()), 0u);
   const Framebuffer frame = patternFrame();
-  ASSERT_TRUE(platform_->show(frame, ShowWhen::DuringWork));
-  expectWindowShows(frame, platform_->initialScale(), 0, 0);
+  ASSERT_TRUE(window_->show(frame));
+  expectWindowShows(frame, window_->initialScale(), 0, 0);
 }
 
-TEST_F(SdlPlatformTest, EveryShownFrameReplacesThePreviousOneCompletely) {
-  ASSERT_TRUE(platform_->show(patternFrame(), ShowWhen::Now));
+TEST_F(SdlWindowTest, EveryShownFrameReplacesThePreviousOneCompletely) {
+  ASSERT_TRUE(window_->show(patternFrame()));
   Framebuffer second;
   second.row(479)[639] = 12;
   second.row(0)[0] = 9;
-  ASSERT_TRUE(platform_->show(second, ShowWhen::Now));
-  expectWindowShows(second, platform_->initialScale(), 0, 0);
+  ASSERT_TRUE(window_->show(second));
+  expectWindowShows(second, window_->initialScale(), 0, 0);
 }
 
 struct ResizeCase {
@@ -213,37 +225,37 @@ void PrintTo(const ResizeCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class SdlPlatformResizeTest : public SdlPlatformTest,
-                              public ::testing::WithParamInterface<ResizeCase> {};
+class SdlWindowResizeTest : public SdlWindowTest,
+                            public ::testing::WithParamInterface<ResizeCase> {};
 
 // The last frame is shown again on the resized window, scaled by a whole number and
 // letterboxed in black, without the program drawing anything.
-TEST_P(SdlPlatformResizeTest, ResizedWindowShowsTheLastFrameLetterboxed) {
+TEST_P(SdlWindowResizeTest, ResizedWindowShowsTheLastFrameLetterboxed) {
   const ResizeCase& c = GetParam();
   const Framebuffer frame = patternFrame();
-  ASSERT_TRUE(platform_->show(frame, ShowWhen::Now));
-  SDL_SetWindowSize(platform_->window(), c.width, c.height);
-  EXPECT_EQ(platform_->nextKey(), "");
+  ASSERT_TRUE(window_->show(frame));
+  SDL_SetWindowSize(window_->window(), c.width, c.height);
+  EXPECT_EQ(nextKey(), "");
   expectWindowShows(frame, c.scale, c.left, c.top);
 }
 
 // Whatever the border held before (here: stray light red) each shown frame makes it black.
-TEST_P(SdlPlatformResizeTest, EveryFrameShownBlackensTheBorder) {
+TEST_P(SdlWindowResizeTest, EveryFrameShownBlackensTheBorder) {
   const ResizeCase& c = GetParam();
-  SDL_SetWindowSize(platform_->window(), c.width, c.height);
-  EXPECT_EQ(platform_->nextKey(), "");
-  SDL_Surface* surface = SDL_GetWindowSurface(platform_->window());
+  SDL_SetWindowSize(window_->window(), c.width, c.height);
+  EXPECT_EQ(nextKey(), "");
+  SDL_Surface* surface = SDL_GetWindowSurface(window_->window());
   ASSERT_NE(surface, nullptr) << SDL_GetError();
   const Rgb stray = kPalette[12];
   SDL_SetClipRect(surface, nullptr);  // the renderer leaves it clipped to the display
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, stray.r, stray.g, stray.b));
 
   const Framebuffer frame = patternFrame();
-  ASSERT_TRUE(platform_->show(frame, ShowWhen::Now));
+  ASSERT_TRUE(window_->show(frame));
   expectWindowShows(frame, c.scale, c.left, c.top);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SdlPlatformResizeTest,
+INSTANTIATE_TEST_SUITE_P(Sizes, SdlWindowResizeTest,
                          ::testing::Values(ResizeCase{"Wider", 800, 480, 1, 80, 0},
                                            ResizeCase{"Larger", 800, 600, 1, 80, 60},
                                            ResizeCase{"AlmostTwice", 1279, 959, 1, 319, 239},
@@ -253,11 +265,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SdlPlatformResizeTest,
                            return std::string{info.param.name};
                          });
 
-TEST_F(SdlPlatformTest, NoKeyGivesTheEmptyText) {
-  EXPECT_EQ(platform_->nextKey(), "");
+TEST_F(SdlWindowTest, NoKeyGivesTheEmptyText) {
+  EXPECT_EQ(nextKey(), "");
 }
 
-TEST_F(SdlPlatformTest, KeysWithoutACharacterComeFromKeyPresses) {
+TEST_F(SdlWindowTest, KeysWithoutACharacterComeFromKeyPresses) {
   pushKeyDown(SDLK_DOWN);
   pushKeyDown(SDLK_UP);
   pushKeyDown(SDLK_RETURN);
@@ -270,7 +282,7 @@ TEST_F(SdlPlatformTest, KeysWithoutACharacterComeFromKeyPresses) {
 }
 
 // SDL reports a typed character twice, as a key press and as text input.
-TEST_F(SdlPlatformTest, TypedCharacterIsQueuedOnce) {
+TEST_F(SdlWindowTest, TypedCharacterIsQueuedOnce) {
   pushKeyDown(SDLK_k);
   pushText("k");
   pushKeyDown(SDLK_KP_8, KMOD_NUM);
@@ -282,7 +294,7 @@ TEST_F(SdlPlatformTest, TypedCharacterIsQueuedOnce) {
 
 // An X input method composing a dead key drops the next key's character when the two do not
 // combine ("¨" then "k"), but SDL still reports the key press: that key must not be lost.
-TEST_F(SdlPlatformTest, KeyPressWhoseTextNeverCameGivesItsOwnCharacter) {
+TEST_F(SdlWindowTest, KeyPressWhoseTextNeverCameGivesItsOwnCharacter) {
   pushKeyDown(SDLK_k);  // after "¨": no text
   pushKeyDown(SDLK_a);  // after "´": combined
   pushText("\xc3\xa1");
@@ -301,37 +313,37 @@ TEST_F(SdlPlatformTest, KeyPressWhoseTextNeverCameGivesItsOwnCharacter) {
 
 // The wait may take a key press off SDL's queue and leave its text there: the character still
 // arrives once.
-TEST_F(SdlPlatformTest, KeyPressTakenByTheWaitIsNotTypedTwice) {
+TEST_F(SdlWindowTest, KeyPressTakenByTheWaitIsNotTypedTwice) {
   pushKeyDown(SDLK_k);
   pushText("k");
-  platform_->waitForInput();
+  window_->takeEvents(input_, kWaitMs);
   EXPECT_EQ(drainKeys(), std::vector<std::string>{"k"});
 
   pushKeyDown(SDLK_e);
-  platform_->waitForInput();
+  window_->takeEvents(input_, kWaitMs);
   EXPECT_EQ(drainKeys(), std::vector<std::string>{"e"});
 }
 
-TEST_F(SdlPlatformTest, WindowCannotBeMadeSmallerThanTheDisplay) {
+TEST_F(SdlWindowTest, WindowCannotBeMadeSmallerThanTheDisplay) {
   int min_width = 0;
   int min_height = 0;
-  SDL_GetWindowMinimumSize(platform_->window(), &min_width, &min_height);
+  SDL_GetWindowMinimumSize(window_->window(), &min_width, &min_height);
   EXPECT_EQ(min_width, 640);
   EXPECT_EQ(min_height, 480);
-  SDL_SetWindowSize(platform_->window(), 320, 200);
+  SDL_SetWindowSize(window_->window(), 320, 200);
   int width = 0;
   int height = 0;
-  SDL_GetWindowSize(platform_->window(), &width, &height);
+  SDL_GetWindowSize(window_->window(), &width, &height);
   EXPECT_EQ(width, 640);
   EXPECT_EQ(height, 480);
 }
 
-TEST_F(SdlPlatformTest, TextInputGivesOneKeyPerCharacter) {
+TEST_F(SdlWindowTest, TextInputGivesOneKeyPerCharacter) {
   pushText("K\xc3\xb6\xe2\x82\xac!");  // "Kö€!": the euro sign has no byte
   EXPECT_EQ(drainKeys(), (std::vector<std::string>{"K", "\x94", "!"}));
 }
 
-TEST_F(SdlPlatformTest, HeldKeyRepeats) {
+TEST_F(SdlWindowTest, HeldKeyRepeats) {
   pushKeyDown(SDLK_DOWN);
   pushKeyDown(SDLK_DOWN, KMOD_NONE, true);
   pushKeyDown(SDLK_DOWN, KMOD_NONE, true);
@@ -340,13 +352,13 @@ TEST_F(SdlPlatformTest, HeldKeyRepeats) {
   EXPECT_EQ(drainKeys(), (std::vector<std::string>{"\0P"s, "\0P"s, "\0P"s, "x", "x"}));
 }
 
-TEST_F(SdlPlatformTest, KeysComeInTheOrderTypedAndDropBeyondTheQueue) {
-  const std::size_t typed = SdlPlatform::kKeyQueueCapacity + 20;
+TEST_F(SdlWindowTest, KeysComeInTheOrderTypedAndDropBeyondTheQueue) {
+  const std::size_t typed = InputMailbox::kCapacity + 20;
   std::vector<std::string> expected;
   for (std::size_t i = 0; i < typed; ++i) {
     const std::string text(1, static_cast<char>('a' + i % 26));
     pushText(text.c_str());
-    if (i < SdlPlatform::kKeyQueueCapacity) expected.push_back(text);
+    if (i < InputMailbox::kCapacity) expected.push_back(text);
   }
   EXPECT_EQ(drainKeys(), expected);
   // The queue works on after an overflow, and the ring wraps around.
@@ -355,8 +367,8 @@ TEST_F(SdlPlatformTest, KeysComeInTheOrderTypedAndDropBeyondTheQueue) {
   EXPECT_EQ(drainKeys(), (std::vector<std::string>{"\0H"s, "z"}));
 }
 
-TEST_F(SdlPlatformTest, AltEnterTogglesFullScreenAndIsNoKey) {
-  SDL_Window* window = platform_->window();
+TEST_F(SdlWindowTest, AltEnterTogglesFullScreenAndIsNoKey) {
+  SDL_Window* window = window_->window();
   const Uint32 desktop = SDL_WINDOW_FULLSCREEN_DESKTOP;
   ASSERT_NE(SDL_GetWindowFlags(window) & desktop, desktop);
 
@@ -375,82 +387,33 @@ TEST_F(SdlPlatformTest, AltEnterTogglesFullScreenAndIsNoKey) {
   EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
 }
 
-TEST_F(SdlPlatformTest, ClosingTheWindowRequestsQuit) {
-  EXPECT_FALSE(platform_->quitRequested());
+TEST_F(SdlWindowTest, ClosingTheWindowRequestsQuit) {
+  EXPECT_FALSE(input_.quitRequested());
   pushEvent(SDL_QUIT);
-  platform_->nextKey();
-  EXPECT_TRUE(platform_->quitRequested());
+  nextKey();
+  EXPECT_TRUE(input_.quitRequested());
 }
 
-TEST_F(SdlPlatformTest, KeysTypedBeforeTheCloseStayQueued) {
+TEST_F(SdlWindowTest, KeysTypedBeforeTheCloseStayQueued) {
   pushText("1");
   pushEvent(SDL_QUIT);
-  EXPECT_EQ(platform_->nextKey(), "1");
-  EXPECT_TRUE(platform_->quitRequested());
+  EXPECT_EQ(nextKey(), "1");
+  EXPECT_TRUE(input_.quitRequested());
 }
 
 // The wait takes an event off SDL's queue; it must reach the program all the same.
-TEST_F(SdlPlatformTest, WaitForInputKeepsTheEventItWokeOn) {
+TEST_F(SdlWindowTest, WaitForEventsKeepsTheEventItWokeOn) {
   pushKeyDown(SDLK_ESCAPE);
-  platform_->waitForInput();
-  EXPECT_EQ(platform_->nextKey(), "\x1b");
+  window_->takeEvents(input_, kWaitMs);
+  EXPECT_EQ(input_.takeKey(), "\x1b");
 
   pushText("e");
-  platform_->waitForInput();
-  EXPECT_EQ(platform_->nextKey(), "e");
+  window_->takeEvents(input_, kWaitMs);
+  EXPECT_EQ(input_.takeKey(), "e");
 
   pushEvent(SDL_QUIT);
-  platform_->waitForInput();
-  EXPECT_TRUE(platform_->quitRequested());
-}
-
-int secondsOfDay(const std::tm& t) {
-  return (t.tm_hour * 60 + t.tm_min) * 60 + t.tm_sec;
-}
-
-TEST_F(SdlPlatformTest, TimeOfDayIsTheLocalTime) {
-  const std::time_t before = std::time(nullptr);
-  const TimeOfDay reading = platform_->timeOfDay();
-  const std::time_t after = std::time(nullptr);
-
-  EXPECT_GE(reading.hundredths, 0);
-  EXPECT_LE(reading.hundredths, 99);
-  const int read = (reading.hours * 60 + reading.minutes) * 60 + reading.seconds;
-  std::tm local_before{};
-  std::tm local_after{};
-  localtime_r(&before, &local_before);
-  localtime_r(&after, &local_after);
-  const int from = secondsOfDay(local_before);
-  const int to = secondsOfDay(local_after);
-  if (from <= to) {
-    EXPECT_GE(read, from);
-    EXPECT_LE(read, to);
-  } else {  // midnight passed
-    EXPECT_TRUE(read >= from || read <= to) << read;
-  }
-}
-
-TEST_F(SdlPlatformTest, TimeOfDayFollowsTheTimeZone) {
-  const char* saved = std::getenv("TZ");
-  const std::string saved_tz = saved ? saved : "";
-  setenv("TZ", "UTC", 1);
-  tzset();
-  const TimeOfDay utc = platform_->timeOfDay();
-  setenv("TZ", "XST-05:30", 1);  // five and a half hours east of UTC
-  tzset();
-  const TimeOfDay east = platform_->timeOfDay();
-  if (saved) {
-    setenv("TZ", saved_tz.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  tzset();
-
-  const int utc_minutes = utc.hours * 60 + utc.minutes;
-  const int east_minutes = east.hours * 60 + east.minutes;
-  const int difference = ((east_minutes - utc_minutes) % 1440 + 1440) % 1440;
-  // 330 minutes, or 331 if a minute turned between the readings.
-  EXPECT_TRUE(difference == 330 || difference == 331) << difference;
+  window_->takeEvents(input_, kWaitMs);
+  EXPECT_TRUE(input_.quitRequested());
 }
 
 }  // namespace

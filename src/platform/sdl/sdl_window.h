@@ -7,24 +7,21 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
-#include "console/platform.h"
+#include "console/framebuffer.h"
 #include "platform/sdl/display_trace.h"
 #include "platform/sdl/frame_pacer.h"
 
 namespace nopeustesti {
 
-// The program's window: the 640 x 480 display at the largest whole-number scale that fits the
-// desktop, keys from the SDL event queue, and the local time of day. All calls come from the
-// thread that created it; the program runs on a thread of its own through ProgramThread.
-class SdlPlatform final : public Platform {
- public:
-  // Keys typed faster than the program reads them wait here; beyond this many they are dropped.
-  static constexpr std::size_t kKeyQueueCapacity = 256;
-  // The longest sleep of waitForInput, about one display frame.
-  static constexpr Uint32 kWaitTimeoutMs = 16;
+class InputMailbox;
 
+// The program's window: the 640 x 480 display at the largest whole-number scale that fits the
+// desktop, and the keys and the close request from SDL's events, which go straight into the
+// program's input mailbox. All calls come from the thread that created it; the program runs on
+// a thread of its own through ProgramThread, and ProgramSidePlatform is what it sees.
+class SdlWindow {
+ public:
   enum class FirstFrame {
     Black,        // the window is shown black at once
     FromProgram,  // the window stays hidden until the program's first frame is on it, which
@@ -33,22 +30,21 @@ class SdlPlatform final : public Platform {
 
   // Opens the window. Returns null and sets *error to a message for the user when there is no
   // display to open it on or SDL fails otherwise.
-  static std::unique_ptr<SdlPlatform> create(std::string* error,
-                                             FirstFrame first_frame = FirstFrame::Black);
+  static std::unique_ptr<SdlWindow> create(std::string* error,
+                                           FirstFrame first_frame = FirstFrame::Black);
 
-  ~SdlPlatform() override;
-  SdlPlatform(const SdlPlatform&) = delete;
-  SdlPlatform& operator=(const SdlPlatform&) = delete;
+  ~SdlWindow();
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
 
-  bool show(const Framebuffer& framebuffer, ShowWhen when) override;
-  std::string nextKey() override;
-  void waitForInput() override;
-  bool quitRequested() const override { return quit_requested_; }
-  TimeOfDay timeOfDay() override;
+  // Puts the frame on the window at once. False if SDL could not take it.
+  bool show(const Framebuffer& framebuffer);
 
-  // Sleeps until SDL has an event (from the window system, or pushed by another thread) or
-  // timeout_ms has passed (a negative timeout: no limit), and handles the event.
-  void waitForEvent(int timeout_ms);
+  // Handles SDL's events: keys in the order typed and the close request go into input, the
+  // window's own events (exposure, resizing, Alt+Enter) are handled here. Before that sleeps
+  // until an event comes (from the window system, or pushed by another thread) or wait_ms has
+  // passed; a negative wait has no limit, 0 does not sleep.
+  void takeEvents(InputMailbox& input, int wait_ms = 0);
 
   // The window scale chosen at start-up (pixels of the desktop per pixel of the display).
   int initialScale() const { return initial_scale_; }
@@ -59,24 +55,17 @@ class SdlPlatform final : public Platform {
   DisplayTrace* trace() const { return trace_.get(); }
 
  private:
-  struct QueuedKey {
-    std::array<char, 2> bytes{};
-    std::uint8_t length = 0;
-  };
-
-  SdlPlatform() = default;
+  SdlWindow() = default;
 
   bool createTexture();
   void present();
   void repaint();
   void showWindow();
   void updateLetterbox();
-  void pumpEvents();
-  void handleEvent(const SDL_Event& event);
-  void handleWindowEvent(const SDL_WindowEvent& event);
+  void handleEvent(const SDL_Event& event, InputMailbox& input);
+  void handleWindowEvent(const SDL_WindowEvent& event, InputMailbox& input);
   void toggleFullscreen();
-  void queueKey(std::string_view text);
-  void queueUntypedKey();
+  void putUntypedKey(InputMailbox& input);
 
   std::unique_ptr<DisplayTrace> trace_;
   bool video_initialised_ = false;
@@ -92,10 +81,6 @@ class SdlPlatform final : public Platform {
   // above 15 repeat the palette.
   std::array<std::uint32_t, 256> colour_to_argb_{};
   FramePacer pacer_{FramePacer::kDefaultRefreshHz};
-  bool quit_requested_ = false;
-  std::array<QueuedKey, kKeyQueueCapacity> keys_{};
-  std::size_t first_key_ = 0;
-  std::size_t key_count_ = 0;
   // The character of the last key press, until its text input arrives. SDL queues a key press
   // and its text together, so one still waiting once the queue is empty never got its text.
   // (An input method over D-Bus, such as IBus, that takes a key press sends SDL no key press
