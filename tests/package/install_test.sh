@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the .deb as a packager would (scripts/package.sh: release flags from dpkg-buildflags),
-# checks it with lintian and desktop-file-validate, checks the hardening of the binary and what
-# the package installs, and starts the installed binary in Xvfb up to the welcome screen
-# (through the end-to-end welcome tests of BUILD_DIR). Usage: install_test.sh BUILD_DIR
+# checks it with lintian (no tag at any level) and desktop-file-validate, checks the hardening
+# of the binary and what the package installs: the licence, the changelog's version, the manual
+# page's sections, the bash completion. Then starts the installed binary in Xvfb up to the
+# welcome screen (through the end-to-end welcome tests of BUILD_DIR).
+# Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$(cd "$1" && pwd)"
@@ -23,17 +25,24 @@ maintainer="$(dpkg-deb -f "$deb" Maintainer)"
   || fail "maintainer: $maintainer"
 [ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 3 ] || fail "no extended description"
 
-# lintian's errors and warnings fail the test; its other tags, down to the pedantic ones, are
-# shown.
-lintian_output="$(lintian --display-level '>=pedantic' "$deb" 2>&1 \
-  | grep -v '^running with root privileges' || true)"
+# Any tag of lintian fails the test: errors and warnings, and also info, pedantic and
+# experimental tags, with overrides ignored and no configuration of this machine or user that
+# could hide one. Its stderr is read apart, so that its notice about root (which ends in no
+# line end) cannot hide the start of a tag.
+lintian_output="$(lintian --no-cfg --ignore-lintian-env --no-user-dirs --no-override \
+  --display-level '>=pedantic' --display-experimental --tag-display-limit 0 \
+  --fail-on error,warning,info,pedantic,experimental "$deb" 2> "$root/lintian.stderr")" \
+  || fail "lintian fails (status $?):"$'\n'"$lintian_output"$'\n'"$(cat "$root/lintian.stderr")"
+lintian_errors="$(sed 's/running with root privileges is not recommended!//g' "$root/lintian.stderr")"
 echo "lintian: ${lintian_output:-no tags}"
-if grep -qE '^[EW]: ' <<< "$lintian_output"; then fail "lintian reports errors or warnings"; fi
+[ -z "$lintian_output" ] || fail "lintian reports tags"
+[ -z "${lintian_errors//[$'\n' ]/}" ] || fail "lintian: $lintian_errors"
 
 dpkg-deb -x "$deb" "$root/installed"
 for file in usr/bin/nopeustesti usr/share/applications/nopeustesti.desktop \
             usr/share/man/man1/nopeustesti.1.gz \
             usr/share/doc/nopeustesti/copyright usr/share/doc/nopeustesti/changelog.gz \
+            usr/share/bash-completion/completions/nopeustesti \
             usr/share/icons/hicolor/16x16/apps/nopeustesti.png \
             usr/share/icons/hicolor/48x48/apps/nopeustesti.png \
             usr/share/icons/hicolor/256x256/apps/nopeustesti.png; do
@@ -67,9 +76,61 @@ grep -qx 'Type=Application' "$desktop" && grep -qx 'Terminal=false' "$desktop" \
 # It prints hints and warnings but exits 0 on them: any output fails.
 validation="$(desktop-file-validate "$desktop" 2>&1)" || fail "desktop entry: $validation"
 [ -z "$validation" ] || fail "desktop entry: $validation"
-man -l "$root/installed/usr/share/man/man1/nopeustesti.1.gz" > /dev/null 2>&1 \
-  || fail "manual page does not format"
-gzip -t "$root/installed/usr/share/doc/nopeustesti/changelog.gz" || fail "changelog is no gzip"
+# The manual page formats without a warning of man or groff, and has the sections a user looks
+# for, in the version of the package.
+version="$(dpkg-deb -f "$deb" Version)"
+manual="$root/installed/usr/share/man/man1/nopeustesti.1.gz"
+man_warnings="$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+  man --warnings -E UTF-8 -l -Tutf8 -Z "$manual" 2>&1 > /dev/null)" \
+  || fail "manual page does not format: $man_warnings"
+[ -z "$man_warnings" ] || fail "man warns of the manual page: $man_warnings"
+groff_warnings="$(zcat "$manual" | groff -man -Tutf8 -ww -z 2>&1)"
+[ -z "$groff_warnings" ] || fail "groff warns of the manual page: $groff_warnings"
+formatted="$(MANWIDTH=80 man -l "$manual" 2> /dev/null)"
+for section in NAME SYNOPSIS DESCRIPTION KEYS OPTIONS FILES ENVIRONMENT 'EXIT STATUS' EXAMPLES \
+               'SEE ALSO'; do
+  grep -qx "$section" <<< "$formatted" || fail "the manual page has no section $section"
+done
+examples="$(sed -n '/^EXAMPLES$/,/^SEE ALSO$/p' <<< "$formatted")"
+for example in '^ +nopeustesti$' '^ +nopeustesti -C ' '^ +nopeustesti --measure' \
+               '^ +nopeustesti --measure --save=.* -C ' '^ +nopeustesti --table'; do
+  grep -qE -- "$example" <<< "$examples" || fail "no example in the manual page like '$example'"
+done
+zcat "$manual" | head -n 1 | grep -qF "\"nopeustesti $version\"" \
+  || fail "the manual page's header does not name version $version: $(zcat "$manual" | head -n 1)"
+
+# The changelog is Debian's, its latest entry the package's version, and the binary says so too.
+changelog="$root/installed/usr/share/doc/nopeustesti/changelog.gz"
+gzip -t "$changelog" || fail "changelog is no gzip"
+changelog_version="$(zcat "$changelog" | dpkg-parsechangelog -l - -S Version)"
+[ "$changelog_version" = "$version" ] \
+  || fail "the changelog's latest version is $changelog_version, the package's $version"
+installed_version="$("$root/installed/usr/bin/nopeustesti" --version)"
+[ "$installed_version" = "nopeustesti $version" ] \
+  || fail "the installed binary says '$installed_version', the package is $version"
+
+# The copyright file gives the MIT licence (Debian's Expat) word for word as LICENSE does, and
+# the copyright holder of LICENSE.
+copyright="$root/installed/usr/share/doc/nopeustesti/copyright"
+licence_in_package="$(awk '/^License: Expat$/ { inside = 1; next }
+  inside && /^ / { sub(/^ /, ""); if ($0 == ".") $0 = ""; print; next }
+  { inside = 0 }' "$copyright")"
+licence="$(sed -n '/^Permission/,$p' "$here/LICENSE")"
+[ -n "$licence" ] && [ "$licence_in_package" = "$licence" ] \
+  || fail "the copyright file's Expat licence is not the text of LICENSE: $(diff \
+    <(echo "$licence") <(echo "$licence_in_package"))"
+holder="$(sed -nE 's/^Copyright \(c\) //p' "$here/LICENSE")"
+grep -qx "Copyright: $holder" "$copyright" || fail "the copyright file does not name $holder"
+grep -qx 'Files: \*' "$copyright" && grep -qx 'License: Expat' "$copyright" \
+  || fail "the copyright file does not put every file under the Expat licence"
+if grep -qi 'not chosen' "$copyright"; then fail "the copyright file still has no licence"; fi
+
+# The bash completion is installed as it is in the source, and completes the installed binary's
+# options.
+completion="$root/installed/usr/share/bash-completion/completions/nopeustesti"
+cmp "$completion" "$here/data/completion/nopeustesti" || fail "the installed completion differs"
+"$here/tests/completion/completion_test.sh" "$root/installed/usr/bin/nopeustesti" "$completion" \
+  || fail "the installed completion does not complete the installed binary's options"
 
 NOPEUSTESTI_E2E_BINARY="$binary" \
   "$build/nopeustesti_e2e" --gtest_filter='WelcomeScreenE2eTest.*' --gtest_brief=1

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The bash completion offers every option that BINARY --help lists (so an option added without
+# its completion fails here), folders after -C and --directory, nothing where the value is a
+# number or free text, and no option twice. It runs the completion function the way bash does:
+# registered by `complete`, called with COMP_WORDS and COMP_CWORD, answering in COMPREPLY.
+# Usage: completion_test.sh BINARY COMPLETION_FILE
+set -euo pipefail
+binary="$1"
+completion="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Runs the completion in a bash of its own for the words after "nopeustesti", the last word
+# being the one under the cursor. Prints the replies sorted, one a line, after one line per
+# compopt the completion asked for ("compopt -o nospace").
+complete_words() {
+  (cd "$work" && bash --norc --noprofile -c '
+    set -u
+    source "$1"
+    shift
+    spec="$(complete -p nopeustesti)" || { echo "no completion registered for nopeustesti"; exit 3; }
+    function="$(sed -nE "s/.* -F ([^ ]+) .*/\1/p" <<< "$spec ")"
+    [ -n "$function" ] || { echo "not completed by a function: $spec"; exit 3; }
+    # Bash refuses compopt outside a completion it runs itself; what was asked is noted.
+    compopt() { echo "compopt $*"; }
+    COMP_WORDS=(nopeustesti "$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMP_LINE="${COMP_WORDS[*]}"
+    COMP_POINT=${#COMP_LINE}
+    COMPREPLY=()
+    "$function" nopeustesti "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    if ((${#COMPREPLY[@]} > 0)); then printf "%s\n" "${COMPREPLY[@]}" | sort; fi
+  ' completion "$completion" "$@")
+}
+
+# --- Every option of --help ------------------------------------------------------------------
+help="$("$binary" --help)"
+# The options as the lines that define them write them ("  -C, --directory=DIR" gives -C and
+# --directory=); options named in the text of another ("with --measure --save") do not count.
+mapfile -t listed < <(grep -oE '^ +(-[A-Za-z], +)?--[a-z][a-z-]*=?' <<< "$help" \
+  | grep -oE -- '--[a-z][a-z-]*=?' | sort -u)
+mapfile -t short < <(grep -oE '^ +-[A-Za-z]\b' <<< "$help" | tr -d ' ' | sort -u)
+case " ${listed[*]} " in
+  *" --help "*" --version "* | *" --version "*" --help "*) ;;
+  *) fail "no --help and --version in the options read from --help: ${listed[*]}" ;;
+esac
+[ "${#short[@]}" -gt 0 ] || fail "no short options read from --help"
+echo "options of --help: ${short[*]} ${listed[*]}"
+
+for current in '' - --; do
+  replies="$(complete_words "$current")"
+  for option in "${listed[@]}" "${short[@]}"; do
+    [[ $current == -- && $option != --* ]] && continue
+    grep -qxF -- "$option" <<< "$replies" \
+      || fail "'nopeustesti ${current}<Tab>' does not offer $option (offers: $(echo $replies))"
+  done
+done
+
+# --- Values and what has been given ----------------------------------------------------------
+mkdir "$work/alpha" "$work/beta gamma"
+: > "$work/avocado"
+
+# expect REPLIES COMPOPT WORD...: REPLIES are the replies joined by "|", COMPOPT the compopt
+# lines joined by "|"; the last WORD is the one under the cursor.
+expect() {
+  local replies="$1" compopt="$2"
+  shift 2
+  local output
+  output="$(complete_words "$@")" || {
+    fail "nopeustesti $*: $output"
+    return
+  }
+  local got_compopt got_replies
+  got_compopt="$(grep '^compopt ' <<< "$output" | sed 's/^compopt //' | paste -sd '|' -)" || true
+  got_replies="$(grep -v '^compopt ' <<< "$output" | paste -sd '|' -)" || true
+  [ "$got_replies" = "$replies" ] \
+    || fail "nopeustesti $(printf '[%s] ' "$@"): replies '$got_replies', expected '$replies'"
+  [ "$got_compopt" = "$compopt" ] \
+    || fail "nopeustesti $(printf '[%s] ' "$@"): compopt '$got_compopt', expected '$compopt'"
+}
+
+# Folders, not files, for the results folder, in each way bash may split the words.
+expect 'alpha|beta gamma' '-o filenames' -C ''
+expect 'alpha' '-o filenames' -C a
+expect 'beta gamma' '-o filenames' --directory b
+expect 'alpha|beta gamma' '-o filenames' --directory =
+expect 'beta gamma' '-o filenames' --directory = b
+expect '--directory=alpha' '-o filenames' --directory=a
+expect 'alpha' '-o filenames' --measure -C a
+# Numbers and free text: nothing, neither options nor files.
+for option in --runs --save --lock-wait; do
+  expect '' '' "$option" ''
+  expect '' '' "$option" a
+  expect '' '' "$option" =
+  expect '' '' "$option" = a
+  expect '' '' "$option=a"
+done
+# Options that take no value take nothing after "=".
+expect '' '' --json =
+expect '' '' --json = a
+# An option whose value follows "=" leaves the cursor at the "=".
+expect '--runs=' '-o nospace' --ru
+expect '--lock-wait=' '-o nospace' --lock
+expect '--measure' '' --me
+expect '--data-home|--directory=' '' --d
+# The program takes no arguments.
+expect '' '' a
+# Nothing twice, and not what cannot be combined with what was given.
+expect '' '' --measure --me
+expect '' '' --measure --runs=5 --ru
+expect '' '' --measure --runs = 5 --ru
+expect '' '' --measure --save Kone --sa
+expect '' '' -C alpha --d
+expect '' '' --directory = alpha --d
+expect '' '' --data-home --d
+expect '' '' --data-home -C
+expect '' '' --table --m
+expect '' '' --measure --t
+expect '' '' --help -h
+expect '' '' -V --vers
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures failures"
+  exit 1
+fi
+echo "the completion offers every option of --help and completes their values"
