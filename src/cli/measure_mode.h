@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "cli/output_format.h"
+
 namespace nopeustesti {
 
 struct MeasureRequest {
   int runs = 0;  // 0: as many as give at least two seconds of work, at least five counted
-  bool json = false;
+  OutputFormat format = OutputFormat::Text;
   std::optional<std::string> save_description;  // code page 437, as the entry would take it
   std::string directory = ".";                  // where the results file is
   // The folder of the results file as the user named it, for messages: the -C folder as typed,

@@ -1,26 +1,19 @@
 #include "cli/table_listing.h"
 
-#include <algorithm>
-#include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
-#include "cli/json_text.h"
-#include "console/cp437.h"
+#include "cli/output_formats.h"
 #include "console/failure.h"
 #include "console/files.h"
-#include "console/number_format.h"
-#include "run_data/phase_names.h"
 #include "run_data/result_record.h"
 #include "run_data/table_figures.h"
 
 namespace nopeustesti {
 
 namespace {
-
-// The bar is as long as the table screen's: 80 pixels there, ten character cells in eighths here.
-constexpr int kBarEighths = 80;
 
 struct ReadOutcome {
   long records = 0;
@@ -65,60 +58,6 @@ ReadOutcome readRecords(const std::string& directory,
   }
 }
 
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
-
-// A bar of block characters, length eighths of a character cell.
-std::string bar(int eighths) {
-  // U+2588 is the full block; U+2589 to U+258F are seven to one eighths of it.
-  std::string text;
-  for (int cell = 0; cell < eighths / 8; ++cell) appendUtf8(text, 0x2588);
-  if (eighths % 8 != 0) appendUtf8(text, static_cast<char32_t>(0x2590 - eighths % 8));
-  return text;
-}
-
-// A record without a usable total has no speed figure and gets no bar rather than one that runs
-// off the line. The fastest speed is that of the first pass; a file changed since may hold a
-// faster record, whose bar stays full length.
-int barEighths(std::optional<float> speed, float fastest_speed) {
-  if (!speed || !(fastest_speed > 0)) return 0;
-  const double ratio = std::min(1.0, static_cast<double>(*speed) / fastest_speed);
-  return static_cast<int>(std::lround(ratio * kBarEighths));
-}
-
-// A row as the table screen lays it out: the description from column 1, the phases from columns
-// 22, 30, 38 and 46, the total's minutes at 54 and its seconds at 58, the bar from 67.
-std::string textRow(const ResultRecord& record, std::optional<float> speed, float fastest_speed) {
-  std::string row = padded(record.description, 21);
-  for (int phase = 1; phase <= kPhaseCount; ++phase) {
-    row = padded(row + std::string(defaultNumberForm(record.times.phase(phase)).view()),
-                 21 + 8 * phase);
-  }
-  row = padded(row, 53);
-  const auto [minutes, seconds] = minutesAndSeconds(record.times.total());
-  row += minutes != 0 ? std::string(pictureForm("###:", minutes).view()) : "    ";
-  row += std::string(pictureForm("##.##", seconds).view());
-  row = padded(row, 66);
-  return utf8FromCp437(row) + bar(barEighths(speed, fastest_speed));
-}
-
-std::string jsonRecord(const ResultRecord& record, std::optional<float> speed,
-                       float fastest_speed) {
-  std::string text = "{\"description\": " + jsonString(utf8FromCp437(record.description));
-  for (int phase = 1; phase <= kPhaseCount; ++phase) {
-    text += ", \"phase" + std::to_string(phase) +
-            "\": " + jsonFromNumberForm(record.times.phase(phase));
-  }
-  text += ", \"total\": " + jsonFromNumberForm(record.times.total());
-  text += ", \"speed_ratio\": " + (speed ? jsonNumber(*speed / fastest_speed, 4) : "null") + "}";
-  return text;
-}
-
-constexpr const char* kHeading =
-    "Koneen nimi          Vaihe1  Vaihe2  Vaihe3  Vaihe4  Koko testi   Nopeussuhde";
-
 // The status of the listing, after telling on err why the records ended early, if they did.
 int reportOutcome(const ReadOutcome& first, bool missing, const std::string& shown_path,
                   std::FILE* err) {
@@ -142,7 +81,7 @@ int reportOutcome(const ReadOutcome& first, bool missing, const std::string& sho
 }  // namespace
 
 int printResultsTable(const std::string& directory, const std::string& shown_path,
-                      ListingFormat format, std::FILE* out, std::FILE* err) {
+                      OutputFormat format, std::FILE* out, std::FILE* err) {
   // The first pass finds the fastest record, to which every bar is scaled.
   float fastest_speed = 0;
   bool missing = false;
@@ -153,35 +92,18 @@ int printResultsTable(const std::string& directory, const std::string& shown_pat
       },
       &missing);
 
-  if (format == ListingFormat::Json) {
-    std::fputs("[", out);
-  } else {
-    std::fprintf(out, "%s\n%s\n", kHeading, std::string(78, '-').c_str());
-  }
+  const std::unique_ptr<ListingWriter> writer = listingWriterFor(format, out);
+  writer->begin();
   long printed = 0;
   readRecords(
       directory,
       [&](const ResultRecord& record, std::optional<float> speed) {
         if (printed == first.records) return;  // the file grew since the first pass
-        if (format == ListingFormat::Json) {
-          std::fprintf(out, "%s\n  %s", printed == 0 ? "" : ",",
-                       jsonRecord(record, speed, fastest_speed).c_str());
-        } else {
-          std::fprintf(out, "%s\n", textRow(record, speed, fastest_speed).c_str());
-        }
+        writer->row(record, speed, fastest_speed);
         ++printed;
       },
       &missing);
-  if (format == ListingFormat::Json) {
-    std::fputs(printed == 0 ? "]\n" : "\n]\n", out);
-  } else {
-    std::string legend = "(";
-    for (int phase = 1; phase <= kPhaseCount; ++phase) {
-      legend += kPhaseNames[phase - 1];
-      legend += phase == kPhaseCount ? ")\n" : ", ";
-    }
-    std::fputs(legend.c_str(), out);
-  }
+  writer->end();
   const int status = reportOutcome(first, missing, shown_path, err);
   // The listing reads such a last line as it stands, but a save refuses the file, since a total
   // of " 20" cut to " 2" would be saved again as 2.

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-namespace nopeustesti {
+#include "cli/output_format.h"
 
-enum class ListingFormat { Text, Json };
+namespace nopeustesti {
 
 // Prints every saved result of the results file in directory, in the file's order and by the
 // comparison table's reading rules: as the table's columns with a bar of block characters
@@ -15,6 +15,6 @@ enum class ListingFormat { Text, Json };
 // file as shown_path, the way the user gave it. Returns the exit status: 0, or 1 for a damaged
 // or unreadable file. A missing file is an empty table.
 int printResultsTable(const std::string& directory, const std::string& shown_path,
-                      ListingFormat format, std::FILE* out, std::FILE* err);
+                      OutputFormat format, std::FILE* out, std::FILE* err);
 
 }  // namespace nopeustesti

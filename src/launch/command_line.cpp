@@ -158,7 +158,7 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
         break;
       }
       case kJsonOption:
-        options.json = true;
+        options.format = OutputFormat::Json;
         break;
       case kSaveOption:
         save = optarg;
@@ -192,7 +192,8 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
   if (!measure && (runs_given || save != nullptr)) {
     return UsageError{std::string(runs_given ? "--runs" : "--save") + " needs --measure"};
   }
-  if (options.json && !measure && !table) return UsageError{"--json needs --measure or --table"};
+  if (options.format == OutputFormat::Json && !measure && !table)
+    return UsageError{"--json needs --measure or --table"};
   if (save != nullptr) {
     // Refused before anything runs, as the description entry would refuse it.
     std::string why;

@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "cli/output_format.h"
+
 namespace nopeustesti {
 
 // What the command line asks the program to do.
@@ -28,7 +30,7 @@ struct CommandLineOptions {
   ResultsFolder results_folder = ResultsFolder::Current;
   std::string directory;                        // the folder of -C
   int runs = 0;                                 // --runs=N with --measure; 0 when not given
-  bool json = false;                            // --json with --measure or --table
+  OutputFormat format = OutputFormat::Text;     // --json with --measure or --table
   std::optional<std::string> save_description;  // --save, as code page 437
   // --lock-wait: how long a save waits for another one to finish with the results file;
   // nothing when not given, and each mode keeps its own wait.

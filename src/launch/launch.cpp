@@ -76,8 +76,8 @@ std::optional<int> runWithoutWindow(const CommandLineOptions& options,
     return runMeasurement(measureRequestFor(options, shown_folder), out, err);
   }
   if (options.action == CommandAction::ShowTable) {
-    return printResultsTable(".", joinedPath(shown_folder, kResultsFileName),
-                             options.json ? ListingFormat::Json : ListingFormat::Text, out, err);
+    return printResultsTable(".", joinedPath(shown_folder, kResultsFileName), options.format, out,
+                             err);
   }
   return std::nullopt;
 }
@@ -87,7 +87,7 @@ std::optional<int> runWithoutWindow(const CommandLineOptions& options,
 MeasureRequest measureRequestFor(const CommandLineOptions& options, std::string shown_folder) {
   MeasureRequest request;
   request.runs = options.runs;
-  request.json = options.json;
+  request.format = options.format;
   request.save_description = options.save_description;
   request.shown_folder = std::move(shown_folder);
   if (options.lock_wait) request.lock_wait = *options.lock_wait;

@@ -56,7 +56,7 @@ TEST(Measurement, JsonHasOneSampleAPhaseForEveryCountedRun) {
   TempDir dir;
   MeasureRequest request;
   request.runs = 4;
-  request.json = true;
+  request.format = OutputFormat::Json;
   request.directory = dir.path();
   const Printed printed = measure(request);
   EXPECT_EQ(printed.status, 0);

@@ -22,7 +22,7 @@ using Printed = CapturedOutput;
 // The results file as the user named it; the listing reads it from the temporary folder.
 const std::string kShownPath = "kansio/vekaro42.dat";
 
-Printed list(const TempDir& dir, ListingFormat format) {
+Printed list(const TempDir& dir, OutputFormat format) {
   return captureOutput([&](std::FILE* out, std::FILE* err) {
     return printResultsTable(dir.path(), kShownPath, format, out, err);
   });
@@ -48,7 +48,7 @@ TEST(TableListing, PrintsTheTableColumnsWithBarsScaledToTheFastest) {
   dir.write("vekaro42.dat", recordBytes("Nopea \x84ij\x84", {"1.5", "2", ".25", "0", "45.25"}) +
                                 recordBytes("Puolet", {"10", "20", "30", "30.5", "90.5"}) + "\r\n" +
                                 recordBytes("Kolmasosa", {"1", "1", "1", "1", "135.75"}) + "\r\n");
-  const Printed printed = list(dir, ListingFormat::Text);
+  const Printed printed = list(dir, OutputFormat::Text);
   EXPECT_EQ(printed.status, 0);
   EXPECT_EQ(printed.err, "");
   EXPECT_EQ(
@@ -65,7 +65,7 @@ TEST(TableListing, PrintsTheRecordsAsJson) {
   TempDir dir;
   dir.write("vekaro42.dat", recordBytes("\"Lainaus\"", {"1.5", "2", ".25", "0", "10"}) +
                                 recordBytes("B", {"-.5", "1E+10", "3", "4", "20"}) + "\r\n");
-  const Printed printed = list(dir, ListingFormat::Json);
+  const Printed printed = list(dir, OutputFormat::Json);
   EXPECT_EQ(printed.status, 0);
   EXPECT_EQ(printed.out,
             "[\n"
@@ -88,13 +88,13 @@ class TableListingOfDamage : public ::testing::TestWithParam<DamagedListing> {};
 TEST_P(TableListingOfDamage, PrintsTheRecordsBeforeItAndTellsOfIt) {
   TempDir dir;
   dir.write("vekaro42.dat", GetParam().file);
-  const Printed text = list(dir, ListingFormat::Text);
+  const Printed text = list(dir, OutputFormat::Text);
   EXPECT_EQ(text.status, 1);
   EXPECT_NE(text.err.find(GetParam().told), std::string::npos) << text.err;
   int lines = 0;
   for (const char c : text.out) lines += c == '\n';
   EXPECT_EQ(lines, 2 + GetParam().rows + 1);  // heading, rule, rows, legend
-  const Printed json = list(dir, ListingFormat::Json);
+  const Printed json = list(dir, OutputFormat::Json);
   EXPECT_EQ(json.status, 1);
   int objects = 0;
   for (const char c : json.out) objects += c == '{';
@@ -158,11 +158,11 @@ TEST_P(TableListingAtTheEdges, ListsEveryReadableRecordAndTellsWhatIsWrong) {
   const EdgeListing& c = GetParam();
   TempDir dir;
   dir.write("vekaro42.dat", c.file);
-  const Printed text = list(dir, ListingFormat::Text);
+  const Printed text = list(dir, OutputFormat::Text);
   EXPECT_EQ(barsOf(text.out), c.bars);
   EXPECT_EQ(text.status, c.status);
   EXPECT_EQ(text.err, c.err);
-  const Printed json = list(dir, ListingFormat::Json);
+  const Printed json = list(dir, OutputFormat::Json);
   EXPECT_EQ(ratiosOf(json.out), c.ratios) << json.out;
   EXPECT_EQ(json.status, c.status);
   EXPECT_EQ(json.err, c.err);
@@ -230,11 +230,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TableListing, MissingFileIsAnEmptyTable) {
   TempDir dir;
-  const Printed text = list(dir, ListingFormat::Text);
+  const Printed text = list(dir, OutputFormat::Text);
   EXPECT_EQ(text.status, 0);
   EXPECT_EQ(text.out, kHeading + kLegend);
   EXPECT_EQ(text.err, "nopeustesti: no saved results: kansio/vekaro42.dat does not exist\n");
-  EXPECT_EQ(list(dir, ListingFormat::Json).out, "[]\n");
+  EXPECT_EQ(list(dir, OutputFormat::Json).out, "[]\n");
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(MeasureRequestFor, CarriesTheOptionsAndTheFolderAsNamed) {
       optionsOf({"--measure", "--runs=3", "--json", "--save=Kone", "--lock-wait=0.5"}),
       "tulokset/");
   EXPECT_EQ(request.runs, 3);
-  EXPECT_TRUE(request.json);
+  EXPECT_EQ(request.format, OutputFormat::Json);
   EXPECT_EQ(request.save_description, "Kone");
   EXPECT_EQ(request.shown_folder, "tulokset/");
   EXPECT_EQ(request.directory, ".");  // the program has entered the folder by then

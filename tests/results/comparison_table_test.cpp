@@ -274,8 +274,8 @@ struct DamagedCase {
 // The record rows of the terminal listing of the results file in the directory.
 std::vector<std::string> listedRows(const TempDir& dir) {
   std::istringstream text(captureOutput([&](std::FILE* out, std::FILE* err) {
-                            return printResultsTable(dir.path(), "vekaro42.dat",
-                                                     ListingFormat::Text, out, err);
+                            return printResultsTable(dir.path(), "vekaro42.dat", OutputFormat::Text,
+                                                     out, err);
                           }).out);
   std::vector<std::string> rows;
   std::string line;

@@ -1,0 +1,26 @@
+#include "cli/output_formats.h"
+
+#include "cli/measurement_reports.h"
+
+namespace nopeustesti {
+
+void writeMeasurementReport(OutputFormat format, const Measurement& measurement, std::FILE* out) {
+  switch (format) {
+    case OutputFormat::Text:
+      return writeMeasurementText(measurement, out);
+    case OutputFormat::Json:
+      return writeMeasurementJson(measurement, out);
+  }
+}
+
+std::unique_ptr<ListingWriter> listingWriterFor(OutputFormat format, std::FILE* out) {
+  switch (format) {
+    case OutputFormat::Text:
+      return textListingWriter(out);
+    case OutputFormat::Json:
+      return jsonListingWriter(out);
+  }
+  return nullptr;
+}
+
+}  // namespace nopeustesti

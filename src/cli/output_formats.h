@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+#include "cli/listing_writer.h"
+#include "cli/measurement.h"
+#include "cli/output_format.h"
+
+namespace nopeustesti {
+
+// The one place where a format is picked for each mode: a new format is a file of its own and a
+// line here.
+void writeMeasurementReport(OutputFormat format, const Measurement& measurement, std::FILE* out);
+std::unique_ptr<ListingWriter> listingWriterFor(OutputFormat format, std::FILE* out);
+
+}  // namespace nopeustesti

@@ -1,0 +1,140 @@
+// The measuring mode's two reports, whole, from three fixed runs and a warm-up. Every figure
+// below was worked out by hand from the readings:
+//   run 1: phases 90, 3, 2, 1 ms, whole run 96 ms
+//   run 2: phases 100, 4, 2.5, 1 ms, whole run 107.5 ms
+//   run 3: phases 95, 3.5, 2, 1.2 ms, whole run 101.7 ms (the median run)
+// Medians 95, 3.5, 2, 1 and 101.7; the median absolute deviations 5, 0.5, 0, 0 and 5.7, so the
+// spreads are 5.26 %, 14.29 %, 0 %, 0 % and 5.60 %, and phases 1 and 2 are warned of.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cli/measurement.h"
+#include "cli/measurement_reports.h"
+#include "support/captured_output.h"
+
+namespace nopeustesti::testing {
+namespace {
+
+MeasuredRun runOf(std::vector<double> phases_ms, PhaseTimes classic = {}) {
+  MeasuredRun run;
+  std::uint64_t at_ns = 5'000'000'000;  // the monotonic clock starts anywhere
+  run.readings_ns[0] = at_ns;
+  for (int phase = 1; phase <= kPhaseCount; ++phase) {
+    at_ns += static_cast<std::uint64_t>(phases_ms[phase - 1] * 1e6 + 0.5);
+    run.readings_ns[phase] = at_ns;
+  }
+  run.classic = classic;
+  return run;
+}
+
+Measurement fixedMeasurement(bool optimised) {
+  MachineContext context;
+  context.processor = "Testisuoritin 3000";
+  context.processors = 4;
+  context.kernel = "Linux 6.1.0";
+  context.load_average = 0.5;
+  context.version = "1.1.0";
+  context.build_type = optimised ? "Release" : "Debug";
+  context.optimised = optimised;
+  return measurementOf(context, runOf({110, 4, 3, 3}),
+                       {runOf({90, 3, 2, 1}), runOf({100, 4, 2.5, 1}),
+                        runOf({95, 3.5, 2, 1.2}, {0.09f, 0, 0, 0, 0.1f})});
+}
+
+std::string textOf(const Measurement& measurement) {
+  return captureOutput([&](std::FILE* out, std::FILE*) {
+           writeMeasurementText(measurement, out);
+           return 0;
+         })
+      .out;
+}
+
+std::string jsonOf(const Measurement& measurement) {
+  return captureOutput([&](std::FILE* out, std::FILE*) {
+           writeMeasurementJson(measurement, out);
+           return 0;
+         })
+      .out;
+}
+
+TEST(MeasurementReports, TheMedianRunIsTheOneWithTheMedianWholeTime) {
+  const Measurement measurement = fixedMeasurement(true);
+  EXPECT_EQ(measurement.median_run, 2u);
+  EXPECT_FLOAT_EQ(measurement.medianRun().classic.total(), 0.1f);
+}
+
+TEST(MeasurementReports, TheTextGivesEveryFigureTheContextAndTheWarnings) {
+  EXPECT_EQ(textOf(fixedMeasurement(false)),
+            "nopeustesti 1.1.0: 3 ajoa (ja yksi l\u00e4mmittelyajo, jota ei laskettu), ajat "
+            "millisekunteina\n"
+            "\n"
+            "                               mediaani       pienin       suurin   hajonta\n"
+            "Vaihe 1: Laskutoimituksia        95.000       90.000      100.000    5.26 %\n"
+            "Vaihe 2: Grafiikanpiirto          3.500        3.000        4.000   14.29 %\n"
+            "Vaihe 3: Ohjelmansuoritus         2.000        2.000        2.500    0.00 %\n"
+            "Vaihe 4: Tekstinkirjoitus         1.000        1.000        1.200    0.00 %\n"
+            "Koko testi                      101.700       96.000      107.500    5.60 %\n"
+            "L\u00e4mmittelyajo, koko testi       120.000\n"
+            "\n"
+            "Tulosn\u00e4yt\u00f6n ajat (mediaaniajo): .09 0 0 0, koko testi .1\n"
+            "\n"
+            "Suoritin: Testisuoritin 3000 (4 kpl)\n"
+            "K\u00e4ytt\u00f6j\u00e4rjestelm\u00e4: Linux 6.1.0\n"
+            "Ohjelma: 1.1.0, k\u00e4\u00e4nn\u00f6s Debug\n"
+            "Kuormitus alussa: 0.50\n"
+            "Varoitus: Vaiheen 1 hajonta on 5.26 % (yli 5 %)\n"
+            "Varoitus: Vaiheen 2 hajonta on 14.29 % (yli 5 %)\n"
+            "Varoitus: Ohjelmaa ei ole k\u00e4\u00e4nnetty optimoituna: ajat eiv\u00e4t ole "
+            "vertailukelpoisia\n");
+}
+
+TEST(MeasurementReports, TheJsonKeepsEveryCountedRun) {
+  EXPECT_EQ(
+      jsonOf(fixedMeasurement(true)),
+      "{\n"
+      "  \"version\": \"1.1.0\",\n"
+      "  \"runs\": 3,\n"
+      "  \"warmup\": {\"total_ms\": 120.000000, \"phases_ms\": [110.000000, 4.000000, 3.000000, "
+      "3.000000]},\n"
+      "  \"context\": {\"processor\": \"Testisuoritin 3000\", \"processors\": 4, \"kernel\": "
+      "\"Linux 6.1.0\", \"load_average\": 0.50, \"build_type\": \"Release\", \"optimised\": "
+      "true},\n"
+      "  \"phases\": [\n"
+      "    {\"phase\": 1, \"name\": \"Vaihe 1: Laskutoimituksia\", \"median_ms\": 95.000000, "
+      "\"min_ms\": 90.000000, \"max_ms\": 100.000000, \"spread_pct\": 5.263, \"samples_ms\": "
+      "[90.000000, 100.000000, 95.000000]},\n"
+      "    {\"phase\": 2, \"name\": \"Vaihe 2: Grafiikanpiirto\", \"median_ms\": 3.500000, "
+      "\"min_ms\": 3.000000, \"max_ms\": 4.000000, \"spread_pct\": 14.286, \"samples_ms\": "
+      "[3.000000, 4.000000, 3.500000]},\n"
+      "    {\"phase\": 3, \"name\": \"Vaihe 3: Ohjelmansuoritus\", \"median_ms\": 2.000000, "
+      "\"min_ms\": 2.000000, \"max_ms\": 2.500000, \"spread_pct\": 0.000, \"samples_ms\": "
+      "[2.000000, 2.500000, 2.000000]},\n"
+      "    {\"phase\": 4, \"name\": \"Vaihe 4: Tekstinkirjoitus\", \"median_ms\": 1.000000, "
+      "\"min_ms\": 1.000000, \"max_ms\": 1.200000, \"spread_pct\": 0.000, \"samples_ms\": "
+      "[1.000000, 1.000000, 1.200000]}\n"
+      "  ],\n"
+      "  \"total\": {\"name\": \"Koko testi\", \"median_ms\": 101.700000, \"min_ms\": 96.000000, "
+      "\"max_ms\": 107.500000, \"spread_pct\": 5.605, \"samples_ms\": [96.000000, 107.500000, "
+      "101.700000]},\n"
+      "  \"classic\": {\"phase1\": 0.09, \"phase2\": 0, \"phase3\": 0, \"phase4\": 0, \"total\": "
+      "0.1},\n"
+      "  \"warnings\": [\"Vaiheen 1 hajonta on 5.26 % (yli 5 %)\", \"Vaiheen 2 hajonta on 14.29 % "
+      "(yli 5 %)\"]\n"
+      "}\n");
+}
+
+// A single run has no warm-up, and its one run is the median run.
+TEST(MeasurementReports, ASingleRunHasNoWarmUp) {
+  const Measurement measurement = measurementOf({}, std::nullopt, {runOf({1, 2, 3, 4})});
+  EXPECT_EQ(measurement.median_run, 0u);
+  const std::string json = jsonOf(measurement);
+  EXPECT_NE(json.find("\"warmup\": null"), std::string::npos) << json;
+  const std::string text = textOf(measurement);
+  EXPECT_EQ(text.find("l\u00e4mmittely"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace nopeustesti::testing
