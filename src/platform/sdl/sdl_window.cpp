@@ -42,6 +42,25 @@ void setWindowIcon(SDL_Window* window) {
   SDL_FreeSurface(icon);
 }
 
+// Colour numbers to texture pixels, eight a step. A loop of one pixel a step ran at half its
+// speed or at full speed depending on where the linker placed it (whether it crossed a 64-byte
+// line); eight a step run at the same speed wherever they land, and faster than either.
+void expandPalette(const std::uint8_t* source, std::uint32_t* target, std::size_t count,
+                   const std::uint32_t* table) {
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    target[i] = table[source[i]];
+    target[i + 1] = table[source[i + 1]];
+    target[i + 2] = table[source[i + 2]];
+    target[i + 3] = table[source[i + 3]];
+    target[i + 4] = table[source[i + 4]];
+    target[i + 5] = table[source[i + 5]];
+    target[i + 6] = table[source[i + 6]];
+    target[i + 7] = table[source[i + 7]];
+  }
+  for (; i < count; ++i) target[i] = table[source[i]];
+}
+
 bool isHeadlessDriver(const char* driver) {
   const std::string_view name = driver ? driver : "";
   return name == "offscreen" || name == "dummy" || name == "evdev";
@@ -159,14 +178,13 @@ bool SdlWindow::show(const Framebuffer& framebuffer) {
   const std::uint32_t* table = colour_to_argb_.data();
   const std::uint8_t* source = framebuffer.pixels.data();
   if (pitch_bytes == kScreenWidthPx * static_cast<int>(sizeof(std::uint32_t))) {
-    auto* target = static_cast<std::uint32_t*>(pixels);
-    for (std::size_t i = 0; i < framebuffer.pixels.size(); ++i) target[i] = table[source[i]];
+    expandPalette(source, static_cast<std::uint32_t*>(pixels), framebuffer.pixels.size(), table);
   } else {
     for (int y = 0; y < kScreenHeightPx; ++y) {
       const std::uint8_t* source_row = framebuffer.row(y);
       auto* target_row =
           reinterpret_cast<std::uint32_t*>(static_cast<char*>(pixels) + y * pitch_bytes);
-      for (int x = 0; x < kScreenWidthPx; ++x) target_row[x] = table[source_row[x]];
+      expandPalette(source_row, target_row, kScreenWidthPx, table);
     }
   }
   SDL_UnlockTexture(texture_);
