@@ -2,7 +2,7 @@
 
 # Building and running the program: scripts/run.sh installs only these.
 run_packages=(
-  g++ make cmake
+  g++ make cmake gettext
   libsdl2-dev libpng-dev console-setup-linux
 )
 
@@ -13,8 +13,29 @@ test_packages=(
   libgtest-dev libbenchmark-dev valgrind
   xvfb xdotool x11-xkb-utils imagemagick libx11-dev libxtst-dev
   clang-14 libclang-rt-14-dev clang-format
-  dpkg-dev man-db desktop-file-utils lintian jq
+  dpkg-dev man-db desktop-file-utils lintian jq locales
 )
+
+# The locales the tests speak in besides C.UTF-8: the Finnish one of the message catalogue.
+test_locales=(fi_FI.UTF-8)
+
+# Generates those of the named locales (such as fi_FI.UTF-8) that the system lacks.
+generate_missing_locales() {
+  local missing=() name
+  for name in "$@"; do
+    # locale -a writes fi_FI.UTF-8 as fi_FI.utf8.
+    locale -a 2>/dev/null | grep -qix "${name/UTF-8/utf8}" || missing+=("$name")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  echo "Generating locales: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  for name in "${missing[@]}"; do
+    $sudo sed -i "s/^# *\(${name} UTF-8\)/\1/" /etc/locale.gen
+    grep -qx "${name} UTF-8" /etc/locale.gen || echo "${name} UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+  done
+  $sudo locale-gen >/dev/null
+}
 
 # Installs those of the named packages that are missing (with sudo when not root).
 install_missing_packages() {

@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
 install_missing_packages "${run_packages[@]}" "${test_packages[@]}"
+generate_missing_locales "${test_locales[@]}"
 
 cmake --preset default "$@"
 cmake --build --preset default -j "${NOPEUSTESTI_JOBS:-$(nproc)}"

@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <string>
 
+#include "console/messages.h"
 #include "launch/launch.h"
+#include "launch/message_catalogue.h"
 #include "launch/standard_descriptors.h"
 #include "platform/sdl/program_thread.h"
 #include "platform/sdl/sdl_window.h"
@@ -12,11 +14,16 @@ int main(int argc, char* argv[]) {
   // A file-size limit must show as a failed save (disk full), not kill the program.
   std::signal(SIGXFSZ, SIG_IGN);
   nopeustesti::takeClosedStandardDescriptors();
+  nopeustesti::setUpMessages(nopeustesti::catalogueRoot());
 
   // Options are settled before SDL starts: help, version and usage errors open no window.
   const nopeustesti::Launch launch = nopeustesti::prepareLaunch(argc, argv, stdout, stderr);
   if (launch.exit_status) return *launch.exit_status;
 
+  if (const auto message = nopeustesti::missingDisplayMessage()) {
+    std::fprintf(stderr, "nopeustesti: %s\n", message->c_str());
+    return 1;
+  }
   std::string error;
   auto window =
       nopeustesti::SdlWindow::create(&error, nopeustesti::SdlWindow::FirstFrame::FromProgram);

@@ -5,6 +5,7 @@
 
 #include "bench/run_benchmark.h"
 #include "console/file_replacement.h"
+#include "console/messages.h"
 #include "results/comparison_table.h"
 #include "results/results_screen.h"
 #include "results/save_result.h"
@@ -63,7 +64,8 @@ int Program::run() {
   try {
     state_.console.files().closeAll();
   } catch (const Failure& failure) {
-    std::fprintf(stderr, "nopeustesti: %s while closing files\n", failure.what());
+    std::fprintf(stderr, "nopeustesti: %s\n",
+                 formatted(tr("%s while closing files"), tr(failure.what())).c_str());
     return 1;
   }
   return 0;
@@ -71,7 +73,8 @@ int Program::run() {
 
 // A failure with no handler in force: say which, wait for a key, end with a non-zero status.
 int Program::endAfterUnhandledFailure(const Failure& failure) {
-  std::fprintf(stderr, "nopeustesti: unhandled failure: %s\n", failure.what());
+  std::fprintf(stderr, "nopeustesti: %s\n",
+               formatted(tr("unhandled failure: %s"), tr(failure.what())).c_str());
   Console& console = state_.console;
   try {
     console.setColor(12);

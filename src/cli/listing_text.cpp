@@ -3,9 +3,10 @@
 #include <string>
 
 #include "cli/listing_writer.h"
+#include "cli/measurement.h"
 #include "console/cp437.h"
+#include "console/messages.h"
 #include "console/number_format.h"
-#include "run_data/phase_names.h"
 #include "run_data/table_figures.h"
 
 namespace nopeustesti {
@@ -14,9 +15,6 @@ namespace {
 
 // The bar is as long as the table screen's: 80 pixels there, ten character cells in eighths here.
 constexpr int kBarEighths = 80;
-
-constexpr const char* kHeading =
-    "Koneen nimi          Vaihe1  Vaihe2  Vaihe3  Vaihe4  Koko testi   Nopeussuhde";
 
 std::string padded(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
@@ -45,7 +43,15 @@ class TextListingWriter : public ListingWriter {
  public:
   explicit TextListingWriter(std::FILE* out) : out_(out) {}
 
-  void begin() override { std::fprintf(out_, "%s\n%s\n", kHeading, std::string(78, '-').c_str()); }
+  // The headings stand over the columns of the rows, in the user's language.
+  void begin() override {
+    std::string heading = paddedToColumns(tr("Machine"), 21);
+    for (int phase = 1; phase <= kPhaseCount; ++phase) {
+      heading += paddedToColumns(formatted(tr("Phase%d"), phase), 8);
+    }
+    heading += paddedToColumns(tr("Whole run"), 13) + tr("Speed ratio");
+    std::fprintf(out_, "%s\n%s\n", heading.c_str(), std::string(78, '-').c_str());
+  }
 
   // A row as the table screen lays it out: the description from column 1, the phases from
   // columns 22, 30, 38 and 46, the total's minutes at 54 and its seconds at 58, the bar from 67.
@@ -67,7 +73,7 @@ class TextListingWriter : public ListingWriter {
   void end() override {
     std::string legend = "(";
     for (int phase = 1; phase <= kPhaseCount; ++phase) {
-      legend += kPhaseNames[phase - 1];
+      legend += nameOfFigure(phase - 1);
       legend += phase == kPhaseCount ? ")\n" : ", ";
     }
     std::fputs(legend.c_str(), out_);

@@ -6,9 +6,9 @@
 
 #include "bench/run_benchmark.h"
 #include "console/console.h"
+#include "console/messages.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/monotonic_clock.h"
-#include "run_data/phase_names.h"
 
 namespace nopeustesti {
 
@@ -89,16 +89,12 @@ std::vector<std::string> warningsOf(const Measurement& measurement) {
   for (int k = 0; k < kPhaseCount; ++k) {
     const double spread = measurement.summaries[k].spread_percent;
     if (spread > kSpreadWarningPercent) {
-      char line[160];
-      std::snprintf(line, sizeof line, "Vaiheen %d hajonta on %.2f %% (yli %.0f %%)", k + 1, spread,
-                    kSpreadWarningPercent);
-      found.emplace_back(line);
+      found.push_back(formatted(tr("Phase %d spreads by %.2f %% (over %.0f %%)"), k + 1, spread,
+                                kSpreadWarningPercent));
     }
   }
   if (!measurement.context.optimised) {
-    found.emplace_back(
-        "Ohjelmaa ei ole k\u00e4\u00e4nnetty optimoituna: ajat eiv\u00e4t ole "
-        "vertailukelpoisia");
+    found.emplace_back(tr("The program was not built optimised: its times are not comparable"));
   }
   return found;
 }
@@ -130,7 +126,10 @@ Measurement measurementOf(MachineContext context, std::optional<MeasuredRun> war
 }
 
 std::string nameOfFigure(int k) {
-  return std::string(k < kPhaseCount ? kPhaseNames[k] : kWholeRunName);
+  static constexpr std::array<const char*, kFigureCount> kNames{
+      N_("Phase 1: Calculations"), N_("Phase 2: Graphics drawing"),
+      N_("Phase 3: Program execution"), N_("Phase 4: Text writing"), N_("Whole run")};
+  return tr(kNames[k]);
 }
 
 }  // namespace nopeustesti

@@ -58,7 +58,7 @@ Measurement measure(const std::string& directory, int requested_runs,
 Measurement measurementOf(MachineContext context, std::optional<MeasuredRun> warmup,
                           std::vector<MeasuredRun> counted);
 
-// The name of figure k, as the reports give it.
+// The name of figure k in the user's language, as the reports give it.
 std::string nameOfFigure(int k);
 
 }  // namespace nopeustesti

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <string>
 
 #include "cli/measurement_reports.h"
+#include "console/messages.h"
 #include "console/number_format.h"
 
 namespace nopeustesti {
@@ -11,40 +13,73 @@ std::string classicText(float seconds) {
   return std::string(defaultNumberForm(seconds).withoutBlanks());
 }
 
+std::size_t charactersIn(const std::string& utf8) {
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  }));
+}
+
+std::string alignedRight(const std::string& text, std::size_t columns) {
+  const std::size_t characters = charactersIn(text);
+  return std::string(characters < columns ? columns - characters : 0, ' ') + text;
+}
+
 }  // namespace
 
 void writeMeasurementText(const Measurement& measurement, std::FILE* out) {
   const MachineContext& context = measurement.context;
-  std::fprintf(out, "nopeustesti %s: %zu ajoa%s, ajat millisekunteina\n\n", context.version.c_str(),
-               measurement.counted.size(),
-               measurement.warmup ? " (ja yksi l\u00e4mmittelyajo, jota ei laskettu)" : "");
-  std::fprintf(out, "%-26s %12s %12s %12s %9s\n", "", "mediaani", "pienin", "suurin", "hajonta");
+  const unsigned long runs = measurement.counted.size();
+  if (measurement.warmup) {
+    std::fprintf(out,
+                 trPlural("nopeustesti %s: %lu run (and one warm-up run that was not counted), "
+                          "times in milliseconds\n",
+                          "nopeustesti %s: %lu runs (and one warm-up run that was not counted), "
+                          "times in milliseconds\n",
+                          runs),
+                 context.version.c_str(), runs);
+  } else {
+    std::fprintf(out,
+                 trPlural("nopeustesti %s: %lu run, times in milliseconds\n",
+                          "nopeustesti %s: %lu runs, times in milliseconds\n", runs),
+                 context.version.c_str(), runs);
+  }
+  // The names' column is as wide as the longest name in the user's language needs.
+  const std::string warmup_name = tr("Warm-up run, whole run");
+  std::size_t name_columns = std::max<std::size_t>(26, charactersIn(warmup_name) + 1);
+  for (int k = 0; k < kFigureCount; ++k) {
+    name_columns = std::max(name_columns, charactersIn(nameOfFigure(k)) + 1);
+  }
+  std::fprintf(out, "\n%s %s %s %s %s\n", std::string(name_columns, ' ').c_str(),
+               alignedRight(tr("median"), 12).c_str(), alignedRight(tr("lowest"), 12).c_str(),
+               alignedRight(tr("highest"), 12).c_str(), alignedRight(tr("spread"), 9).c_str());
   for (int k = 0; k < kFigureCount; ++k) {
     const Summary& summary = measurement.summaries[k];
-    std::fprintf(out, "%-26s %12.3f %12.3f %12.3f %7.2f %%\n", nameOfFigure(k).c_str(),
-                 summary.median, summary.minimum, summary.maximum, summary.spread_percent);
+    std::fprintf(out, "%s %12.3f %12.3f %12.3f %7.2f %%\n",
+                 paddedToColumns(nameOfFigure(k), name_columns).c_str(), summary.median,
+                 summary.minimum, summary.maximum, summary.spread_percent);
   }
   if (measurement.warmup) {
-    // 27 bytes, 26 characters: the printf width counts bytes.
-    std::fprintf(out, "%-27s %12.3f\n", "L\u00e4mmittelyajo, koko testi",
+    std::fprintf(out, "%s %12.3f\n", paddedToColumns(warmup_name, name_columns).c_str(),
                  measurement.warmup->totalMs());
   }
   const PhaseTimes& classic = measurement.medianRun().classic;
-  std::fprintf(out, "\nTulosn\u00e4yt\u00f6n ajat (mediaaniajo): %s %s %s %s, koko testi %s\n",
+  std::fputs("\n", out);
+  std::fprintf(out, tr("The results screen's times (median run): %s %s %s %s, whole run %s\n"),
                classicText(classic.phase1()).c_str(), classicText(classic.phase2()).c_str(),
                classicText(classic.phase3()).c_str(), classicText(classic.phase4()).c_str(),
                classicText(classic.total()).c_str());
-  std::fprintf(out, "\nSuoritin: %s (%d kpl)\n",
-               context.processor.empty() ? "tuntematon" : context.processor.c_str(),
+  std::fputs("\n", out);
+  std::fprintf(out, tr("Processor: %s (%d)\n"),
+               context.processor.empty() ? tr("unknown") : context.processor.c_str(),
                context.processors);
-  std::fprintf(out, "K\u00e4ytt\u00f6j\u00e4rjestelm\u00e4: %s\n", context.kernel.c_str());
-  std::fprintf(out, "Ohjelma: %s, k\u00e4\u00e4nn\u00f6s %s\n", context.version.c_str(),
+  std::fprintf(out, tr("Operating system: %s\n"), context.kernel.c_str());
+  std::fprintf(out, tr("Program: %s, build %s\n"), context.version.c_str(),
                context.build_type.c_str());
   if (context.load_average >= 0) {
-    std::fprintf(out, "Kuormitus alussa: %.2f\n", context.load_average);
+    std::fprintf(out, tr("Load average at the start: %.2f\n"), context.load_average);
   }
   for (const std::string& warning : measurement.warnings) {
-    std::fprintf(out, "Varoitus: %s\n", warning.c_str());
+    std::fprintf(out, tr("Warning: %s\n"), warning.c_str());
   }
 }
 

@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <string>
+
+#include "console/messages.h"
+
 namespace nopeustesti {
 
 ProgressLine::ProgressLine(std::FILE* err) : err_(err), shown_(::isatty(::fileno(err)) == 1) {}
@@ -13,11 +17,9 @@ ProgressLine::~ProgressLine() {
 void ProgressLine::update(int done, int planned) {
   if (!shown_) return;
   shown_any_ = true;
-  if (planned > 0) {
-    std::fprintf(err_, "\rAjo %d/%d", done, planned);
-  } else {
-    std::fprintf(err_, "\rAjo %d", done);
-  }
+  const std::string line =
+      planned > 0 ? formatted(tr("Run %d/%d"), done, planned) : formatted(tr("Run %d"), done);
+  std::fprintf(err_, "\r%s", line.c_str());
   std::fflush(err_);
 }
 

@@ -8,6 +8,7 @@
 #include "cli/output_formats.h"
 #include "console/failure.h"
 #include "console/files.h"
+#include "console/messages.h"
 #include "run_data/result_record.h"
 #include "run_data/table_figures.h"
 
@@ -34,7 +35,7 @@ ReadOutcome readRecords(const std::string& directory,
   } catch (const Failure& failure) {
     *missing = failure.kind() == FailureKind::FileNotFound;
     outcome.unreadable = !*missing;
-    outcome.damage = failure.what();
+    outcome.damage = tr(failure.what());
     return outcome;
   }
   for (;;) {
@@ -42,7 +43,7 @@ ReadOutcome readRecords(const std::string& directory,
     try {
       record.description = readDescription(files, kReadChannel);
     } catch (const Failure& failure) {
-      if (failure.kind() != FailureKind::EndOfFile) outcome.damage = failure.what();
+      if (failure.kind() != FailureKind::EndOfFile) outcome.damage = tr(failure.what());
       return outcome;
     }
     std::optional<float> speed;
@@ -50,7 +51,7 @@ ReadOutcome readRecords(const std::string& directory,
       record.times = readTimes(files, kReadChannel);
       if (isUsableTotal(record.times.total())) speed = speedFigure(record.times);
     } catch (const Failure& failure) {
-      outcome.damage = "record " + std::to_string(outcome.records + 1) + ": " + failure.what();
+      outcome.damage = formatted(tr("record %ld: %s"), outcome.records + 1, tr(failure.what()));
       return outcome;
     }
     each(record, speed);
@@ -62,17 +63,23 @@ ReadOutcome readRecords(const std::string& directory,
 int reportOutcome(const ReadOutcome& first, bool missing, const std::string& shown_path,
                   std::FILE* err) {
   if (missing) {
-    std::fprintf(err, "nopeustesti: no saved results: %s does not exist\n", shown_path.c_str());
+    std::fprintf(err, "nopeustesti: %s\n",
+                 formatted(tr("no saved results: %s does not exist"), shown_path.c_str()).c_str());
     return 0;
   }
   if (first.unreadable) {
-    std::fprintf(err, "nopeustesti: cannot read %s: %s\n", shown_path.c_str(),
-                 first.damage.c_str());
+    std::fprintf(
+        err, "nopeustesti: %s\n",
+        formatted(tr("cannot read %s: %s"), shown_path.c_str(), first.damage.c_str()).c_str());
     return 1;
   }
   if (!first.damage.empty()) {
-    std::fprintf(err, "nopeustesti: %s is damaged after %ld records (%s)\n", shown_path.c_str(),
-                 first.records, first.damage.c_str());
+    std::fprintf(err, "nopeustesti: %s\n",
+                 formatted(trPlural("%s is damaged after %ld record (%s)",
+                                    "%s is damaged after %ld records (%s)",
+                                    static_cast<unsigned long>(first.records)),
+                           shown_path.c_str(), first.records, first.damage.c_str())
+                     .c_str());
     return 1;
   }
   return 0;
@@ -108,11 +115,12 @@ int printResultsTable(const std::string& directory, const std::string& shown_pat
   // The listing reads such a last line as it stands, but a save refuses the file, since a total
   // of " 20" cut to " 2" would be saved again as 2.
   if (lastLineLacksLineEnd(directory + "/" + std::string(kResultsFileName))) {
-    std::fprintf(err,
-                 "nopeustesti: the last line of %s has no line end, so its last record may be cut "
-                 "short; check that record, then add a line end (CR LF) by hand to make the file "
-                 "usable again for saving\n",
-                 shown_path.c_str());
+    std::fprintf(err, "nopeustesti: %s\n",
+                 formatted(tr("the last line of %s has no line end, so its last record may be cut "
+                              "short; check that record, then add a line end (CR LF) by hand to "
+                              "make the file usable again for saving"),
+                           shown_path.c_str())
+                     .c_str());
   }
   return status;
 }

@@ -1,53 +1,55 @@
 #include "console/failure.h"
 
+#include "console/messages.h"
+
 namespace nopeustesti {
 
 const char* failureName(FailureKind kind) {
   switch (kind) {
     case FailureKind::InvalidArgument:
-      return "invalid argument";
+      return N_("invalid argument");
     case FailureKind::Overflow:
-      return "overflow";
+      return N_("overflow");
     case FailureKind::DivisionByZero:
-      return "division by zero";
+      return N_("division by zero");
     case FailureKind::BadChannel:
-      return "bad channel";
+      return N_("bad channel");
     case FailureKind::FileNotFound:
-      return "file not found";
+      return N_("file not found");
     case FailureKind::ChannelAlreadyOpen:
-      return "channel already open";
+      return N_("channel already open");
     case FailureKind::EndOfFile:
-      return "end of file";
+      return N_("end of file");
     case FailureKind::NameExists:
-      return "name exists";
+      return N_("name exists");
     case FailureKind::RenameAcrossDrives:
-      return "rename across drives";
+      return N_("rename across drives");
     case FailureKind::DiskFull:
-      return "disk full";
+      return N_("disk full");
     case FailureKind::AccessRefused:
-      return "access refused";
+      return N_("access refused");
     case FailureKind::PathNotFound:
-      return "path not found";
+      return N_("path not found");
     case FailureKind::BadFileName:
-      return "bad file name";
+      return N_("bad file name");
     case FailureKind::TooManyFiles:
-      return "too many files";
+      return N_("too many files");
     case FailureKind::DiskNotReady:
-      return "disk not ready";
+      return N_("disk not ready");
     case FailureKind::DeviceError:
-      return "device error";
+      return N_("device error");
     case FailureKind::ItemTooLong:
-      return "item too long";
+      return N_("item too long");
     case FailureKind::FileLocked:
-      return "file locked by another save";
+      return N_("file locked by another save");
     case FailureKind::HardLinked:
-      return "file has other hard links";
+      return N_("file has other hard links");
     case FailureKind::NotRegularFile:
-      return "not a regular file";
+      return N_("not a regular file");
     case FailureKind::WaitAbandoned:
-      return "the wait for another save was ended";
+      return N_("the wait for another save was ended");
   }
-  return "unknown failure";
+  return N_("unknown failure");
 }
 
 }  // namespace nopeustesti

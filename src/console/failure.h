@@ -29,7 +29,8 @@ enum class FailureKind {
   WaitAbandoned,   // the user ended the program while a save waited for another one
 };
 
-// Short English name of a failure kind, for the message of a failure nothing handles.
+// Short English name of a failure kind, for the message of a failure nothing handles; marked
+// for the catalogue, so that the command line can give it in the user's language with tr().
 const char* failureName(FailureKind kind);
 
 // A console operation that fails throws this; the stage that set the failure handler catches

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/messages.h"
+
 namespace nopeustesti {
 
 CheckedOutput::CheckedOutput(std::FILE* out) : out_(out) {
@@ -47,9 +49,9 @@ int withOutputChecked(int status, CheckedOutput& output, std::FILE* err) {
   const std::optional<int> failure = output.finish();
   if (!failure) return status;
   if (*failure != 0) {
-    std::fprintf(err, "nopeustesti: write error: %s\n", std::strerror(*failure));
+    std::fprintf(err, "nopeustesti: %s: %s\n", tr("write error"), std::strerror(*failure));
   } else {
-    std::fprintf(err, "nopeustesti: write error\n");
+    std::fprintf(err, "nopeustesti: %s\n", tr("write error"));
   }
   return EXIT_FAILURE;
 }

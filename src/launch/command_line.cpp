@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "console/messages.h"
 #include "console/terminal_text.h"
 #include "run_data/description_rule.h"
 
@@ -60,10 +61,13 @@ UsageError unknownOption(int argc, char* argv[]) {
   const char* argument = optind > 0 && optind <= argc ? argv[optind - 1] : "";
   const bool long_form = std::strncmp(argument, "--", 2) == 0;
   if (long_form && optopt != 0) {
-    return {"option " + quoted(argument) + " doesn't allow an argument"};
+    return {formatted(tr("option %s doesn't allow an argument"), quoted(argument).c_str())};
   }
-  if (long_form || optopt == 0) return {"unrecognized option " + quoted(argument)};
-  return {"invalid option -- " + quoted(std::string(1, static_cast<char>(optopt)))};
+  if (long_form || optopt == 0) {
+    return {formatted(tr("unrecognized option %s"), quoted(argument).c_str())};
+  }
+  return {formatted(tr("invalid option -- %s"),
+                    quoted(std::string(1, static_cast<char>(optopt))).c_str())};
 }
 
 bool isDigit(char c) {
@@ -150,8 +154,8 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
       case kRunsOption: {
         const std::optional<int> runs = runCount(optarg);
         if (!runs) {
-          return UsageError{"invalid number of runs " + quoted(optarg) +
-                            ": a whole number from 1 to " + std::to_string(kMaxRuns)};
+          return UsageError{formatted(tr("invalid number of runs %s: a whole number from 1 to %ld"),
+                                      quoted(optarg).c_str(), kMaxRuns)};
         }
         options.runs = *runs;
         runs_given = true;
@@ -166,8 +170,9 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
       case kLockWaitOption:
         options.lock_wait = lockWait(optarg);
         if (!options.lock_wait) {
-          return UsageError{"invalid lock wait " + quoted(optarg) + ": seconds above 0, at most " +
-                            std::to_string(kMaxLockWaitSeconds) + " (such as 30 or 0.5)"};
+          return UsageError{formatted(
+              tr("invalid lock wait %s: seconds above 0, at most %lld (such as 30 or 0.5)"),
+              quoted(optarg).c_str(), kMaxLockWaitSeconds)};
         }
         break;
       case 'h':
@@ -177,29 +182,34 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
         options.action = CommandAction::ShowVersion;
         return options;
       case ':':
-        return UsageError{"option " + quoted(argv[optind - 1]) + " requires an argument"};
+        return UsageError{
+            formatted(tr("option %s requires an argument"), quoted(argv[optind - 1]).c_str())};
       default:
         return unknownOption(argc, argv);
     }
   }
-  if (optind < argc) return UsageError{"unexpected argument " + quoted(argv[optind])};
-  if (directory_given && data_home_given) {
-    return UsageError{"--directory and --data-home cannot be used together"};
+  if (optind < argc) {
+    return UsageError{formatted(tr("unexpected argument %s"), quoted(argv[optind]).c_str())};
   }
-  if (measure && table) return UsageError{"--measure and --table cannot be used together"};
+  const auto together = [](const char* one, const char* other) {
+    return UsageError{formatted(tr("%s and %s cannot be used together"), one, other)};
+  };
+  if (directory_given && data_home_given) return together("--directory", "--data-home");
+  if (measure && table) return together("--measure", "--table");
   // A listing saves nothing, so it has no lock to wait for.
-  if (table && options.lock_wait) return UsageError{"--lock-wait cannot be used with --table"};
+  if (table && options.lock_wait) return together("--lock-wait", "--table");
   if (!measure && (runs_given || save != nullptr)) {
-    return UsageError{std::string(runs_given ? "--runs" : "--save") + " needs --measure"};
+    return UsageError{formatted(tr("%s needs --measure"), runs_given ? "--runs" : "--save")};
   }
   if (options.format == OutputFormat::Json && !measure && !table)
-    return UsageError{"--json needs --measure or --table"};
+    return UsageError{tr("--json needs --measure or --table")};
   if (save != nullptr) {
     // Refused before anything runs, as the description entry would refuse it.
     std::string why;
     options.save_description = descriptionFromCommandLine(save, &why);
     if (!options.save_description) {
-      return UsageError{"invalid description " + quoted(save) + ": " + why};
+      return UsageError{
+          formatted(tr("invalid description %s: %s"), quoted(save).c_str(), why.c_str())};
     }
   }
   if (measure) options.action = CommandAction::Measure;
@@ -210,15 +220,17 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
 }
 
 std::string helpText() {
-  return "Usage: nopeustesti [OPTION]...\n"
+  std::string text =
+      tr("Usage: nopeustesti [OPTION]...\n"
          "  or:  nopeustesti --measure [--runs=N] [--json] [--save=DESCRIPTION]\n"
          "                            [--lock-wait=SECONDS] [-C DIR]\n"
          "  or:  nopeustesti --table [--json] [-C DIR]\n"
          "Measures how fast the computer does floating-point arithmetic, graphics drawing,\n"
          "program control and text output, in a 640 x 480 window. Saved results are kept in\n"
-         "vekaro42.dat in the current directory, or in the folder an option names.\n"
-         "\n"
-         "  -C, --directory=DIR  keep the results file in DIR (created if missing)\n"
+         "vekaro42.dat in the current directory, or in the folder an option names.\n");
+  text += "\n";
+  text +=
+      tr("  -C, --directory=DIR  keep the results file in DIR (created if missing)\n"
          "      --data-home      keep the results file in $XDG_DATA_HOME/nopeustesti\n"
          "                       (~/.local/share/nopeustesti when XDG_DATA_HOME is not set)\n"
          "      --measure        run the benchmark again and again without a window and\n"
@@ -233,10 +245,12 @@ std::string helpText() {
          "      --table          print the saved results as the comparison table shows them\n"
          "      --json           with --measure or --table: print JSON instead\n"
          "  -h, --help           show this help and exit\n"
-         "  -V, --version        show the version and exit\n"
-         "\n"
-         "Keys: digits, Up and Down choose in a menu, Enter confirms, Esc ends; Alt+Enter\n"
-         "toggles full screen. See nopeustesti(1).\n";
+         "  -V, --version        show the version and exit\n");
+  text += "\n";
+  text +=
+      tr("Keys: digits, Up and Down choose in a menu, Enter confirms, Esc ends; Alt+Enter\n"
+         "toggles full screen. See nopeustesti(1).\n");
+  return text;
 }
 
 std::string versionText() {

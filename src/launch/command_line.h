@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "cli/output_format.h"
+#include "console/messages.h"
 
 namespace nopeustesti {
 
@@ -55,7 +56,7 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]);
 std::string helpText();
 std::string versionText();
 
-// The hint that follows a usage error.
-inline constexpr const char* kUsageHint = "Try 'nopeustesti --help' for more information.";
+// The hint that follows a usage error, for tr().
+inline constexpr const char* kUsageHint = N_("Try 'nopeustesti --help' for more information.");
 
 }  // namespace nopeustesti

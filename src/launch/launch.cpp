@@ -9,6 +9,7 @@
 
 #include "cli/measure_mode.h"
 #include "cli/table_listing.h"
+#include "console/messages.h"
 #include "console/paths.h"
 #include "console/terminal_text.h"
 #include "launch/checked_output.h"
@@ -44,9 +45,9 @@ std::optional<int> enterFolderOf(const CommandLineOptions& options, std::FILE* e
     case ResultsFolder::DataHome: {
       const auto data_home = dataHomeFolder(std::getenv("XDG_DATA_HOME"), homeFolder());
       if (!data_home) {
-        std::fprintf(err,
-                     "nopeustesti: cannot find the folder for --data-home: HOME must be an "
-                     "absolute path, or XDG_DATA_HOME one\n");
+        std::fprintf(err, "nopeustesti: %s\n",
+                     tr("cannot find the folder for --data-home: HOME must be an absolute path, "
+                        "or XDG_DATA_HOME one"));
         return EXIT_FAILURE;
       }
       folder = *data_home;
@@ -104,7 +105,7 @@ ProgramSettings programSettingsFor(const CommandLineOptions& options, std::strin
 Launch prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err) {
   const ParsedCommandLine parsed = parseCommandLine(argc, argv);
   if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-    std::fprintf(err, "nopeustesti: %s\n%s\n", usage->message.c_str(), kUsageHint);
+    std::fprintf(err, "nopeustesti: %s\n%s\n", usage->message.c_str(), tr(kUsageHint));
     return {kExitUsage, {}};
   }
   const auto& options = std::get<CommandLineOptions>(parsed);

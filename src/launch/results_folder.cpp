@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "console/messages.h"
+
 namespace nopeustesti {
 
 namespace {
@@ -27,11 +29,13 @@ bool enterResultsFolder(const std::string& folder, std::string* error) {
   std::error_code created;
   if (!folder.empty()) std::filesystem::create_directories(folder, created);
   if (created) {
-    *error = "cannot create the folder '" + folder + "': " + created.message();
+    *error = formatted(tr("cannot create the folder '%s': %s"), folder.c_str(),
+                       created.message().c_str());
     return false;
   }
   if (chdir(folder.c_str()) != 0) {
-    *error = "cannot enter the folder '" + folder + "': " + std::strerror(errno);
+    *error =
+        formatted(tr("cannot enter the folder '%s': %s"), folder.c_str(), std::strerror(errno));
     return false;
   }
   return true;

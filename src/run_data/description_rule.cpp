@@ -1,6 +1,7 @@
 #include "run_data/description_rule.h"
 
 #include "console/cp437.h"
+#include "console/messages.h"
 
 namespace nopeustesti {
 
@@ -12,16 +13,16 @@ bool descriptionEntryTakes(unsigned char byte) {
 std::optional<std::string> descriptionFromCommandLine(std::string_view utf8, std::string* why) {
   const std::optional<std::string> cp437 = cp437FromUtf8Exactly(utf8);
   if (!cp437) {
-    *why = "it holds a character that code page 437 lacks, or a control character";
+    *why = tr("it holds a character that code page 437 lacks, or a control character");
     return std::nullopt;
   }
   if (cp437->empty() || cp437->size() > kMaxDescriptionLength) {
-    *why = "it must be 1 to 20 characters long";
+    *why = tr("it must be 1 to 20 characters long");
     return std::nullopt;
   }
   for (const char c : *cp437) {
     if (!descriptionEntryTakes(static_cast<unsigned char>(c))) {
-      *why = "it must not hold , . : ; or characters the description entry does not take";
+      *why = tr("it must not hold , . : ; or characters the description entry does not take");
       return std::nullopt;
     }
   }

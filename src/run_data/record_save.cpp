@@ -10,6 +10,7 @@
 
 #include "console/failure.h"
 #include "console/file_replacement.h"
+#include "console/messages.h"
 #include "console/paths.h"
 #include "console/terminal_text.h"
 #include "run_data/result_record.h"
@@ -112,15 +113,17 @@ void writeInOrder(FileChannels& files, FileReplacement& replacement, const Resul
 std::string explanationOf(const Failure& failure, const std::string& target_path) {
   switch (failure.kind()) {
     case FailureKind::FileLocked:
-      return "the results file stayed locked by another save; try again";
+      return tr("the results file stayed locked by another save; try again");
     case FailureKind::HardLinked:
-      return "the results file has other hard links, which a save would part from it; link it "
-             "with a symbolic link instead";
+      return tr(
+          "the results file has other hard links, which a save would part from it; link it "
+          "with a symbolic link instead");
     case FailureKind::EndOfFile:
       // The file is not rewritten, since its last record may be cut (" 20" cut to " 2").
       if (!target_path.empty() && lastLineLacksLineEnd(target_path)) {
-        return "the results file's last line has no line end, so its last record may be cut; "
-               "check that record and add a line end by hand to make the file usable again";
+        return tr(
+            "the results file's last line has no line end, so its last record may be cut; "
+            "check that record and add a line end by hand to make the file usable again");
       }
       return "";
     default:
@@ -175,17 +178,16 @@ SaveReport saveRecord(FileChannels& files, const ResultRecord& record) {
     // The rename has happened, so the result is saved; only its durability after a power cut
     // is in doubt.
     if (folder_sync_error != 0) {
-      report.message = std::string(
-                           "the result was saved, but the folder could not be put on the "
-                           "disk (") +
-                       std::strerror(folder_sync_error) + ")";
+      report.message =
+          formatted(tr("the result was saved, but the folder could not be put on the disk (%s)"),
+                    std::strerror(folder_sync_error));
     }
   } catch (const Failure& failure) {
     // A save that never got the lock still names the file it was waiting for.
     if (report.target_path.empty()) {
       report.target_path = finalTargetOf(joinedPath(files.directory(), kResultsFileName));
     }
-    report.failure = failure.what();
+    report.failure = tr(failure.what());
     report.message = explanationOf(failure, report.target_path);
   }
   return report;
@@ -204,9 +206,13 @@ void tellAboutSave(const SaveReport& report, const std::string& directory,
   };
   std::string file = joinedPath(shown_folder, kResultsFileName);
   const std::string target = shown(report.target_path);
-  if (!report.target_path.empty() && target != file) file += " (a link to " + target + ")";
-  std::fprintf(err, "nopeustesti: the result was not saved into %s: %s\n",
-               withControlBytesEscaped(file).c_str(), report.failure.c_str());
+  if (!report.target_path.empty() && target != file) {
+    file = formatted(tr("%s (a link to %s)"), file.c_str(), target.c_str());
+  }
+  std::fprintf(err, "nopeustesti: %s\n",
+               formatted(tr("the result was not saved into %s: %s"),
+                         withControlBytesEscaped(file).c_str(), report.failure.c_str())
+                   .c_str());
 }
 
 }  // namespace nopeustesti

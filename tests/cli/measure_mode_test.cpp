@@ -42,11 +42,11 @@ TEST(Measurement, PrintsEveryPhaseAndTheWholeRun) {
   const Printed printed = measure(request);
   EXPECT_EQ(printed.status, 0);
   for (const char* label :
-       {"Vaihe 1: Laskutoimituksia", "Vaihe 2: Grafiikanpiirto", "Vaihe 3: Ohjelmansuoritus",
-        "Vaihe 4: Tekstinkirjoitus", "Koko testi", "Suoritin:", "mediaani"}) {
+       {"Phase 1: Calculations", "Phase 2: Graphics drawing", "Phase 3: Program execution",
+        "Phase 4: Text writing", "Whole run", "Processor:", "median"}) {
     EXPECT_NE(printed.out.find(label), std::string::npos) << label << "\n" << printed.out;
   }
-  EXPECT_NE(printed.out.find("2 ajoa (ja yksi l\u00e4mmittelyajo"), std::string::npos);
+  EXPECT_NE(printed.out.find("2 runs (and one warm-up run"), std::string::npos);
   EXPECT_FALSE(dir.exists("vekaro42.dat"));  // nothing saved unless asked
   // Standard error is no terminal here: no progress.
   EXPECT_EQ(printed.err, "");

@@ -7,6 +7,7 @@
 // spreads are 5.26 %, 14.29 %, 0 %, 0 % and 5.60 %, and phases 1 and 2 are warned of.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "cli/measurement.h"
 #include "cli/measurement_reports.h"
 #include "support/captured_output.h"
+#include "support/messages_in.h"
 
 namespace nopeustesti::testing {
 namespace {
@@ -68,6 +70,32 @@ TEST(MeasurementReports, TheMedianRunIsTheOneWithTheMedianWholeTime) {
 
 TEST(MeasurementReports, TheTextGivesEveryFigureTheContextAndTheWarnings) {
   EXPECT_EQ(textOf(fixedMeasurement(false)),
+            "nopeustesti 1.1.0: 3 runs (and one warm-up run that was not counted), times in "
+            "milliseconds\n"
+            "\n"
+            "                                  median       lowest      highest    spread\n"
+            "Phase 1: Calculations             95.000       90.000      100.000    5.26 %\n"
+            "Phase 2: Graphics drawing          3.500        3.000        4.000   14.29 %\n"
+            "Phase 3: Program execution         2.000        2.000        2.500    0.00 %\n"
+            "Phase 4: Text writing              1.000        1.000        1.200    0.00 %\n"
+            "Whole run                        101.700       96.000      107.500    5.60 %\n"
+            "Warm-up run, whole run           120.000\n"
+            "\n"
+            "The results screen's times (median run): .09 0 0 0, whole run .1\n"
+            "\n"
+            "Processor: Testisuoritin 3000 (4)\n"
+            "Operating system: Linux 6.1.0\n"
+            "Program: 1.1.0, build Debug\n"
+            "Load average at the start: 0.50\n"
+            "Warning: Phase 1 spreads by 5.26 % (over 5 %)\n"
+            "Warning: Phase 2 spreads by 14.29 % (over 5 %)\n"
+            "Warning: The program was not built optimised: its times are not comparable\n");
+}
+
+// In Finnish the report is the one the program has always printed, and a single run is "1 ajo".
+TEST(MeasurementReports, InFinnishTheTextIsTheFinnishReport) {
+  const MessagesIn finnish("fi_FI.UTF-8");
+  EXPECT_EQ(textOf(fixedMeasurement(false)),
             "nopeustesti 1.1.0: 3 ajoa (ja yksi l\u00e4mmittelyajo, jota ei laskettu), ajat "
             "millisekunteina\n"
             "\n"
@@ -89,6 +117,8 @@ TEST(MeasurementReports, TheTextGivesEveryFigureTheContextAndTheWarnings) {
             "Varoitus: Vaiheen 2 hajonta on 14.29 % (yli 5 %)\n"
             "Varoitus: Ohjelmaa ei ole k\u00e4\u00e4nnetty optimoituna: ajat eiv\u00e4t ole "
             "vertailukelpoisia\n");
+  const std::string single = textOf(measurementOf({}, std::nullopt, {runOf({1, 2, 3, 4})}));
+  EXPECT_EQ(single.substr(0, single.find('\n')), "nopeustesti : 1 ajo, ajat millisekunteina");
 }
 
 TEST(MeasurementReports, TheJsonKeepsEveryCountedRun) {
@@ -103,27 +133,47 @@ TEST(MeasurementReports, TheJsonKeepsEveryCountedRun) {
       "\"Linux 6.1.0\", \"load_average\": 0.50, \"build_type\": \"Release\", \"optimised\": "
       "true},\n"
       "  \"phases\": [\n"
-      "    {\"phase\": 1, \"name\": \"Vaihe 1: Laskutoimituksia\", \"median_ms\": 95.000000, "
+      "    {\"phase\": 1, \"name\": \"Phase 1: Calculations\", \"median_ms\": 95.000000, "
       "\"min_ms\": 90.000000, \"max_ms\": 100.000000, \"spread_pct\": 5.263, \"samples_ms\": "
       "[90.000000, 100.000000, 95.000000]},\n"
-      "    {\"phase\": 2, \"name\": \"Vaihe 2: Grafiikanpiirto\", \"median_ms\": 3.500000, "
+      "    {\"phase\": 2, \"name\": \"Phase 2: Graphics drawing\", \"median_ms\": 3.500000, "
       "\"min_ms\": 3.000000, \"max_ms\": 4.000000, \"spread_pct\": 14.286, \"samples_ms\": "
       "[3.000000, 4.000000, 3.500000]},\n"
-      "    {\"phase\": 3, \"name\": \"Vaihe 3: Ohjelmansuoritus\", \"median_ms\": 2.000000, "
+      "    {\"phase\": 3, \"name\": \"Phase 3: Program execution\", \"median_ms\": 2.000000, "
       "\"min_ms\": 2.000000, \"max_ms\": 2.500000, \"spread_pct\": 0.000, \"samples_ms\": "
       "[2.000000, 2.500000, 2.000000]},\n"
-      "    {\"phase\": 4, \"name\": \"Vaihe 4: Tekstinkirjoitus\", \"median_ms\": 1.000000, "
+      "    {\"phase\": 4, \"name\": \"Phase 4: Text writing\", \"median_ms\": 1.000000, "
       "\"min_ms\": 1.000000, \"max_ms\": 1.200000, \"spread_pct\": 0.000, \"samples_ms\": "
       "[1.000000, 1.000000, 1.200000]}\n"
       "  ],\n"
-      "  \"total\": {\"name\": \"Koko testi\", \"median_ms\": 101.700000, \"min_ms\": 96.000000, "
+      "  \"total\": {\"name\": \"Whole run\", \"median_ms\": 101.700000, \"min_ms\": 96.000000, "
       "\"max_ms\": 107.500000, \"spread_pct\": 5.605, \"samples_ms\": [96.000000, 107.500000, "
       "101.700000]},\n"
       "  \"classic\": {\"phase1\": 0.09, \"phase2\": 0, \"phase3\": 0, \"phase4\": 0, \"total\": "
       "0.1},\n"
-      "  \"warnings\": [\"Vaiheen 1 hajonta on 5.26 % (yli 5 %)\", \"Vaiheen 2 hajonta on 14.29 % "
-      "(yli 5 %)\"]\n"
+      "  \"warnings\": [\"Phase 1 spreads by 5.26 % (over 5 %)\", \"Phase 2 spreads by 14.29 % "
+      "(over 5 %)\"]\n"
       "}\n");
+}
+
+// In Finnish only the names and the warnings' messages change: the keys and every number stay.
+TEST(MeasurementReports, InFinnishTheJsonDiffersOnlyInNamesAndMessages) {
+  std::string expected = jsonOf(fixedMeasurement(true));
+  const std::pair<const char*, const char*> translated[] = {
+      {"Phase 1: Calculations", "Vaihe 1: Laskutoimituksia"},
+      {"Phase 2: Graphics drawing", "Vaihe 2: Grafiikanpiirto"},
+      {"Phase 3: Program execution", "Vaihe 3: Ohjelmansuoritus"},
+      {"Phase 4: Text writing", "Vaihe 4: Tekstinkirjoitus"},
+      {"\"Whole run\"", "\"Koko testi\""},
+      {"Phase 1 spreads by 5.26 % (over 5 %)", "Vaiheen 1 hajonta on 5.26 % (yli 5 %)"},
+      {"Phase 2 spreads by 14.29 % (over 5 %)", "Vaiheen 2 hajonta on 14.29 % (yli 5 %)"}};
+  for (const auto& [english, finnish] : translated) {
+    const std::size_t at = expected.find(english);
+    ASSERT_NE(at, std::string::npos) << english;
+    expected.replace(at, std::string(english).size(), finnish);
+  }
+  const MessagesIn finnish("fi_FI.UTF-8");
+  EXPECT_EQ(jsonOf(fixedMeasurement(true)), expected);
 }
 
 // A single run has no warm-up, and its one run is the median run.

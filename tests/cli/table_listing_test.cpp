@@ -29,11 +29,11 @@ Printed list(const TempDir& dir, OutputFormat format) {
 }
 
 const std::string kHeading =
-    "Koneen nimi          Vaihe1  Vaihe2  Vaihe3  Vaihe4  Koko testi   Nopeussuhde\n" +
+    "Machine              Phase1  Phase2  Phase3  Phase4  Whole run    Speed ratio\n" +
     std::string(78, '-') + "\n";
 const std::string kLegend =
-    "(Vaihe 1: Laskutoimituksia, Vaihe 2: Grafiikanpiirto, Vaihe 3: Ohjelmansuoritus, Vaihe 4: "
-    "Tekstinkirjoitus)\n";
+    "(Phase 1: Calculations, Phase 2: Graphics drawing, Phase 3: Program execution, Phase 4: "
+    "Text writing)\n";
 const std::string kFull = "\u2588";
 
 std::string blocks(int count) {
@@ -104,7 +104,7 @@ TEST_P(TableListingOfDamage, PrintsTheRecordsBeforeItAndTellsOfIt) {
 INSTANTIATE_TEST_SUITE_P(
     Files, TableListingOfDamage,
     ::testing::Values(DamagedListing{"recordCutShort", numberedRecord(1) + "Kone 2\r\n 1 \r\n", 1,
-                                     "damaged after 1 records"},
+                                     "damaged after 1 record"},
                       DamagedListing{"totalTooLargeForASingle",
                                      numberedRecord(1) +
                                          recordBytes("Iso", {"1", "2", "3", "4", "1E39"}) +
@@ -134,7 +134,7 @@ std::vector<std::string> barsOf(const std::string& out) {
   std::string line;
   for (int skipped = 0; skipped < 2 && std::getline(lines, line); ++skipped) {
   }
-  while (std::getline(lines, line) && !line.starts_with("(Vaihe 1")) {
+  while (std::getline(lines, line) && !line.starts_with("(Phase 1")) {
     bars.push_back(line.size() >= 66 ? line.substr(66) : "(short row: " + line + ")");
   }
   return bars;
@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
             {blocks(10)},
             {"1.0000"},
             1,
-            "nopeustesti: kansio/vekaro42.dat is damaged after 1 records (record 2: "
+            "nopeustesti: kansio/vekaro42.dat is damaged after 1 record (record 2: "
             "overflow)\n"},
         EdgeListing{
             "negativePhaseTooLargeForASingle",
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
             {blocks(10)},
             {"1.0000"},
             1,
-            "nopeustesti: kansio/vekaro42.dat is damaged after 1 records (record 2: "
+            "nopeustesti: kansio/vekaro42.dat is damaged after 1 record (record 2: "
             "overflow)\n"},
         // " 20" cut to " 2" reads as 2, now the fastest; the file is otherwise sound.
         EdgeListing{"lastTotalCut",
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {blocks(10)},
                     {"1.0000"},
                     1,
-                    "nopeustesti: kansio/vekaro42.dat is damaged after 1 records (record 2: end of "
+                    "nopeustesti: kansio/vekaro42.dat is damaged after 1 record (record 2: end of "
                     "file)\n" +
                         kCutNote}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -20,7 +20,11 @@ namespace nopeustesti::e2e {
 namespace {
 
 std::vector<std::string> childEnvironment(
-    const std::map<std::string, std::optional<std::string>>& changes) {
+    std::map<std::string, std::optional<std::string>> changes) {
+  // The program speaks the language of its environment: English, as the tests expect it, unless
+  // a test asks for another (LC_ALL wins over LANG and LC_MESSAGES; LANGUAGE would win over it).
+  changes.try_emplace("LC_ALL", "C.UTF-8");
+  changes.try_emplace("LANGUAGE", std::nullopt);
   std::vector<std::string> result;
   for (char** entry = environ; *entry; ++entry) {
     const std::string variable{*entry};

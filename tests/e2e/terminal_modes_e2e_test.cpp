@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  2,
                  "",
-                 "--lock-wait cannot be used with --table",
+                 "--lock-wait and --table cannot be used together",
                  "",
                  ""},
         ModeCase{"folderThatIsAFile",
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                  testing::recordBytes("Nopea", {"1", "2", "3", "4", "10"}) + "Kesken\r\n 1 \r\n",
                  1,
                  "\"Nopea\"",
-                 "nopeustesti: tulokset/vekaro42.dat is damaged after 1 records",
+                 "nopeustesti: tulokset/vekaro42.dat is damaged after 1 record",
                  "length == 1",
                  ""},
         ModeCase{"tableOfANumberTooLargeForASingle",
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                      testing::recordBytes("Iso", {"1", "2", "3", "4", "1E39"}) + "\r\n",
                  1,
                  "\"Nopea\"",
-                 "nopeustesti: tulokset/vekaro42.dat is damaged after 1 records (record 2: "
+                 "nopeustesti: tulokset/vekaro42.dat is damaged after 1 record (record 2: "
                  "overflow)",
                  "length == 1",
                  ""},

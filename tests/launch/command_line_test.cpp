@@ -137,9 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
         badLockWait("inf", "inf"), badLockWait("nan", "nan"), badLockWait("0x10", "0x10"),
         badLockWait("1.2.3", "1.2.3"), badLockWait("1,5", "1,5"),
         UsageCase{{"--lock-wait"}, "option '--lock-wait' requires an argument"},
-        UsageCase{{"--table", "--lock-wait=1"}, "--lock-wait cannot be used with --table"},
+        UsageCase{{"--table", "--lock-wait=1"}, "--lock-wait and --table cannot be used together"},
         UsageCase{{"--lock-wait=1", "--table", "--json"},
-                  "--lock-wait cannot be used with --table"}));
+                  "--lock-wait and --table cannot be used together"}));
 
 // Control bytes of an argument a message quotes reach the terminal escaped; UTF-8 letters do
 // not.

@@ -281,7 +281,7 @@ std::vector<std::string> listedRows(const TempDir& dir) {
   std::string line;
   for (int skipped = 0; skipped < 2 && std::getline(text, line); ++skipped) {
   }
-  while (std::getline(text, line) && !line.starts_with("(Vaihe 1")) rows.push_back(line);
+  while (std::getline(text, line) && !line.starts_with("(Phase 1")) rows.push_back(line);
   return rows;
 }
 
