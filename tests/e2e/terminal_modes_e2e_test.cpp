@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--measure", "--runs=2"},
                  "",
                  0,
-                 "Vaihe 1: Laskutoimituksia",
+                 "Phase 1: Calculations",
                  "",
                  "",
                  ""},
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--measure", "--runs=2", "--save=Ty\xc3\xb6kone 7", "-C", "tulokset"},
                  kTwoRecords,
                  0,
-                 "Koko testi",
+                 "Whole run",
                  "",
                  "",
                  "Ty\x94kone 7"},
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"--table"},
                  "",
                  0,
-                 "Koneen nimi",
+                 "Machine",
                  "nopeustesti: no saved results: vekaro42.dat does not exist",
                  "",
                  ""},
@@ -418,7 +418,7 @@ TEST(TerminalModesE2eTest, ALockHeldLongerThanTheWaitFailsTheSave) {
       run, {"--measure", "--runs=1", "--save=Kone", "--lock-wait=0.2", "-C", "tulokset"});
   ASSERT_TRUE(ran.status.has_value()) << "the program did not end";
   EXPECT_EQ(*ran.status, 1);
-  EXPECT_NE(ran.out.find("Koko testi"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("Whole run"), std::string::npos) << ran.out;
   EXPECT_NE(ran.err.find("nopeustesti: the result was not saved into tulokset/vekaro42.dat: file "
                          "locked by another save\n"),
             std::string::npos)

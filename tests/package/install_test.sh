@@ -43,6 +43,7 @@ for file in usr/bin/nopeustesti usr/share/applications/nopeustesti.desktop \
             usr/share/man/man1/nopeustesti.1.gz \
             usr/share/doc/nopeustesti/copyright usr/share/doc/nopeustesti/changelog.gz \
             usr/share/bash-completion/completions/nopeustesti \
+            usr/share/locale/fi/LC_MESSAGES/nopeustesti.mo \
             usr/share/icons/hicolor/16x16/apps/nopeustesti.png \
             usr/share/icons/hicolor/48x48/apps/nopeustesti.png \
             usr/share/icons/hicolor/256x256/apps/nopeustesti.png; do
@@ -131,6 +132,12 @@ completion="$root/installed/usr/share/bash-completion/completions/nopeustesti"
 cmp "$completion" "$here/data/completion/nopeustesti" || fail "the installed completion differs"
 "$here/tests/completion/completion_test.sh" "$root/installed/usr/bin/nopeustesti" "$completion" \
   || fail "the installed completion does not complete the installed binary's options"
+
+# The Finnish catalogue is in the package where the installed program looks for it
+# (/usr/share/locale), and holds the command line's messages.
+catalogue="$root/installed/usr/share/locale/fi/LC_MESSAGES/nopeustesti.mo"
+msgunfmt "$catalogue" >"$root/fi.po" || fail "the Finnish catalogue cannot be read"
+grep -q 'Koneen nimi' "$root/fi.po" || fail "the Finnish catalogue lacks its messages"
 
 NOPEUSTESTI_E2E_BINARY="$binary" \
   "$build/nopeustesti_e2e" --gtest_filter='WelcomeScreenE2eTest.*' --gtest_brief=1
