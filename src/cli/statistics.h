@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 namespace nopeustesti {
@@ -12,7 +13,17 @@ struct Summary {
   // The median absolute deviation as a percentage of the median: how far a typical measurement
   // lies from the median, unmoved by a few outliers. 0 when the median is 0.
   double spread_percent = 0;
+  double mean = 0;
+  double stddev = 0;  // the sample standard deviation; 0 for a single sample
+  // The distribution-free 95 % interval of the median; nothing for five samples or fewer.
+  std::optional<double> ci_low;
+  std::optional<double> ci_high;
 };
+
+// The ranks (from 1) of the distribution-free 95 % interval of the median of n samples sorted
+// from 1 to n: [l, n + 1 - l] with l the largest whole number of at least 1 for which
+// 2 P(B <= l - 1) <= 0.05, B binomial with n trials of one half. Nothing when no l is (n <= 5).
+std::optional<int> medianIntervalRank(int n);
 
 // The summary of at least one sample.
 Summary summarise(std::vector<double> samples);
