@@ -31,31 +31,50 @@ struct MeasuredRun {
 
 inline constexpr int kFigureCount = kPhaseCount + 1;
 
+// Why the figures may mislead: a code for programs, which never changes with the language, and
+// a message for people.
+struct MeasurementWarning {
+  std::string code;
+  std::string message;
+};
+
 // What one measurement found: plain data that every report format reads.
 struct Measurement {
   MachineContext context;
-  std::optional<MeasuredRun> warmup;              // nothing with a single run
-  std::vector<MeasuredRun> counted;               // at least one
+  std::string timestamp;                   // the start, UTC, ISO 8601 to the second
+  std::optional<std::string> description;  // the --save text (UTF-8), when there is one
+  std::vector<MeasuredRun> warmups;        // run before the counted ones, not counted
+  std::vector<MeasuredRun> counted;
   std::array<Summary, kFigureCount> summaries{};  // figure k over the counted runs
   std::size_t median_run = 0;  // the counted run whose whole time is the median (lower middle)
-  std::vector<std::string> warnings;  // why the figures may mislead, for people
+  std::vector<MeasurementWarning> warnings;
+  double duration_s = 0;   // what the whole measurement took, warm-up included
+  bool cut_short = false;  // ended by Ctrl-C before the runs planned
 
   const MeasuredRun& medianRun() const { return counted[median_run]; }
 };
+
+struct MeasurePlan {
+  int warmup_runs = 1;
+  // 0: as many as give at least kMinAutomaticRuns counted runs and two seconds of work.
+  int counted_runs = 0;
+};
+
+inline constexpr int kMinAutomaticRuns = 10;
 
 // Called after each run with the runs done and the runs planned (0 when the count is open).
 using MeasureProgress = std::function<void(int done, int planned)>;
 
 // Runs the real benchmark run again and again on a silent headless platform, timed with a
 // monotonic nanosecond clock at the points where the interactive run reads the time of day.
-// requested_runs counts the warm-up; 0 makes as many as give at least two seconds of work and
-// five counted runs.
-Measurement measure(const std::string& directory, int requested_runs,
-                    const MeasureProgress& progress);
+// stop_requested is asked after each run: true ends the measurement there, cut short.
+Measurement measure(const std::string& directory, const MeasurePlan& plan,
+                    const MeasureProgress& progress, const std::function<bool()>& stop_requested,
+                    const MachineContext& context);
 
-// The measurement of these runs: their summaries, the median run and the warnings. Pure, so
-// that the reports can be checked from fixed runs.
-Measurement measurementOf(MachineContext context, std::optional<MeasuredRun> warmup,
+// The measurement of these runs (at least one counted): their summaries, the median run and the
+// warnings. Pure, so that the reports can be checked from fixed runs.
+Measurement measurementOf(MachineContext context, std::vector<MeasuredRun> warmups,
                           std::vector<MeasuredRun> counted);
 
 // The name of figure k in the user's language, as the reports give it.

@@ -7,11 +7,22 @@ namespace nopeustesti {
 
 namespace {
 
+// What the promise to --compare rests on: a change of the keys it reads raises this.
+constexpr int kSchemaVersion = 1;
+
+std::string jsonOrNull(const std::optional<double>& value, int decimals) {
+  return value ? jsonNumber(*value, decimals) : "null";
+}
+
 std::string jsonSummary(const Measurement& measurement, int k) {
   const Summary& summary = measurement.summaries[k];
   std::string text = "\"median_ms\": " + jsonNumber(summary.median, 6) +
                      ", \"min_ms\": " + jsonNumber(summary.minimum, 6) +
                      ", \"max_ms\": " + jsonNumber(summary.maximum, 6) +
+                     ", \"mean_ms\": " + jsonNumber(summary.mean, 6) +
+                     ", \"stddev_ms\": " + jsonNumber(summary.stddev, 6) +
+                     ", \"ci_low_ms\": " + jsonOrNull(summary.ci_low, 6) +
+                     ", \"ci_high_ms\": " + jsonOrNull(summary.ci_high, 6) +
                      ", \"spread_pct\": " + jsonNumber(summary.spread_percent, 3) +
                      ", \"samples_ms\": [";
   const std::vector<MeasuredRun>& runs = measurement.counted;
@@ -21,28 +32,42 @@ std::string jsonSummary(const Measurement& measurement, int k) {
   return text + "]";
 }
 
+std::string jsonRunPhases(const MeasuredRun& run) {
+  std::string text = "{\"total_ms\": " + jsonNumber(run.totalMs(), 6) + ", \"phases_ms\": [";
+  for (int phase = 1; phase <= kPhaseCount; ++phase) {
+    text += (phase == 1 ? "" : ", ") + jsonNumber(run.phaseMs(phase), 6);
+  }
+  return text + "]}";
+}
+
 }  // namespace
 
 void writeMeasurementJson(const Measurement& measurement, std::FILE* out) {
   const MachineContext& context = measurement.context;
-  std::string json = "{\n  \"version\": " + jsonString(context.version) +
+  std::string json = "{\n  \"schema_version\": " + std::to_string(kSchemaVersion) +
+                     ",\n  \"version\": " + jsonString(context.version) +
+                     ",\n  \"timestamp\": " + jsonString(measurement.timestamp) +
+                     ",\n  \"host\": " + jsonString(context.host) + ",\n  \"description\": " +
+                     (measurement.description ? jsonString(*measurement.description) : "null") +
                      ",\n  \"runs\": " + std::to_string(measurement.counted.size()) +
-                     ",\n  \"warmup\": ";
-  if (measurement.warmup) {
-    json += "{\"total_ms\": " + jsonNumber(measurement.warmup->totalMs(), 6) + ", \"phases_ms\": [";
-    for (int phase = 1; phase <= kPhaseCount; ++phase) {
-      json += (phase == 1 ? "" : ", ") + jsonNumber(measurement.warmup->phaseMs(phase), 6);
-    }
-    json += "]}";
-  } else {
-    json += "null";
+                     ",\n  \"warmup_runs\": " + std::to_string(measurement.warmups.size()) +
+                     ",\n  \"warmup_total_ms\": [";
+  for (std::size_t i = 0; i < measurement.warmups.size(); ++i) {
+    json += (i == 0 ? "" : ", ") + jsonNumber(measurement.warmups[i].totalMs(), 6);
   }
+  // The first warm-up run whole, as before there could be several.
+  json += "],\n  \"warmup\": " + (measurement.warmups.empty()
+                                      ? std::string("null")
+                                      : jsonRunPhases(measurement.warmups.front()));
   json += ",\n  \"context\": {\"processor\": " + jsonString(context.processor) +
-          ", \"processors\": " + std::to_string(context.processors) +
+          ", \"processors\": " + std::to_string(context.processors) + ", \"frequency_mhz\": " +
+          (context.frequency_mhz > 0 ? jsonNumber(context.frequency_mhz, 0) : "null") +
+          ", \"governor\": " + (context.governor.empty() ? "null" : jsonString(context.governor)) +
           ", \"kernel\": " + jsonString(context.kernel) + ", \"load_average\": " +
           (context.load_average >= 0 ? jsonNumber(context.load_average, 2) : "null") +
           ", \"build_type\": " + jsonString(context.build_type) +
-          ", \"optimised\": " + (context.optimised ? "true" : "false") + "}";
+          ", \"optimised\": " + (context.optimised ? "true" : "false") +
+          ", \"duration_s\": " + jsonNumber(measurement.duration_s, 3) + "}";
   json += ",\n  \"phases\": [";
   for (int k = 0; k < kPhaseCount; ++k) {
     json += std::string(k == 0 ? "" : ",") + "\n    {\"phase\": " + std::to_string(k + 1) +
@@ -58,9 +83,12 @@ void writeMeasurementJson(const Measurement& measurement, std::FILE* out) {
   }
   json += "\"total\": " + jsonFromNumberForm(classic.total()) + "},\n  \"warnings\": [";
   for (std::size_t i = 0; i < measurement.warnings.size(); ++i) {
-    json += (i == 0 ? "" : ", ") + jsonString(measurement.warnings[i]);
+    json += std::string(i == 0 ? "" : ", ") +
+            "{\"code\": " + jsonString(measurement.warnings[i].code) +
+            ", \"message\": " + jsonString(measurement.warnings[i].message) + "}";
   }
-  json += "]\n}\n";
+  json +=
+      std::string("],\n  \"cut_short\": ") + (measurement.cut_short ? "true" : "false") + "\n}\n";
   std::fputs(json.c_str(), out);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "cli/measurement.h"
 
@@ -12,7 +13,17 @@ namespace nopeustesti {
 // screen's figures of the median run, the context and the warnings.
 void writeMeasurementText(const Measurement& measurement, std::FILE* out);
 
-// For programs: one JSON object with the same, and every counted run's figures.
+// For programs: one JSON object with the same, the intervals of the medians, every counted
+// run's figures and the warnings' codes. Its keys are read by --compare.
 void writeMeasurementJson(const Measurement& measurement, std::FILE* out);
+
+// For spreadsheets: one row per counted run.
+void writeMeasurementCsv(const Measurement& measurement, std::FILE* out);
+
+// For documents: the report's table in Markdown, with the context and the warnings.
+void writeMeasurementMarkdown(const Measurement& measurement, std::FILE* out);
+
+// The report's first line, without its line end: the version and what was counted.
+std::string measurementHeading(const Measurement& measurement);
 
 }  // namespace nopeustesti

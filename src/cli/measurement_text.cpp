@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "cli/measurement_reports.h"
 #include "console/messages.h"
@@ -24,27 +25,40 @@ std::string alignedRight(const std::string& text, std::size_t columns) {
   return std::string(characters < columns ? columns - characters : 0, ' ') + text;
 }
 
+// The warm-up's whole run: the one run's, or the median of several.
+double warmupTotalMs(const Measurement& measurement) {
+  std::vector<double> totals;
+  for (const MeasuredRun& run : measurement.warmups) totals.push_back(run.totalMs());
+  return median(std::move(totals));
+}
+
 }  // namespace
+
+std::string measurementHeading(const Measurement& measurement) {
+  const unsigned long runs = measurement.counted.size();
+  std::string heading =
+      formatted(trPlural("nopeustesti %s: %lu run", "nopeustesti %s: %lu runs", runs),
+                measurement.context.version.c_str(), runs);
+  const unsigned long warmups = measurement.warmups.size();
+  if (warmups > 0) {
+    heading += formatted(trPlural(" (and %lu warm-up run that was not counted)",
+                                  " (and %lu warm-up runs that were not counted)", warmups),
+                         warmups);
+  }
+  return heading + tr(", times in milliseconds");
+}
 
 void writeMeasurementText(const Measurement& measurement, std::FILE* out) {
   const MachineContext& context = measurement.context;
-  const unsigned long runs = measurement.counted.size();
-  if (measurement.warmup) {
-    std::fprintf(out,
-                 trPlural("nopeustesti %s: %lu run (and one warm-up run that was not counted), "
-                          "times in milliseconds\n",
-                          "nopeustesti %s: %lu runs (and one warm-up run that was not counted), "
-                          "times in milliseconds\n",
-                          runs),
-                 context.version.c_str(), runs);
-  } else {
-    std::fprintf(out,
-                 trPlural("nopeustesti %s: %lu run, times in milliseconds\n",
-                          "nopeustesti %s: %lu runs, times in milliseconds\n", runs),
-                 context.version.c_str(), runs);
+  std::fprintf(out, "%s\n", measurementHeading(measurement).c_str());
+  if (measurement.cut_short) {
+    std::fprintf(out, "%s\n",
+                 tr("Cut short by Ctrl-C: the figures are those of the runs finished."));
   }
   // The names' column is as wide as the longest name in the user's language needs.
-  const std::string warmup_name = tr("Warm-up run, whole run");
+  const std::string warmup_name = measurement.warmups.size() > 1
+                                      ? tr("Warm-up runs, whole run (median)")
+                                      : tr("Warm-up run, whole run");
   std::size_t name_columns = std::max<std::size_t>(26, charactersIn(warmup_name) + 1);
   for (int k = 0; k < kFigureCount; ++k) {
     name_columns = std::max(name_columns, charactersIn(nameOfFigure(k)) + 1);
@@ -58,9 +72,9 @@ void writeMeasurementText(const Measurement& measurement, std::FILE* out) {
                  paddedToColumns(nameOfFigure(k), name_columns).c_str(), summary.median,
                  summary.minimum, summary.maximum, summary.spread_percent);
   }
-  if (measurement.warmup) {
+  if (!measurement.warmups.empty()) {
     std::fprintf(out, "%s %12.3f\n", paddedToColumns(warmup_name, name_columns).c_str(),
-                 measurement.warmup->totalMs());
+                 warmupTotalMs(measurement));
   }
   const PhaseTimes& classic = measurement.medianRun().classic;
   std::fputs("\n", out);
@@ -69,17 +83,27 @@ void writeMeasurementText(const Measurement& measurement, std::FILE* out) {
                classicText(classic.phase3()).c_str(), classicText(classic.phase4()).c_str(),
                classicText(classic.total()).c_str());
   std::fputs("\n", out);
+  if (!context.host.empty()) std::fprintf(out, tr("Host: %s\n"), context.host.c_str());
   std::fprintf(out, tr("Processor: %s (%d)\n"),
                context.processor.empty() ? tr("unknown") : context.processor.c_str(),
                context.processors);
+  if (context.frequency_mhz > 0) {
+    std::fprintf(out, tr("Clock: %.0f MHz%s\n"), context.frequency_mhz,
+                 context.governor.empty()
+                     ? ""
+                     : formatted(tr(", governor %s"), context.governor.c_str()).c_str());
+  }
   std::fprintf(out, tr("Operating system: %s\n"), context.kernel.c_str());
   std::fprintf(out, tr("Program: %s, build %s\n"), context.version.c_str(),
                context.build_type.c_str());
   if (context.load_average >= 0) {
     std::fprintf(out, tr("Load average at the start: %.2f\n"), context.load_average);
   }
-  for (const std::string& warning : measurement.warnings) {
-    std::fprintf(out, tr("Warning: %s\n"), warning.c_str());
+  if (measurement.duration_s > 0) {
+    std::fprintf(out, tr("The measurement took %.1f s\n"), measurement.duration_s);
+  }
+  for (const MeasurementWarning& warning : measurement.warnings) {
+    std::fprintf(out, tr("Warning: %s [%s]\n"), warning.message.c_str(), warning.code.c_str());
   }
 }
 

@@ -10,6 +10,10 @@ void writeMeasurementReport(OutputFormat format, const Measurement& measurement,
       return writeMeasurementText(measurement, out);
     case OutputFormat::Json:
       return writeMeasurementJson(measurement, out);
+    case OutputFormat::Csv:
+      return writeMeasurementCsv(measurement, out);
+    case OutputFormat::Markdown:
+      return writeMeasurementMarkdown(measurement, out);
   }
 }
 
@@ -19,6 +23,9 @@ std::unique_ptr<ListingWriter> listingWriterFor(OutputFormat format, std::FILE* 
       return textListingWriter(out);
     case OutputFormat::Json:
       return jsonListingWriter(out);
+    case OutputFormat::Csv:
+    case OutputFormat::Markdown:
+      break;  // the command line offers these for measurements only
   }
   return nullptr;
 }

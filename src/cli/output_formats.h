@@ -12,6 +12,7 @@ namespace nopeustesti {
 // The one place where a format is picked for each mode: a new format is a file of its own and a
 // line here.
 void writeMeasurementReport(OutputFormat format, const Measurement& measurement, std::FILE* out);
+// Nothing for a format that the listing does not have.
 std::unique_ptr<ListingWriter> listingWriterFor(OutputFormat format, std::FILE* out);
 
 }  // namespace nopeustesti

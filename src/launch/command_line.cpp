@@ -28,6 +28,10 @@ constexpr int kRunsOption = 259;
 constexpr int kJsonOption = 260;
 constexpr int kSaveOption = 261;
 constexpr int kLockWaitOption = 262;
+constexpr int kWarmupOption = 263;
+constexpr int kExportJsonOption = 264;
+constexpr int kExportCsvOption = 265;
+constexpr int kExportMarkdownOption = 266;
 // More than anyone waits for; also keeps the count well inside an int.
 constexpr long kMaxRuns = 1'000'000;
 // An hour: a save that holds the file longer has hung.
@@ -42,6 +46,10 @@ constexpr option kLongOptions[] = {
     {"json", no_argument, nullptr, kJsonOption},
     {"save", required_argument, nullptr, kSaveOption},
     {"lock-wait", required_argument, nullptr, kLockWaitOption},
+    {"warmup", required_argument, nullptr, kWarmupOption},
+    {"export-json", required_argument, nullptr, kExportJsonOption},
+    {"export-csv", required_argument, nullptr, kExportCsvOption},
+    {"export-markdown", required_argument, nullptr, kExportMarkdownOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -78,14 +86,14 @@ bool allDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), isDigit);
 }
 
-// A whole number from 1 to kMaxRuns in digits alone: strtol would also take blanks and a sign
-// before it.
-std::optional<int> runCount(const char* text) {
+// A whole number from lowest to kMaxRuns in digits alone: strtol would also take blanks and a
+// sign before it.
+std::optional<int> runCount(const char* text, long lowest) {
   if (!isDigit(text[0])) return std::nullopt;
   char* end = nullptr;
   errno = 0;
   const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value < 1 || value > kMaxRuns) return std::nullopt;
+  if (errno != 0 || *end != '\0' || value < lowest || value > kMaxRuns) return std::nullopt;
   return static_cast<int>(value);
 }
 
@@ -130,6 +138,8 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
   bool measure = false;
   bool table = false;
   bool runs_given = false;
+  bool warmup_given = false;
+  const char* export_option = nullptr;  // the first export as given, for a usage error
   const char* save = nullptr;
   // 0 rather than 1 resets getopt's inner state, so that a second parse starts afresh.
   optind = 0;
@@ -152,13 +162,39 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
         table = true;
         break;
       case kRunsOption: {
-        const std::optional<int> runs = runCount(optarg);
+        const std::optional<int> runs = runCount(optarg, 1);
         if (!runs) {
           return UsageError{formatted(tr("invalid number of runs %s: a whole number from 1 to %ld"),
                                       quoted(optarg).c_str(), kMaxRuns)};
         }
         options.runs = *runs;
         runs_given = true;
+        break;
+      }
+      case kWarmupOption: {
+        const std::optional<int> warmups = runCount(optarg, 0);
+        if (!warmups) {
+          return UsageError{
+              formatted(tr("invalid number of warm-up runs %s: a whole number from 0 to %ld"),
+                        quoted(optarg).c_str(), kMaxRuns)};
+        }
+        options.warmup_runs = *warmups;
+        warmup_given = true;
+        break;
+      }
+      case kExportJsonOption:
+      case kExportCsvOption:
+      case kExportMarkdownOption: {
+        if (optarg[0] == '\0') {
+          return UsageError{
+              formatted(tr("option %s requires a file name, or - for standard output"),
+                        quoted(argv[optind - 1]).c_str())};
+        }
+        const OutputFormat format = option == kExportJsonOption  ? OutputFormat::Json
+                                    : option == kExportCsvOption ? OutputFormat::Csv
+                                                                 : OutputFormat::Markdown;
+        options.exports.emplace_back(format, optarg);
+        if (export_option == nullptr) export_option = argv[optind - 1];
         break;
       }
       case kJsonOption:
@@ -198,8 +234,14 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
   if (measure && table) return together("--measure", "--table");
   // A listing saves nothing, so it has no lock to wait for.
   if (table && options.lock_wait) return together("--lock-wait", "--table");
-  if (!measure && (runs_given || save != nullptr)) {
-    return UsageError{formatted(tr("%s needs --measure"), runs_given ? "--runs" : "--save")};
+  if (!measure) {
+    const char* needs_measure = runs_given        ? "--runs"
+                                : warmup_given    ? "--warmup"
+                                : save != nullptr ? "--save"
+                                                  : export_option;
+    if (needs_measure != nullptr) {
+      return UsageError{formatted(tr("%s needs --measure"), needs_measure)};
+    }
   }
   if (options.format == OutputFormat::Json && !measure && !table)
     return UsageError{tr("--json needs --measure or --table")};
@@ -222,8 +264,9 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
 std::string helpText() {
   std::string text =
       tr("Usage: nopeustesti [OPTION]...\n"
-         "  or:  nopeustesti --measure [--runs=N] [--json] [--save=DESCRIPTION]\n"
-         "                            [--lock-wait=SECONDS] [-C DIR]\n"
+         "  or:  nopeustesti --measure [--runs=N] [--warmup=N] [--json] [--export-json=FILE]\n"
+         "                            [--export-csv=FILE] [--export-markdown=FILE]\n"
+         "                            [--save=DESCRIPTION] [--lock-wait=SECONDS] [-C DIR]\n"
          "  or:  nopeustesti --table [--json] [-C DIR]\n"
          "Measures how fast the computer does floating-point arithmetic, graphics drawing,\n"
          "program control and text output, in a 640 x 480 window. Saved results are kept in\n"
@@ -235,10 +278,15 @@ std::string helpText() {
          "                       (~/.local/share/nopeustesti when XDG_DATA_HOME is not set)\n"
          "      --measure        run the benchmark again and again without a window and\n"
          "                       print each phase's median, minimum, maximum and spread\n"
-         "      --runs=N         make N runs, the first a warm-up that is not counted\n"
-         "                       (default: at least 5 counted and 2 seconds of work)\n"
-         "      --save=DESCRIPTION  save the median run into the results file, as the\n"
-         "                       window saves a run under a typed description\n"
+         "      --runs=N         make N counted runs (default: at least 10 and 2 seconds of\n"
+         "                       work)\n"
+         "      --warmup=N       make N warm-up runs first, not counted (default: 1)\n"
+         "      --export-json=FILE, --export-csv=FILE, --export-markdown=FILE\n"
+         "                       also write the measurement into FILE as JSON, as one CSV\n"
+         "                       row per counted run, or as a Markdown table; - is\n"
+         "                       standard output, which then carries it instead of the report\n"
+         "      --save=DESCRIPTION  save the median run's times, to four significant digits,\n"
+         "                       into the results file under the description\n"
          "      --lock-wait=SECONDS  wait at most SECONDS (such as 30 or 0.5) for another\n"
          "                       save to finish with the results file (default: 10 in the\n"
          "                       window, 60 with --measure --save)\n"

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "cli/output_format.h"
 #include "console/messages.h"
@@ -30,7 +32,10 @@ struct CommandLineOptions {
   CommandAction action = CommandAction::OpenWindow;
   ResultsFolder results_folder = ResultsFolder::Current;
   std::string directory;                        // the folder of -C
-  int runs = 0;                                 // --runs=N with --measure; 0 when not given
+  int runs = 0;         // --runs=N with --measure: counted runs; 0 when not given
+  int warmup_runs = 1;  // --warmup=N with --measure
+  // --export-json, --export-csv and --export-markdown with --measure, in the order given.
+  std::vector<std::pair<OutputFormat, std::string>> exports;
   OutputFormat format = OutputFormat::Text;     // --json with --measure or --table
   std::optional<std::string> save_description;  // --save, as code page 437
   // --lock-wait: how long a save waits for another one to finish with the results file;

@@ -87,7 +87,9 @@ std::optional<int> runWithoutWindow(const CommandLineOptions& options,
 
 MeasureRequest measureRequestFor(const CommandLineOptions& options, std::string shown_folder) {
   MeasureRequest request;
-  request.runs = options.runs;
+  request.plan.counted_runs = options.runs;
+  request.plan.warmup_runs = options.warmup_runs;
+  for (const auto& [format, path] : options.exports) request.exports.push_back({format, path});
   request.format = options.format;
   request.save_description = options.save_description;
   request.shown_folder = std::move(shown_folder);

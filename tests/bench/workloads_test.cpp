@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Programs, WorkloadCounts,
                          ::testing::Values(CountedProgram{"phases", NOPEUSTESTI_PHASE_RUNNER},
                                            CountedProgram{"measuringMode",
                                                           std::string(NOPEUSTESTI_BINARY) +
-                                                              " --measure --runs=1"}),
+                                                              " --measure --warmup=0 --runs=1"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

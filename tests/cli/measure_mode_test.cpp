@@ -37,7 +37,7 @@ int occurrences(const std::string& text, const std::string& part) {
 TEST(Measurement, PrintsEveryPhaseAndTheWholeRun) {
   TempDir dir;
   MeasureRequest request;
-  request.runs = 3;
+  request.plan = {1, 2};
   request.directory = dir.path();
   const Printed printed = measure(request);
   EXPECT_EQ(printed.status, 0);
@@ -46,7 +46,7 @@ TEST(Measurement, PrintsEveryPhaseAndTheWholeRun) {
         "Phase 4: Text writing", "Whole run", "Processor:", "median"}) {
     EXPECT_NE(printed.out.find(label), std::string::npos) << label << "\n" << printed.out;
   }
-  EXPECT_NE(printed.out.find("2 runs (and one warm-up run"), std::string::npos);
+  EXPECT_NE(printed.out.find("2 runs (and 1 warm-up run that was not counted)"), std::string::npos);
   EXPECT_FALSE(dir.exists("vekaro42.dat"));  // nothing saved unless asked
   // Standard error is no terminal here: no progress.
   EXPECT_EQ(printed.err, "");
@@ -55,7 +55,7 @@ TEST(Measurement, PrintsEveryPhaseAndTheWholeRun) {
 TEST(Measurement, JsonHasOneSampleAPhaseForEveryCountedRun) {
   TempDir dir;
   MeasureRequest request;
-  request.runs = 4;
+  request.plan = {1, 3};
   request.format = OutputFormat::Json;
   request.directory = dir.path();
   const Printed printed = measure(request);
@@ -76,7 +76,7 @@ TEST(Measurement, SavesTheMedianRunIntoTheResultsFile) {
   TempDir dir;
   dir.write("vekaro42.dat", numberedRecord(1000) + "\r\n");
   MeasureRequest request;
-  request.runs = 1;
+  request.plan = {0, 1};
   request.directory = dir.path();
   request.save_description = "Mitattu";
   const Printed printed = measure(request);
@@ -90,7 +90,7 @@ TEST(Measurement, AFailedSaveIsExitStatusOneWithTheReason) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("vekaro42.dat"));
   MeasureRequest request;
-  request.runs = 1;
+  request.plan = {0, 1};
   request.directory = dir.path();
   request.save_description = "Mitattu";
   const Printed printed = measure(request);
@@ -138,7 +138,7 @@ TEST_P(FailedSaveMessage, NamesTheResultsFileAsTheUserGaveIt) {
     std::filesystem::create_symlink(target, dir.file("vekaro42.dat"));
   }
   MeasureRequest request;
-  request.runs = 1;
+  request.plan = {0, 1};
   request.directory = dir.path();
   request.shown_folder = c.shown_folder;
   request.save_description = "Mitattu";
@@ -171,7 +171,7 @@ TEST(Measurement, ALockHeldLongerThanTheWaitFailsTheSaveNamingTheFile) {
   const HeldLock other_save(dir.file("vekaro42.dat"));
   ASSERT_TRUE(other_save.held());
   MeasureRequest request;
-  request.runs = 1;
+  request.plan = {0, 1};
   request.directory = dir.path();
   request.shown_folder = "/mnt/jaettu";
   request.save_description = "Mitattu";

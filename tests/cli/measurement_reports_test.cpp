@@ -41,7 +41,7 @@ Measurement fixedMeasurement(bool optimised) {
   context.version = "1.1.0";
   context.build_type = optimised ? "Release" : "Debug";
   context.optimised = optimised;
-  return measurementOf(context, runOf({110, 4, 3, 3}),
+  return measurementOf(context, {runOf({110, 4, 3, 3})},
                        {runOf({90, 3, 2, 1}), runOf({100, 4, 2.5, 1}),
                         runOf({95, 3.5, 2, 1.2}, {0.09f, 0, 0, 0, 0.1f})});
 }
@@ -70,7 +70,7 @@ TEST(MeasurementReports, TheMedianRunIsTheOneWithTheMedianWholeTime) {
 
 TEST(MeasurementReports, TheTextGivesEveryFigureTheContextAndTheWarnings) {
   EXPECT_EQ(textOf(fixedMeasurement(false)),
-            "nopeustesti 1.1.0: 3 runs (and one warm-up run that was not counted), times in "
+            "nopeustesti 1.1.0: 3 runs (and 1 warm-up run that was not counted), times in "
             "milliseconds\n"
             "\n"
             "                                  median       lowest      highest    spread\n"
@@ -87,16 +87,20 @@ TEST(MeasurementReports, TheTextGivesEveryFigureTheContextAndTheWarnings) {
             "Operating system: Linux 6.1.0\n"
             "Program: 1.1.0, build Debug\n"
             "Load average at the start: 0.50\n"
-            "Warning: Phase 1 spreads by 5.26 % (over 5 %)\n"
-            "Warning: Phase 2 spreads by 14.29 % (over 5 %)\n"
-            "Warning: The program was not built optimised: its times are not comparable\n");
+            "Warning: Phase 1 spreads by 5.26 % (over 5 %) [phase_spread]\n"
+            "Warning: Phase 2 spreads by 14.29 % (over 5 %) [phase_spread]\n"
+            "Warning: The whole run spreads by 5.60 % (over 5 %) [total_spread]\n"
+            "Warning: 3 counted runs are too few for an interval of the median: it takes at least "
+            "6 [few_samples]\n"
+            "Warning: The program was not built optimised: its times are not comparable "
+            "[unoptimised_build]\n");
 }
 
 // In Finnish the report is the one the program has always printed, and a single run is "1 ajo".
 TEST(MeasurementReports, InFinnishTheTextIsTheFinnishReport) {
   const MessagesIn finnish("fi_FI.UTF-8");
   EXPECT_EQ(textOf(fixedMeasurement(false)),
-            "nopeustesti 1.1.0: 3 ajoa (ja yksi l\u00e4mmittelyajo, jota ei laskettu), ajat "
+            "nopeustesti 1.1.0: 3 ajoa (ja 1 l\u00e4mmittelyajo, jota ei laskettu), ajat "
             "millisekunteina\n"
             "\n"
             "                               mediaani       pienin       suurin   hajonta\n"
@@ -113,46 +117,71 @@ TEST(MeasurementReports, InFinnishTheTextIsTheFinnishReport) {
             "K\u00e4ytt\u00f6j\u00e4rjestelm\u00e4: Linux 6.1.0\n"
             "Ohjelma: 1.1.0, k\u00e4\u00e4nn\u00f6s Debug\n"
             "Kuormitus alussa: 0.50\n"
-            "Varoitus: Vaiheen 1 hajonta on 5.26 % (yli 5 %)\n"
-            "Varoitus: Vaiheen 2 hajonta on 14.29 % (yli 5 %)\n"
+            "Varoitus: Vaiheen 1 hajonta on 5.26 % (yli 5 %) [phase_spread]\n"
+            "Varoitus: Vaiheen 2 hajonta on 14.29 % (yli 5 %) [phase_spread]\n"
+            "Varoitus: Koko testin hajonta on 5.60 % (yli 5 %) [total_spread]\n"
+            "Varoitus: 3 laskettua ajoa on liian v\u00e4h\u00e4n mediaanin "
+            "luottamusv\u00e4lille: siihen tarvitaan v\u00e4hint\u00e4\u00e4n 6 [few_samples]\n"
             "Varoitus: Ohjelmaa ei ole k\u00e4\u00e4nnetty optimoituna: ajat eiv\u00e4t ole "
-            "vertailukelpoisia\n");
-  const std::string single = textOf(measurementOf({}, std::nullopt, {runOf({1, 2, 3, 4})}));
+            "vertailukelpoisia [unoptimised_build]\n");
+  const std::string single = textOf(measurementOf({}, {}, {runOf({1, 2, 3, 4})}));
   EXPECT_EQ(single.substr(0, single.find('\n')), "nopeustesti : 1 ajo, ajat millisekunteina");
 }
 
+// Every figure as worked out above; the means and sample standard deviations by hand too: phase
+// 1 mean 95 and deviation sqrt((25 + 25 + 0) / 2) = 5; phase 3 mean 6.5 / 3 = 2.166667 and
+// sqrt((1/36 + 1/9 + 1/36) / 2) = 0.288675; the whole run mean 305.2 / 3 = 101.733333. Three
+// runs have no interval of the median.
 TEST(MeasurementReports, TheJsonKeepsEveryCountedRun) {
   EXPECT_EQ(
       jsonOf(fixedMeasurement(true)),
       "{\n"
+      "  \"schema_version\": 1,\n"
       "  \"version\": \"1.1.0\",\n"
+      "  \"timestamp\": \"\",\n"
+      "  \"host\": \"\",\n"
+      "  \"description\": null,\n"
       "  \"runs\": 3,\n"
+      "  \"warmup_runs\": 1,\n"
+      "  \"warmup_total_ms\": [120.000000],\n"
       "  \"warmup\": {\"total_ms\": 120.000000, \"phases_ms\": [110.000000, 4.000000, 3.000000, "
       "3.000000]},\n"
-      "  \"context\": {\"processor\": \"Testisuoritin 3000\", \"processors\": 4, \"kernel\": "
-      "\"Linux 6.1.0\", \"load_average\": 0.50, \"build_type\": \"Release\", \"optimised\": "
-      "true},\n"
+      "  \"context\": {\"processor\": \"Testisuoritin 3000\", \"processors\": 4, "
+      "\"frequency_mhz\": "
+      "null, \"governor\": null, \"kernel\": \"Linux 6.1.0\", \"load_average\": 0.50, "
+      "\"build_type\": \"Release\", \"optimised\": true, \"duration_s\": 0.000},\n"
       "  \"phases\": [\n"
       "    {\"phase\": 1, \"name\": \"Phase 1: Calculations\", \"median_ms\": 95.000000, "
-      "\"min_ms\": 90.000000, \"max_ms\": 100.000000, \"spread_pct\": 5.263, \"samples_ms\": "
-      "[90.000000, 100.000000, 95.000000]},\n"
+      "\"min_ms\": 90.000000, \"max_ms\": 100.000000, \"mean_ms\": 95.000000, \"stddev_ms\": "
+      "5.000000, \"ci_low_ms\": null, \"ci_high_ms\": null, \"spread_pct\": 5.263, "
+      "\"samples_ms\": [90.000000, 100.000000, 95.000000]},\n"
       "    {\"phase\": 2, \"name\": \"Phase 2: Graphics drawing\", \"median_ms\": 3.500000, "
-      "\"min_ms\": 3.000000, \"max_ms\": 4.000000, \"spread_pct\": 14.286, \"samples_ms\": "
+      "\"min_ms\": 3.000000, \"max_ms\": 4.000000, \"mean_ms\": 3.500000, \"stddev_ms\": 0.500000, "
+      "\"ci_low_ms\": null, \"ci_high_ms\": null, \"spread_pct\": 14.286, \"samples_ms\": "
       "[3.000000, 4.000000, 3.500000]},\n"
       "    {\"phase\": 3, \"name\": \"Phase 3: Program execution\", \"median_ms\": 2.000000, "
-      "\"min_ms\": 2.000000, \"max_ms\": 2.500000, \"spread_pct\": 0.000, \"samples_ms\": "
+      "\"min_ms\": 2.000000, \"max_ms\": 2.500000, \"mean_ms\": 2.166667, \"stddev_ms\": 0.288675, "
+      "\"ci_low_ms\": null, \"ci_high_ms\": null, \"spread_pct\": 0.000, \"samples_ms\": "
       "[2.000000, 2.500000, 2.000000]},\n"
       "    {\"phase\": 4, \"name\": \"Phase 4: Text writing\", \"median_ms\": 1.000000, "
-      "\"min_ms\": 1.000000, \"max_ms\": 1.200000, \"spread_pct\": 0.000, \"samples_ms\": "
+      "\"min_ms\": 1.000000, \"max_ms\": 1.200000, \"mean_ms\": 1.066667, \"stddev_ms\": 0.115470, "
+      "\"ci_low_ms\": null, \"ci_high_ms\": null, \"spread_pct\": 0.000, \"samples_ms\": "
       "[1.000000, 1.000000, 1.200000]}\n"
       "  ],\n"
       "  \"total\": {\"name\": \"Whole run\", \"median_ms\": 101.700000, \"min_ms\": 96.000000, "
-      "\"max_ms\": 107.500000, \"spread_pct\": 5.605, \"samples_ms\": [96.000000, 107.500000, "
+      "\"max_ms\": 107.500000, \"mean_ms\": 101.733333, \"stddev_ms\": 5.750072, \"ci_low_ms\": "
+      "null, \"ci_high_ms\": null, \"spread_pct\": 5.605, \"samples_ms\": [96.000000, 107.500000, "
       "101.700000]},\n"
       "  \"classic\": {\"phase1\": 0.09, \"phase2\": 0, \"phase3\": 0, \"phase4\": 0, \"total\": "
       "0.1},\n"
-      "  \"warnings\": [\"Phase 1 spreads by 5.26 % (over 5 %)\", \"Phase 2 spreads by 14.29 % "
-      "(over 5 %)\"]\n"
+      "  \"warnings\": [{\"code\": \"phase_spread\", \"message\": \"Phase 1 spreads by 5.26 % "
+      "(over "
+      "5 %)\"}, {\"code\": \"phase_spread\", \"message\": \"Phase 2 spreads by 14.29 % (over 5 "
+      "%)\"}, {\"code\": \"total_spread\", \"message\": \"The whole run spreads by 5.60 % (over 5 "
+      "%)\"}, {\"code\": \"few_samples\", \"message\": \"3 counted runs are too few for an "
+      "interval "
+      "of the median: it takes at least 6\"}],\n"
+      "  \"cut_short\": false\n"
       "}\n");
 }
 
@@ -166,7 +195,11 @@ TEST(MeasurementReports, InFinnishTheJsonDiffersOnlyInNamesAndMessages) {
       {"Phase 4: Text writing", "Vaihe 4: Tekstinkirjoitus"},
       {"\"Whole run\"", "\"Koko testi\""},
       {"Phase 1 spreads by 5.26 % (over 5 %)", "Vaiheen 1 hajonta on 5.26 % (yli 5 %)"},
-      {"Phase 2 spreads by 14.29 % (over 5 %)", "Vaiheen 2 hajonta on 14.29 % (yli 5 %)"}};
+      {"Phase 2 spreads by 14.29 % (over 5 %)", "Vaiheen 2 hajonta on 14.29 % (yli 5 %)"},
+      {"The whole run spreads by 5.60 % (over 5 %)", "Koko testin hajonta on 5.60 % (yli 5 %)"},
+      {"3 counted runs are too few for an interval of the median: it takes at least 6",
+       "3 laskettua ajoa on liian v\u00e4h\u00e4n mediaanin luottamusv\u00e4lille: siihen "
+       "tarvitaan v\u00e4hint\u00e4\u00e4n 6"}};
   for (const auto& [english, finnish] : translated) {
     const std::size_t at = expected.find(english);
     ASSERT_NE(at, std::string::npos) << english;
@@ -178,7 +211,7 @@ TEST(MeasurementReports, InFinnishTheJsonDiffersOnlyInNamesAndMessages) {
 
 // A single run has no warm-up, and its one run is the median run.
 TEST(MeasurementReports, ASingleRunHasNoWarmUp) {
-  const Measurement measurement = measurementOf({}, std::nullopt, {runOf({1, 2, 3, 4})});
+  const Measurement measurement = measurementOf({}, {}, {runOf({1, 2, 3, 4})});
   EXPECT_EQ(measurement.median_run, 0u);
   const std::string json = jsonOf(measurement);
   EXPECT_NE(json.find("\"warmup\": null"), std::string::npos) << json;

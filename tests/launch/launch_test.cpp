@@ -40,7 +40,8 @@ TEST(MeasureRequestFor, CarriesTheOptionsAndTheFolderAsNamed) {
   const MeasureRequest request = measureRequestFor(
       optionsOf({"--measure", "--runs=3", "--json", "--save=Kone", "--lock-wait=0.5"}),
       "tulokset/");
-  EXPECT_EQ(request.runs, 3);
+  EXPECT_EQ(request.plan.counted_runs, 3);
+  EXPECT_EQ(request.plan.warmup_runs, 1);
   EXPECT_EQ(request.format, OutputFormat::Json);
   EXPECT_EQ(request.save_description, "Kone");
   EXPECT_EQ(request.shown_folder, "tulokset/");
