@@ -123,10 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {"", "no saved results: tyhja/vekaro42.dat does not exist"},
                      {"", "ei tallennettuja tuloksia: tiedostoa tyhja/vekaro42.dat ei ole"}},
         LanguageCase{"measure",
-                     {"--measure", "--runs=2"},
+                     {"--measure", "--runs=1"},
                      0,
-                     {"1 run (and one warm-up run that was not counted)", ""},
-                     {"1 ajo (ja yksi l\u00e4mmittelyajo, jota ei laskettu)", ""}},
+                     {"1 run (and 1 warm-up run that was not counted)", ""},
+                     {"1 ajo (ja 1 l\u00e4mmittelyajo, jota ei laskettu)", ""}},
         LanguageCase{
             "noDisplay",
             {},

@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  ""},
         ModeCase{"measureOneRunAsJson",
-                 {"--measure", "--runs=1", "--json"},
+                 {"--measure", "--warmup=0", "--runs=1", "--json"},
                  "",
                  0,
                  "\"phases\"",
@@ -155,14 +155,14 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  "\"phases\"",
                  "",
-                 measuredJson(3) + " and (.warmup.total_ms > 0)",
+                 measuredJson(4) + " and (.warmup.total_ms > 0) and .warmup_runs == 1",
                  ""},
         ModeCase{"measureAndSaveIntoAFolder",
                  {"--measure", "--runs=2", "--save=Ty\xc3\xb6kone 7", "-C", "tulokset"},
                  kTwoRecords,
                  0,
                  "Whole run",
-                 "",
+                 "nopeustesti: the result was saved into tulokset/vekaro42.dat",
                  "",
                  "Ty\x94kone 7"},
         ModeCase{"refusedDescriptionRunsNothing",
@@ -306,8 +306,11 @@ TEST_P(WriteErrorE2eTest, EndsWithOneAndSaysSo) {
   const Ran ran = runWith(run, c.arguments, options, "program");
   ASSERT_TRUE(ran.status.has_value()) << "the program did not end";
   EXPECT_EQ(*ran.status, 1);
-  EXPECT_EQ(ran.err, c.closed ? "nopeustesti: write error: Bad file descriptor\n"
-                              : "nopeustesti: write error: No space left on device\n");
+  // A save asked for still happens, and says so before the write error.
+  const std::string saved =
+      c.saved.empty() ? "" : "nopeustesti: the result was saved into tulokset/vekaro42.dat\n";
+  EXPECT_EQ(ran.err, saved + (c.closed ? "nopeustesti: write error: Bad file descriptor\n"
+                                       : "nopeustesti: write error: No space left on device\n"));
   const testing::ReadBack back = testing::readBack(run.file("tulokset"));
   EXPECT_TRUE(back.endMarkerFound) << back.failure;
   std::vector<std::string> expected{"Nopea", "Hidas"};
