@@ -1,5 +1,6 @@
 #include "cli/measure_mode.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -7,10 +8,13 @@
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "run_data/precise_seconds.h"
 #include "support/captured_output.h"
 #include "support/held_lock.h"
 #include "support/results_file.h"
@@ -84,6 +88,102 @@ TEST(Measurement, SavesTheMedianRunIntoTheResultsFile) {
   const ReadBack back = readBack(dir.path());
   ASSERT_TRUE(back.endMarkerFound) << back.failure;
   EXPECT_EQ(back.descriptions, (std::vector<std::string>{"Mitattu", "Kone 1000"}));
+}
+
+// The saved record is the counted run whose whole time is the lower middle of the totals, each
+// of its own times rounded as a record keeps them: checked against that run's row of the CSV.
+TEST(Measurement, SavesTheLowerMiddleRunsOwnTimesPrecisely) {
+  TempDir dir;
+  MeasureRequest request;
+  request.plan = {0, 4};
+  request.directory = dir.path();
+  request.save_description = "Mitattu";
+  request.exports = {{OutputFormat::Csv, dir.file("ajot.csv")}};
+  const Printed printed = measure(request);
+  ASSERT_EQ(printed.status, 0) << printed.err;
+
+  std::istringstream csv(dir.read("ajot.csv"));
+  std::string line;
+  std::getline(csv, line);
+  EXPECT_EQ(line, "run,phase1_ms,phase2_ms,phase3_ms,phase4_ms,total_ms");
+  std::vector<std::vector<double>> runs;
+  while (std::getline(csv, line)) {
+    std::vector<double> row;
+    std::istringstream fields(line);
+    std::string field;
+    while (std::getline(fields, field, ',')) row.push_back(std::stod(field));
+    ASSERT_EQ(row.size(), 6u) << line;
+    runs.push_back({row.begin() + 1, row.end()});
+  }
+  ASSERT_EQ(runs.size(), 4u);
+  std::vector<std::size_t> order{0, 1, 2, 3};
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return runs[a][4] < runs[b][4]; });
+  const std::vector<double>& median_run = runs[order[1]];  // the lower of the middle two
+
+  std::istringstream file(dir.read("vekaro42.dat"));
+  std::getline(file, line);
+  EXPECT_EQ(line, "Mitattu\r");
+  for (int k = 0; k < 5; ++k) {
+    ASSERT_TRUE(std::getline(file, line));
+    EXPECT_EQ(std::strtof(line.c_str(), nullptr), savedSeconds(median_run[k] / 1000))
+        << "figure " << k << ": " << line;
+  }
+  EXPECT_NE(printed.err.find("the result was saved into vekaro42.dat"), std::string::npos)
+      << printed.err;
+}
+
+// --warmup and --runs are counted apart: the samples are the counted runs alone.
+TEST(Measurement, WarmUpRunsAreNotCounted) {
+  for (const MeasurePlan plan : {MeasurePlan{0, 1}, MeasurePlan{2, 3}}) {
+    TempDir dir;
+    MeasureRequest request;
+    request.plan = plan;
+    request.format = OutputFormat::Json;
+    request.directory = dir.path();
+    const Printed printed = measure(request);
+    ASSERT_EQ(printed.status, 0);
+    EXPECT_NE(printed.out.find("\"runs\": " + std::to_string(plan.counted_runs) + ","),
+              std::string::npos)
+        << printed.out;
+    EXPECT_NE(printed.out.find("\"warmup_runs\": " + std::to_string(plan.warmup_runs) + ","),
+              std::string::npos)
+        << printed.out;
+    EXPECT_EQ(occurrences(printed.out, "\"warmup\": null"), plan.warmup_runs == 0 ? 1 : 0);
+  }
+}
+
+// Every export written whole, and "-" on standard output in place of the report; an export that
+// cannot be written is exit 1 with its reason, and leaves nothing behind.
+TEST(Measurement, ExportsAreWrittenWholeOrNotAtAll) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("kansio"));
+  MeasureRequest request;
+  request.plan = {0, 2};
+  request.directory = dir.path();
+  request.exports = {{OutputFormat::Json, dir.file("mittaus.json")},
+                     {OutputFormat::Csv, dir.file("puuttuu/ajot.csv")},
+                     {OutputFormat::Markdown, "-"},
+                     {OutputFormat::Csv, dir.file("kansio")}};
+  const Printed printed = measure(request);
+  EXPECT_EQ(printed.status, 1);
+  EXPECT_EQ(printed.out.rfind("# nopeustesti ", 0), 0u) << printed.out;
+  EXPECT_NE(printed.out.find("| --- | ---: |"), std::string::npos) << printed.out;
+  const std::string json = dir.read("mittaus.json");
+  EXPECT_NE(json.find("\"schema_version\": 1,"), std::string::npos);
+  EXPECT_EQ(json.back(), '\n');
+  EXPECT_NE(printed.err.find("cannot write " + dir.file("puuttuu/ajot.csv")), std::string::npos)
+      << printed.err;
+  EXPECT_NE(printed.err.find("cannot write " + dir.file("kansio")), std::string::npos)
+      << printed.err;
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("kansio")));
+  // Nothing but the one export and the folder: no temporary file stayed.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"kansio", "mittaus.json"}));
 }
 
 TEST(Measurement, AFailedSaveIsExitStatusOneWithTheReason) {
