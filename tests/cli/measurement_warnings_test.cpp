@@ -84,9 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Five runs have no interval of the median; six do.
         WarningCase{
             "fewSamples", quietMachine(), runsOf({100, 101, 99, 100, 102}), {"few_samples"}},
-        // Median 100; deviations 10 10 0 10 10 0 have the median 10: 10 %.
-        WarningCase{
-            "totalSpread", quietMachine(), runsOf({90, 110, 100, 90, 110, 100}), {"total_spread"}},
+        // Median 100; deviations 10 10 0 10 10 0 have the median 10: 10 %. Phase 1, the whole run
+        // less 3 ms, spreads with it: 10 of 97.
+        WarningCase{"totalSpread",
+                    quietMachine(),
+                    runsOf({90, 110, 100, 90, 110, 100}),
+                    {"phase_spread", "total_spread"}},
         // Phase 4 takes 1 ms in three runs and 2 ms in the other three: median 1.5, deviations
         // all 0.5, a third of the median.
         WarningCase{"phaseSpread",
