@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -427,6 +429,50 @@ TEST(TerminalModesE2eTest, ALockHeldLongerThanTheWaitFailsTheSave) {
             std::string::npos)
       << ran.err;
   EXPECT_EQ(run.read("tulokset/vekaro42.dat"), kTwoRecords);
+}
+
+// Ctrl-C during a long measurement: the program stops after the run under way, reports the runs
+// finished as cut short, writes no export and saves nothing, and exits with 130.
+TEST(TerminalModesE2eTest, CtrlCReportsTheRunsFinishedAndWritesNothing) {
+  testing::TempDir run;
+  std::filesystem::create_directory(run.file("tulokset"));
+  run.write("tulokset/vekaro42.dat", kTwoRecords);
+  ChildProcess program{{NOPEUSTESTI_BINARY, "--measure", "--runs=100000", "--json",
+                        "--export-csv=ajot.csv", "--save=Kone", "-C", "tulokset"},
+                       withoutDisplay(run, "program")};
+#ifdef NOPEUSTESTI_SANITIZED
+  std::this_thread::sleep_for(8s);  // a run takes a second or more under the sanitizers
+#else
+  std::this_thread::sleep_for(1500ms);  // the warm-up and a few counted runs
+#endif
+  ASSERT_TRUE(program.running()) << readWholeFile(run.file("program.err"));
+  EXPECT_EQ(program.stop(SIGINT, kTimeout), 130);
+  EXPECT_TRUE(
+      jqHolds(run.file("program.out"),
+              ".cut_short == true and .runs >= 1 and (.total.samples_ms | length) == .runs"))
+      << readWholeFile(run.file("program.out"));
+  EXPECT_FALSE(std::filesystem::exists(run.file("tulokset/ajot.csv")));
+  EXPECT_EQ(run.read("tulokset/vekaro42.dat"), kTwoRecords);
+  EXPECT_EQ(readWholeFile(run.file("program.err")), "");
+}
+
+// All three exports in one invocation, each a whole file: the JSON parses, the CSV has a row per
+// counted run, the Markdown a table row per figure.
+TEST(TerminalModesE2eTest, AllThreeExportsAtOnce) {
+  testing::TempDir run;
+  const Ran ran = runProgram(run, {"--measure", "--runs=3", "--export-json=m.json",
+                                   "--export-csv=m.csv", "--export-markdown=m.md"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  EXPECT_NE(ran.out.find("Whole run"), std::string::npos) << ran.out;  // the report stays
+  EXPECT_TRUE(jqHolds(run.file("m.json"),
+                      ".schema_version == 1 and .runs == 3 and .warmup_runs == 1 and "
+                      "(.host | type) == \"string\" and (.timestamp | test(\"Z$\")) and "
+                      "(.phases | length) == 4 and all(.phases[]; (.samples_ms | length) == 3) "
+                      "and (.warnings | all(has(\"code\") and has(\"message\")))"));
+  const std::string csv = readWholeFile(run.file("m.csv"));
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4) << csv;
+  const std::string markdown = readWholeFile(run.file("m.md"));
+  EXPECT_EQ(std::count(markdown.begin(), markdown.end(), '|') / 8, 7) << markdown;
 }
 
 // Eight machines measuring into one shared folder at the same moment.

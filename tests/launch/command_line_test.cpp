@@ -157,7 +157,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--measure", "--save=Ty\xc3\xb6.kone"},
                   "invalid description 'Ty\xc3\xb6.kone': it must not hold , . : ; or "
                   "characters the description entry does not take"},
-        badRuns("\0331", "\\0331"), badLockWait("\x7f", "\\177")));
+        badRuns("\0331", "\\0331"), badLockWait("\x7f", "\\177"),
+        UsageCase{{"--measure", "--warmup=-1"},
+                  "invalid number of warm-up runs '-1': a whole number from 0 to 1000000"},
+        UsageCase{{"--measure", "--warmup= 1"},
+                  "invalid number of warm-up runs ' 1': a whole number from 0 to 1000000"},
+        UsageCase{{"--warmup=2"}, "--warmup needs --measure"},
+        UsageCase{{"--export-csv=a.csv"}, "--export-csv=a.csv needs --measure"},
+        UsageCase{{"--table", "--export-json=a.json"}, "--export-json=a.json needs --measure"},
+        UsageCase{{"--measure", "--export-markdown="},
+                  "option '--export-markdown=' requires a file name, or - for standard output"}));
 
 struct NumbersCase {
   std::vector<std::string> arguments;
@@ -207,6 +216,23 @@ INSTANTIATE_TEST_SUITE_P(
         NumbersCase{{"--lock-wait=0003600.000"}, A::OpenWindow, 0, milliseconds(3'600'000)},
         NumbersCase{{"--lock-wait=1", "--lock-wait=2"}, A::OpenWindow, 0, milliseconds(2'000)}));
 
+// --warmup apart from --runs, and the exports in the order given.
+TEST(CommandLineTest, WarmUpAndExportsAreTakenAsGiven) {
+  const ParsedCommandLine parsed =
+      parse({"--measure", "--warmup=0", "--runs=1", "--export-json=-", "--export-csv", "ajot.csv",
+             "--export-markdown=raportti.md"});
+  const auto* usage = std::get_if<UsageError>(&parsed);
+  ASSERT_EQ(usage, nullptr) << usage->message;
+  const auto& options = std::get<CommandLineOptions>(parsed);
+  EXPECT_EQ(options.warmup_runs, 0);
+  EXPECT_EQ(options.runs, 1);
+  using Export = std::pair<OutputFormat, std::string>;
+  EXPECT_EQ(options.exports, (std::vector<Export>{{OutputFormat::Json, "-"},
+                                                  {OutputFormat::Csv, "ajot.csv"},
+                                                  {OutputFormat::Markdown, "raportti.md"}}));
+  EXPECT_EQ(std::get<CommandLineOptions>(parse({"--measure"})).warmup_runs, 1);
+}
+
 TEST(CommandLineTest, ASecondParseStartsAfresh) {
   // getopt keeps its place in static state; a parse must not inherit the last one's.
   ASSERT_TRUE(std::holds_alternative<UsageError>(parse({"-C"})));
@@ -223,7 +249,8 @@ TEST(CommandLineTest, HelpNamesEveryOption) {
   const std::string help = helpText();
   EXPECT_EQ(help.rfind("Usage: nopeustesti [OPTION]...\n", 0), 0u) << help;
   for (const char* option : {"-C, --directory=DIR", "--data-home", "--lock-wait=SECONDS",
-                             "-h, --help", "-V, --version"}) {
+                             "--warmup=N", "--export-json=FILE", "--export-csv=FILE",
+                             "--export-markdown=FILE", "-h, --help", "-V, --version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
