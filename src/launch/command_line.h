@@ -31,9 +31,9 @@ enum class ResultsFolder {
 struct CommandLineOptions {
   CommandAction action = CommandAction::OpenWindow;
   ResultsFolder results_folder = ResultsFolder::Current;
-  std::string directory;                        // the folder of -C
-  int runs = 0;         // --runs=N with --measure: counted runs; 0 when not given
-  int warmup_runs = 1;  // --warmup=N with --measure
+  std::string directory;  // the folder of -C
+  int runs = 0;           // --runs=N with --measure: counted runs; 0 when not given
+  int warmup_runs = 1;    // --warmup=N with --measure
   // --export-json, --export-csv and --export-markdown with --measure, in the order given.
   std::vector<std::pair<OutputFormat, std::string>> exports;
   OutputFormat format = OutputFormat::Text;     // --json with --measure or --table
