@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/child_process.h"
+#include "e2e/terminal_run.h"
 #include "support/results_file.h"
 #include "support/temp_dir.h"
 
@@ -21,32 +22,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kTimeout = 120s;
-
-struct Ran {
-  std::optional<int> status;
-  std::string out;
-  std::string err;
-};
-
 // The program in the folder, without a display, speaking the language of lang.
 Ran runIn(const testing::TempDir& run, const std::string& lang,
           const std::vector<std::string>& arguments) {
-  ChildOptions options;
-  options.working_directory = run.path();
-  options.environment = {{"DISPLAY", std::nullopt},         {"WAYLAND_DISPLAY", std::nullopt},
-                         {"SDL_VIDEODRIVER", std::nullopt}, {"LC_ALL", std::nullopt},
-                         {"LC_MESSAGES", std::nullopt},     {"LANG", lang}};
-  options.stdout_path = run.file("program.out");
-  options.stderr_path = run.file("program.err");
-  std::vector<std::string> argv{NOPEUSTESTI_BINARY};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  ChildProcess program{argv, options};
-  Ran ran;
-  ran.status = program.waitForExit(kTimeout);
-  ran.out = readWholeFile(run.file("program.out"));
-  ran.err = readWholeFile(run.file("program.err"));
-  return ran;
+  ChildOptions options = withoutDisplay(run, "program");
+  options.environment.insert(
+      {{"LC_ALL", std::nullopt}, {"LC_MESSAGES", std::nullopt}, {"LANG", lang}});
+  return runWith(run, arguments, options, "program");
 }
 
 struct LanguageCase {

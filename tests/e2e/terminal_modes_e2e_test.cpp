@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/child_process.h"
+#include "e2e/terminal_run.h"
 #include "support/held_lock.h"
 #include "support/results_file.h"
 #include "support/temp_dir.h"
@@ -25,37 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Under the sanitizers a run takes a second or more.
-constexpr auto kTimeout = 120s;
-
-struct Ran {
-  std::optional<int> status;
-  std::string out;
-  std::string err;
-};
-
-ChildOptions withoutDisplay(const testing::TempDir& run, const std::string& name) {
-  ChildOptions options;
-  options.working_directory = run.path();
-  options.environment = {{"DISPLAY", std::nullopt},
-                         {"WAYLAND_DISPLAY", std::nullopt},
-                         {"SDL_VIDEODRIVER", std::nullopt}};
-  options.stdout_path = run.file(name + ".out");
-  options.stderr_path = run.file(name + ".err");
-  return options;
-}
-
-Ran runWith(const testing::TempDir& run, const std::vector<std::string>& arguments,
-            const ChildOptions& options, const std::string& name) {
-  std::vector<std::string> argv{NOPEUSTESTI_BINARY};
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  ChildProcess program{argv, options};
-  Ran ran;
-  ran.status = program.waitForExit(kTimeout);
-  ran.out = readWholeFile(run.file(name + ".out"));
-  ran.err = readWholeFile(run.file(name + ".err"));
-  return ran;
-}
+constexpr auto kTimeout = kTerminalTimeout;
 
 Ran runProgram(const testing::TempDir& run, const std::vector<std::string>& arguments,
                const std::string& name = "program") {
