@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and runs the whole test suite: unit and flow tests, the SDL
 # platform tests, the end-to-end tests of the real window under Xvfb and the package test,
 # first in the optimised build and then again under AddressSanitizer and
-# UndefinedBehaviorSanitizer; then a release build from scratch, and a short fuzz run.
+# UndefinedBehaviorSanitizer; four copies of the run at once under ThreadSanitizer; then a release build from scratch, and a short fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${NOPEUSTESTI_JOBS:-$(nproc)}"
@@ -13,6 +13,11 @@ ctest --preset default -j "$jobs"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+# The copies of --measure --jobs under ThreadSanitizer: the program alone and its one test.
+cmake --preset tsan
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan
 
 # A plain release build, as users and packagers make it, in a clean folder: every target
 # (tests and benchmarks too) must build without a warning, so -Werror is asked for here.

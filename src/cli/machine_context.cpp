@@ -70,6 +70,8 @@ MachineContext readMachineContext(const std::string& system_root) {
   utsname names{};
   if (::uname(&names) == 0) context.kernel = std::string(names.sysname) + " " + names.release;
   context.load_average = numberOr(firstWord(joinedPath(system_root, "proc/loadavg")), -1);
+  context.topology = readProcessorTopology(system_root);
+  context.allowed_processors = static_cast<int>(allowedProcessors().size());
   context.version = NOPEUSTESTI_VERSION;
   context.build_type = NOPEUSTESTI_BUILD_TYPE;
 #if defined(__OPTIMIZE__)

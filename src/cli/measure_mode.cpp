@@ -1,5 +1,6 @@
 #include "cli/measure_mode.h"
 
+#include <atomic>
 #include <csignal>
 
 #include "cli/export_file.h"
@@ -18,8 +19,10 @@ namespace nopeustesti {
 namespace {
 
 // Set by the signal handler, read between runs and during a save's wait. A signal can reach
-// nothing else, so this one flag is the program's only state outside its state objects.
-volatile std::sig_atomic_t interrupted = 0;
+// nothing else, so this one flag is the program's only state outside its state objects. Atomic,
+// since the copies of --jobs read it on threads of their own; lock-free, so a handler may set it.
+std::atomic<int> interrupted = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void noteInterrupt(int) {
   interrupted = 1;

@@ -7,11 +7,9 @@
 #include <ctime>
 #include <numeric>
 
-#include "bench/run_benchmark.h"
-#include "console/console.h"
+#include "cli/measure_copies.h"
+#include "cli/measurer.h"
 #include "console/messages.h"
-#include "platform/headless/headless_platform.h"
-#include "platform/monotonic_clock.h"
 
 namespace nopeustesti {
 
@@ -22,34 +20,6 @@ constexpr double kMinWorkSeconds = 2.0;
 constexpr int kMaxAutomaticRuns = 100000;
 constexpr double kSpreadWarningPercent = 5.0;
 constexpr double kDriftWarningPercent = 5.0;
-
-// The runs on a silent headless platform: the same run, screens and progress calls as in the
-// window, with nothing shown and no key ever pressed.
-class Measurer {
- public:
-  explicit Measurer(const std::string& directory) : console_(platform_, directory) {
-    platform_.setSilent(true);
-    platform_.useSystemClock();
-    platform_.setClockObserver([this] { readings_.push_back(monotonicNs()); });
-    console_.enterGraphicsMode();
-  }
-
-  MeasuredRun run() {
-    readings_.clear();
-    runBenchmark(console_, stamps_);
-    MeasuredRun measured;
-    // Exactly five readings: the run reads the clock nowhere else.
-    std::copy_n(readings_.begin(), measured.readings_ns.size(), measured.readings_ns.begin());
-    measured.classic = computePhaseTimes(stamps_);
-    return measured;
-  }
-
- private:
-  HeadlessPlatform platform_;
-  Console console_;
-  RunStamps stamps_;
-  std::vector<std::uint64_t> readings_;
-};
 
 // The warm-up and counted runs of the plan into *measurement, asking after each whether to stop.
 void runAll(Measurer& measurer, const MeasurePlan& plan, const MeasureProgress& progress,
@@ -189,6 +159,15 @@ Measurement measure(const std::string& directory, const MeasurePlan& plan,
   }
   measurement.timestamp = timestamp;
   measurement.cut_short = runs.cut_short;
+  if (plan.copies > 0 && !runs.cut_short && !measurement.counted.empty()) {
+    // The copies' rounds go on from the single copy's count on the progress line.
+    const int done = plan.warmup_runs + static_cast<int>(measurement.counted.size());
+    CopiesMeasurement copies = measureCopies(
+        directory, plan.copies, plan.warmup_runs, static_cast<int>(measurement.counted.size()),
+        [&](int rounds, int planned) { progress(done + rounds, done + planned); }, stop_requested,
+        &measurement.cut_short);
+    if (!copies.counted.front().empty()) addCopies(&measurement, std::move(copies));
+  }
   measurement.duration_s =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return measurement;
@@ -206,6 +185,26 @@ Measurement measurementOf(MachineContext context, std::vector<MeasuredRun> warmu
   measurement.median_run = medianRunOf(measurement.counted);
   measurement.warnings = warningsOf(measurement);
   return measurement;
+}
+
+void addCopies(Measurement* measurement, CopiesMeasurement copies) {
+  for (int k = 0; k < kFigureCount; ++k) {
+    std::vector<double> every;
+    double slowest = 0;
+    for (const std::vector<MeasuredRun>& runs : copies.counted) {
+      std::vector<double> own;
+      for (const MeasuredRun& run : runs) own.push_back(run.figureMs(k));
+      every.insert(every.end(), own.begin(), own.end());
+      slowest = std::max(slowest, median(std::move(own)));
+    }
+    const double together = median(std::move(every));
+    copies.median_ms[k] = together;
+    copies.slowest_ms[k] = slowest;
+    copies.scaling[k] =
+        together > 0 ? copies.copies * measurement->summaries[k].median / together : 0;
+    copies.efficiency[k] = copies.scaling[k] / copies.copies;
+  }
+  measurement->copies = std::move(copies);
 }
 
 std::string nameOfFigure(int k) {

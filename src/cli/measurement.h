@@ -38,6 +38,24 @@ struct MeasurementWarning {
   std::string message;
 };
 
+// The same runs on many copies at once, each on a thread, a platform and a console of its own,
+// every phase started on all of them together.
+struct CopiesMeasurement {
+  int copies = 0;
+  int warmup_runs = 0;  // per copy, not counted
+  // Each copy's counted runs, each phase timed from the moment all copies started it to the
+  // copy's own end of it.
+  std::vector<std::vector<MeasuredRun>> counted;
+  std::vector<int> processors;  // the processor each copy was pinned to; empty when not pinned
+  std::string not_pinned;       // why they were not pinned, "" when they were
+  // Figure k: the median over every copy's samples, the slowest copy's median, how many single
+  // runs' worth of work the copies did at once, and that per copy.
+  std::array<double, kFigureCount> median_ms{};
+  std::array<double, kFigureCount> slowest_ms{};
+  std::array<double, kFigureCount> scaling{};
+  std::array<double, kFigureCount> efficiency{};
+};
+
 // What one measurement found: plain data that every report format reads.
 struct Measurement {
   MachineContext context;
@@ -48,8 +66,9 @@ struct Measurement {
   std::array<Summary, kFigureCount> summaries{};  // figure k over the counted runs
   std::size_t median_run = 0;  // the counted run whose whole time is the median (lower middle)
   std::vector<MeasurementWarning> warnings;
-  double duration_s = 0;   // what the whole measurement took, warm-up included
-  bool cut_short = false;  // ended by Ctrl-C before the runs planned
+  std::optional<CopiesMeasurement> copies;  // --jobs: the same runs on many copies at once
+  double duration_s = 0;                    // what the whole measurement took, warm-up included
+  bool cut_short = false;                   // ended by Ctrl-C before the runs planned
 
   const MeasuredRun& medianRun() const { return counted[median_run]; }
 };
@@ -58,6 +77,9 @@ struct MeasurePlan {
   int warmup_runs = 1;
   // 0: as many as give at least kMinAutomaticRuns counted runs and two seconds of work.
   int counted_runs = 0;
+  // Above 0: then as many copies at once, with the same warm-up and as many counted runs as the
+  // single copy made.
+  int copies = 0;
 };
 
 inline constexpr int kMinAutomaticRuns = 10;
@@ -76,6 +98,9 @@ Measurement measure(const std::string& directory, const MeasurePlan& plan,
 // warnings. Pure, so that the reports can be checked from fixed runs.
 Measurement measurementOf(MachineContext context, std::vector<MeasuredRun> warmups,
                           std::vector<MeasuredRun> counted);
+
+// The copies' figures beside the single copy's summaries, into measurement->copies.
+void addCopies(Measurement* measurement, CopiesMeasurement copies);
 
 // The name of figure k in the user's language, as the reports give it.
 std::string nameOfFigure(int k);

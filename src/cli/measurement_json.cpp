@@ -29,7 +29,36 @@ std::string jsonSummary(const Measurement& measurement, int k) {
   for (std::size_t i = 0; i < runs.size(); ++i) {
     text += (i == 0 ? "" : ", ") + jsonNumber(runs[i].figureMs(k), 6);
   }
-  return text + "]";
+  text += "]";
+  if (const auto& copies = measurement.copies) {
+    text += ", \"jobs_median_ms\": " + jsonNumber(copies->median_ms[k], 6) +
+            ", \"jobs_slowest_ms\": " + jsonNumber(copies->slowest_ms[k], 6) +
+            ", \"scaling\": " + jsonNumber(copies->scaling[k], 4) +
+            ", \"efficiency\": " + jsonNumber(copies->efficiency[k], 4);
+  }
+  return text;
+}
+
+// With copies: how the processors stand, and where the copies ran.
+std::string jsonCopiesContext(const Measurement& measurement) {
+  if (!measurement.copies) return "";
+  const ProcessorTopology& topology = measurement.context.topology;
+  const auto knownOrNull = [](int value) { return value > 0 ? std::to_string(value) : "null"; };
+  std::string text = ", \"topology\": {\"logical\": " + knownOrNull(topology.logical) +
+                     ", \"cores\": " + knownOrNull(topology.cores) +
+                     ", \"sockets\": " + knownOrNull(topology.sockets) +
+                     ", \"threads_per_core\": " + knownOrNull(topology.threads_per_core) +
+                     ", \"allowed\": " + knownOrNull(measurement.context.allowed_processors) +
+                     "}, \"pinned_to\": ";
+  const std::vector<int>& processors = measurement.copies->processors;
+  if (processors.empty()) {
+    return text + "null, \"not_pinned\": " + jsonString(measurement.copies->not_pinned);
+  }
+  text += "[";
+  for (std::size_t i = 0; i < processors.size(); ++i) {
+    text += (i == 0 ? "" : ", ") + std::to_string(processors[i]);
+  }
+  return text + "], \"not_pinned\": null";
 }
 
 std::string jsonRunPhases(const MeasuredRun& run) {
@@ -59,6 +88,7 @@ void writeMeasurementJson(const Measurement& measurement, std::FILE* out) {
   json += "],\n  \"warmup\": " + (measurement.warmups.empty()
                                       ? std::string("null")
                                       : jsonRunPhases(measurement.warmups.front()));
+  if (measurement.copies) json += ",\n  \"jobs\": " + std::to_string(measurement.copies->copies);
   json += ",\n  \"context\": {\"processor\": " + jsonString(context.processor) +
           ", \"processors\": " + std::to_string(context.processors) + ", \"frequency_mhz\": " +
           (context.frequency_mhz > 0 ? jsonNumber(context.frequency_mhz, 0) : "null") +
@@ -67,7 +97,8 @@ void writeMeasurementJson(const Measurement& measurement, std::FILE* out) {
           (context.load_average >= 0 ? jsonNumber(context.load_average, 2) : "null") +
           ", \"build_type\": " + jsonString(context.build_type) +
           ", \"optimised\": " + (context.optimised ? "true" : "false") +
-          ", \"duration_s\": " + jsonNumber(measurement.duration_s, 3) + "}";
+          ", \"duration_s\": " + jsonNumber(measurement.duration_s, 3) +
+          jsonCopiesContext(measurement) + "}";
   json += ",\n  \"phases\": [";
   for (int k = 0; k < kPhaseCount; ++k) {
     json += std::string(k == 0 ? "" : ",") + "\n    {\"phase\": " + std::to_string(k + 1) +

@@ -22,6 +22,20 @@ std::string interval(const Summary& summary) {
   return formatted("%.3f–%.3f", *summary.ci_low, *summary.ci_high);
 }
 
+void writeCopies(const CopiesMeasurement& copies, const Measurement& measurement, std::FILE* out) {
+  std::fprintf(out, "%s\n\n", cell(copiesHeading(copies)).c_str());
+  std::fprintf(out, "| | %s | %s | %s | %s | %s |\n", tr("one copy"), tr("copies"), tr("slowest"),
+               tr("scaling"), tr("efficiency"));
+  std::fputs("| --- | ---: | ---: | ---: | ---: | ---: |\n", out);
+  for (int k = 0; k < kFigureCount; ++k) {
+    std::fprintf(out, "| %s | %.3f | %.3f | %.3f | %.2f | %.1f %% |\n",
+                 cell(nameOfFigure(k)).c_str(), measurement.summaries[k].median,
+                 copies.median_ms[k], copies.slowest_ms[k], copies.scaling[k],
+                 100 * copies.efficiency[k]);
+  }
+  std::fputs("\n", out);
+}
+
 }  // namespace
 
 void writeMeasurementMarkdown(const Measurement& measurement, std::FILE* out) {
@@ -44,6 +58,7 @@ void writeMeasurementMarkdown(const Measurement& measurement, std::FILE* out) {
                  summary.spread_percent);
   }
   std::fputs("\n", out);
+  if (measurement.copies) writeCopies(*measurement.copies, measurement, out);
   if (!context.host.empty())
     std::fprintf(out, "- %s", formatted(tr("Host: %s\n"), cell(context.host).c_str()).c_str());
   std::fprintf(
@@ -52,6 +67,10 @@ void writeMeasurementMarkdown(const Measurement& measurement, std::FILE* out) {
                 cell(context.processor.empty() ? tr("unknown") : context.processor).c_str(),
                 context.processors)
           .c_str());
+  if (measurement.copies) {
+    std::fprintf(out, "- %s\n- %s\n", cell(topologyLine(context)).c_str(),
+                 cell(pinningLine(*measurement.copies)).c_str());
+  }
   std::fprintf(out, "- %s",
                formatted(tr("Operating system: %s\n"), cell(context.kernel).c_str()).c_str());
   std::fprintf(

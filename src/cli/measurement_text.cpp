@@ -32,6 +32,21 @@ double warmupTotalMs(const Measurement& measurement) {
   return median(std::move(totals));
 }
 
+void writeCopies(const CopiesMeasurement& copies, const Measurement& measurement,
+                 std::size_t name_columns, std::FILE* out) {
+  std::fprintf(out, "\n%s\n", copiesHeading(copies).c_str());
+  std::fprintf(out, "%s %s %s %s %s %s\n", std::string(name_columns, ' ').c_str(),
+               alignedRight(tr("one copy"), 12).c_str(), alignedRight(tr("copies"), 12).c_str(),
+               alignedRight(tr("slowest"), 12).c_str(), alignedRight(tr("scaling"), 9).c_str(),
+               alignedRight(tr("efficiency"), 11).c_str());
+  for (int k = 0; k < kFigureCount; ++k) {
+    std::fprintf(out, "%s %12.3f %12.3f %12.3f %9.2f %9.1f %%\n",
+                 paddedToColumns(nameOfFigure(k), name_columns).c_str(),
+                 measurement.summaries[k].median, copies.median_ms[k], copies.slowest_ms[k],
+                 copies.scaling[k], 100 * copies.efficiency[k]);
+  }
+}
+
 }  // namespace
 
 std::string measurementHeading(const Measurement& measurement) {
@@ -76,6 +91,7 @@ void writeMeasurementText(const Measurement& measurement, std::FILE* out) {
     std::fprintf(out, "%s %12.3f\n", paddedToColumns(warmup_name, name_columns).c_str(),
                  warmupTotalMs(measurement));
   }
+  if (measurement.copies) writeCopies(*measurement.copies, measurement, name_columns, out);
   const PhaseTimes& classic = measurement.medianRun().classic;
   std::fputs("\n", out);
   std::fprintf(out, tr("The results screen's times (median run): %s %s %s %s, whole run %s\n"),
@@ -87,6 +103,10 @@ void writeMeasurementText(const Measurement& measurement, std::FILE* out) {
   std::fprintf(out, tr("Processor: %s (%d)\n"),
                context.processor.empty() ? tr("unknown") : context.processor.c_str(),
                context.processors);
+  if (measurement.copies) {
+    std::fprintf(out, "%s\n%s\n", topologyLine(context).c_str(),
+                 pinningLine(*measurement.copies).c_str());
+  }
   if (context.frequency_mhz > 0) {
     std::fprintf(out, tr("Clock: %.0f MHz%s\n"), context.frequency_mhz,
                  context.governor.empty()

@@ -32,10 +32,13 @@ constexpr int kWarmupOption = 263;
 constexpr int kExportJsonOption = 264;
 constexpr int kExportCsvOption = 265;
 constexpr int kExportMarkdownOption = 266;
+constexpr int kJobsOption = 267;
 // More than anyone waits for; also keeps the count well inside an int.
 constexpr long kMaxRuns = 1'000'000;
 // An hour: a save that holds the file longer has hung.
 constexpr long long kMaxLockWaitSeconds = 3600;
+// As many processors as the system's affinity masks can name.
+constexpr long kMaxJobs = 1024;
 
 constexpr option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'C'},
@@ -50,6 +53,7 @@ constexpr option kLongOptions[] = {
     {"export-json", required_argument, nullptr, kExportJsonOption},
     {"export-csv", required_argument, nullptr, kExportCsvOption},
     {"export-markdown", required_argument, nullptr, kExportMarkdownOption},
+    {"jobs", required_argument, nullptr, kJobsOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -182,6 +186,17 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
         warmup_given = true;
         break;
       }
+      case kJobsOption: {
+        const std::optional<int> jobs =
+            std::strcmp(optarg, "all") == 0 ? kJobsAll : runCount(optarg, 1);
+        if (!jobs || *jobs > kMaxJobs) {
+          return UsageError{
+              formatted(tr("invalid number of copies %s: a whole number from 1 to %ld, or all"),
+                        quoted(optarg).c_str(), kMaxJobs)};
+        }
+        options.jobs = *jobs;
+        break;
+      }
       case kExportJsonOption:
       case kExportCsvOption:
       case kExportMarkdownOption: {
@@ -235,10 +250,11 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
   // A listing saves nothing, so it has no lock to wait for.
   if (table && options.lock_wait) return together("--lock-wait", "--table");
   if (!measure) {
-    const char* needs_measure = runs_given        ? "--runs"
-                                : warmup_given    ? "--warmup"
-                                : save != nullptr ? "--save"
-                                                  : export_option;
+    const char* needs_measure = runs_given          ? "--runs"
+                                : warmup_given      ? "--warmup"
+                                : options.jobs != 0 ? "--jobs"
+                                : save != nullptr   ? "--save"
+                                                    : export_option;
     if (needs_measure != nullptr) {
       return UsageError{formatted(tr("%s needs --measure"), needs_measure)};
     }
@@ -264,8 +280,9 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
 std::string helpText() {
   std::string text =
       tr("Usage: nopeustesti [OPTION]...\n"
-         "  or:  nopeustesti --measure [--runs=N] [--warmup=N] [--json] [--export-json=FILE]\n"
-         "                            [--export-csv=FILE] [--export-markdown=FILE]\n"
+         "  or:  nopeustesti --measure [--runs=N] [--warmup=N] [--jobs=N|all] [--json]\n"
+         "                            [--export-json=FILE] [--export-csv=FILE]\n"
+         "                            [--export-markdown=FILE]\n"
          "                            [--save=DESCRIPTION] [--lock-wait=SECONDS] [-C DIR]\n"
          "  or:  nopeustesti --table [--json] [-C DIR]\n"
          "Measures how fast the computer does floating-point arithmetic, graphics drawing,\n"
@@ -281,6 +298,9 @@ std::string helpText() {
          "      --runs=N         make N counted runs (default: at least 10 and 2 seconds of\n"
          "                       work)\n"
          "      --warmup=N       make N warm-up runs first, not counted (default: 1)\n"
+         "      --jobs=N, --jobs=all  then run N copies at once, or one on each processor\n"
+         "                       this process may run on, and tell how the machine scales\n"
+         "                       (a save keeps the single copy's median run)\n"
          "      --export-json=FILE, --export-csv=FILE, --export-markdown=FILE\n"
          "                       also write the measurement into FILE as JSON, as one CSV\n"
          "                       row per counted run, or as a Markdown table; - is\n"

@@ -34,6 +34,7 @@ struct CommandLineOptions {
   std::string directory;  // the folder of -C
   int runs = 0;           // --runs=N with --measure: counted runs; 0 when not given
   int warmup_runs = 1;    // --warmup=N with --measure
+  int jobs = 0;           // --jobs=N with --measure: copies at once; 0 when not given
   // --export-json, --export-csv and --export-markdown with --measure, in the order given.
   std::vector<std::pair<OutputFormat, std::string>> exports;
   OutputFormat format = OutputFormat::Text;     // --json with --measure or --table
@@ -42,6 +43,9 @@ struct CommandLineOptions {
   // nothing when not given, and each mode keeps its own wait.
   std::optional<std::chrono::milliseconds> lock_wait;
 };
+
+// --jobs=all: as many copies as the processors this process may run on.
+inline constexpr int kJobsAll = -1;
 
 // An unknown option, a missing option argument, a stray argument or options that exclude each
 // other: one line naming the problem, without the program's name or the hint. An argument it

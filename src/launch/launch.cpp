@@ -3,11 +3,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "cli/measure_mode.h"
+#include "cli/processor_topology.h"
 #include "cli/table_listing.h"
 #include "console/messages.h"
 #include "console/paths.h"
@@ -89,6 +91,9 @@ MeasureRequest measureRequestFor(const CommandLineOptions& options, std::string 
   MeasureRequest request;
   request.plan.counted_runs = options.runs;
   request.plan.warmup_runs = options.warmup_runs;
+  request.plan.copies = options.jobs == kJobsAll
+                            ? std::max(1, static_cast<int>(allowedProcessors().size()))
+                            : options.jobs;
   for (const auto& [format, path] : options.exports) request.exports.push_back({format, path});
   request.format = options.format;
   request.save_description = options.save_description;

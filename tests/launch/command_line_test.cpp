@@ -163,6 +163,15 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--measure", "--warmup= 1"},
                   "invalid number of warm-up runs ' 1': a whole number from 0 to 1000000"},
         UsageCase{{"--warmup=2"}, "--warmup needs --measure"},
+        UsageCase{{"--jobs=2"}, "--jobs needs --measure"},
+        UsageCase{{"--measure", "--jobs=0"},
+                  "invalid number of copies '0': a whole number from 1 to 1024, or all"},
+        UsageCase{{"--measure", "--jobs=1025"},
+                  "invalid number of copies '1025': a whole number from 1 to 1024, or all"},
+        UsageCase{{"--measure", "--jobs=ALL"},
+                  "invalid number of copies 'ALL': a whole number from 1 to 1024, or all"},
+        UsageCase{{"--measure", "--jobs=+2"},
+                  "invalid number of copies '+2': a whole number from 1 to 1024, or all"},
         UsageCase{{"--export-csv=a.csv"}, "--export-csv=a.csv needs --measure"},
         UsageCase{{"--table", "--export-json=a.json"}, "--export-json=a.json needs --measure"},
         UsageCase{{"--measure", "--export-markdown="},
@@ -216,6 +225,24 @@ INSTANTIATE_TEST_SUITE_P(
         NumbersCase{{"--lock-wait=0003600.000"}, A::OpenWindow, 0, milliseconds(3'600'000)},
         NumbersCase{{"--lock-wait=1", "--lock-wait=2"}, A::OpenWindow, 0, milliseconds(2'000)}));
 
+// --jobs as a count, or all of the processors; without it, one copy only.
+TEST(CommandLineTest, JobsAreACountOrAll) {
+  const struct {
+    std::vector<std::string> arguments;
+    int jobs;
+  } cases[] = {{{"--measure"}, 0},
+               {{"--measure", "--jobs=1"}, 1},
+               {{"--measure", "--jobs", "16"}, 16},
+               {{"--measure", "--jobs=1024"}, 1024},
+               {{"--measure", "--jobs=all"}, kJobsAll},
+               {{"--measure", "--jobs=all", "--jobs=3"}, 3}};
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<CommandLineOptions>(parsed)) << c.arguments.back();
+    EXPECT_EQ(std::get<CommandLineOptions>(parsed).jobs, c.jobs) << c.arguments.back();
+  }
+}
+
 // --warmup apart from --runs, and the exports in the order given.
 TEST(CommandLineTest, WarmUpAndExportsAreTakenAsGiven) {
   const ParsedCommandLine parsed =
@@ -248,9 +275,10 @@ TEST(CommandLineTest, VersionNamesTheProgramAndTheProjectVersion) {
 TEST(CommandLineTest, HelpNamesEveryOption) {
   const std::string help = helpText();
   EXPECT_EQ(help.rfind("Usage: nopeustesti [OPTION]...\n", 0), 0u) << help;
-  for (const char* option : {"-C, --directory=DIR", "--data-home", "--lock-wait=SECONDS",
-                             "--warmup=N", "--export-json=FILE", "--export-csv=FILE",
-                             "--export-markdown=FILE", "-h, --help", "-V, --version"}) {
+  for (const char* option :
+       {"-C, --directory=DIR", "--data-home", "--lock-wait=SECONDS", "--warmup=N", "--jobs=N",
+        "--jobs=all", "--export-json=FILE", "--export-csv=FILE", "--export-markdown=FILE",
+        "-h, --help", "-V, --version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
