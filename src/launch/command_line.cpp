@@ -27,6 +27,7 @@ constexpr int kRunsOption = 259;
 constexpr int kJsonOption = 260;
 constexpr int kSaveOption = 261;
 constexpr int kLockWaitOption = 262;
+constexpr int kRendererOption = 263;
 // More than anyone waits for; also keeps the count well inside an int.
 constexpr long kMaxRuns = 1'000'000;
 // An hour: a save that holds the file longer has hung.
@@ -41,6 +42,7 @@ constexpr option kLongOptions[] = {
     {"json", no_argument, nullptr, kJsonOption},
     {"save", required_argument, nullptr, kSaveOption},
     {"lock-wait", required_argument, nullptr, kLockWaitOption},
+    {"renderer", required_argument, nullptr, kRendererOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -170,6 +172,13 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
                             std::to_string(kMaxLockWaitSeconds) + " (such as 30 or 0.5)"};
         }
         break;
+      case kRendererOption:
+        if (std::strcmp(optarg, "surface") != 0 && std::strcmp(optarg, "gl") != 0) {
+          return UsageError{"invalid renderer " + quoted(optarg) + ": surface or gl"};
+        }
+        options.renderer =
+            std::strcmp(optarg, "gl") == 0 ? WindowRenderer::Gl : WindowRenderer::Surface;
+        break;
       case 'h':
         options.action = CommandAction::ShowHelp;
         return options;
@@ -230,6 +239,7 @@ std::string helpText() {
          "      --lock-wait=SECONDS  wait at most SECONDS (such as 30 or 0.5) for another\n"
          "                       save to finish with the results file (default: 10 in the\n"
          "                       window, 60 with --measure --save)\n"
+         "      --renderer=NAME  surface (the default) or gl: how the window is drawn\n"
          "      --table          print the saved results as the comparison table shows them\n"
          "      --json           with --measure or --table: print JSON instead\n"
          "  -h, --help           show this help and exit\n"

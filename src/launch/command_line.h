@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "cli/output_format.h"
+#include "platform/sdl/window_renderer.h"
 
 namespace nopeustesti {
 
@@ -35,6 +36,8 @@ struct CommandLineOptions {
   // --lock-wait: how long a save waits for another one to finish with the results file;
   // nothing when not given, and each mode keeps its own wait.
   std::optional<std::chrono::milliseconds> lock_wait;
+  // --renderer: how the window puts its frames on the screen.
+  WindowRenderer renderer = WindowRenderer::Surface;
 };
 
 // An unknown option, a missing option argument, a stray argument or options that exclude each
