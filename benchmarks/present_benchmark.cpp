@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "console/palette.h"
 #include "platform/sdl/input_mailbox.h"
 #include "platform/sdl/program_side_platform.h"
+#include "platform/sdl/scaled_expansion.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace nopeustesti {
@@ -47,6 +49,43 @@ void BM_PaletteExpansionFloor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PaletteExpansionFloor)->Unit(benchmark::kMicrosecond);
+
+// The whole display into a window surface at a whole-number scale, block-wise: each source row
+// expanded once, then copied for the scale's other rows.
+void BM_ExpandScaled(benchmark::State& state) {
+  const int scale = static_cast<int>(state.range(0));
+  const Framebuffer frame = sampleFrame();
+  std::array<std::uint32_t, 256> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) table[c] = argb(kPalette[c % kPalette.size()]);
+  const int width = kScreenWidthPx * scale;
+  const int height = kScreenHeightPx * scale;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  const PixelTarget target{pixels.data(), width * 4, width, height};
+  const DisplayPlacement placement = placeDisplay(width, height);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(expandScaled(frame, kWholeDisplay, table.data(), target, placement));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(pixels.size() * sizeof(std::uint32_t)));
+}
+BENCHMARK(BM_ExpandScaled)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
+// Its floor: filling the same bytes with one value, what memory bandwidth allows.
+void BM_ExpandScaledFloor(benchmark::State& state) {
+  const int scale = static_cast<int>(state.range(0));
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kScreenWidthPx) * scale *
+                                    kScreenHeightPx * scale);
+  std::uint32_t value = 0;
+  for (auto _ : state) {
+    std::fill(pixels.begin(), pixels.end(), ++value);
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(pixels.size() * sizeof(std::uint32_t)));
+}
+BENCHMARK(BM_ExpandScaledFloor)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
 
 // Opens the window on one video driver for the length of a benchmark.
 class WindowOn {
