@@ -29,25 +29,31 @@ class SurfaceLock {
   bool locked_;
 };
 
+// Whether the expansion can write the surface; SDL's error says why not.
+bool isUsable(const SDL_Surface* surface) {
+  if (!surface) return false;
+  if (surface->format->BytesPerPixel != sizeof(std::uint32_t)) {
+    SDL_SetError("the window's surface has %d bytes a pixel, not 4",
+                 surface->format->BytesPerPixel);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
+// The surface is only looked at here: the first frame or repaint finds it new and draws all of
+// it, border included.
 std::unique_ptr<SurfacePresenter> SurfacePresenter::create(SDL_Window* window) {
-  std::unique_ptr<SurfacePresenter> presenter{new SurfacePresenter(window)};
-  bool fresh = false;
-  if (!presenter->currentSurface(&fresh)) return nullptr;
-  return presenter;
+  if (!isUsable(SDL_GetWindowSurface(window))) return nullptr;
+  return std::unique_ptr<SurfacePresenter>{new SurfacePresenter(window)};
 }
 
 SurfacePresenter::SurfacePresenter(SDL_Window* window) : window_(window) {}
 
 SDL_Surface* SurfacePresenter::currentSurface(bool* fresh) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface) return nullptr;
-  if (surface->format->BytesPerPixel != sizeof(std::uint32_t)) {
-    SDL_SetError("the window's surface has %d bytes a pixel, not 4",
-                 surface->format->BytesPerPixel);
-    return nullptr;
-  }
+  if (!isUsable(surface)) return nullptr;
   // A new surface may land at the old one's address, so a resize alone marks it new too.
   *fresh = stale_ || surface != surface_ || surface->pixels != surface_pixels_ ||
            surface->w != surface_width_px_ || surface->h != surface_height_px_ ||

@@ -367,6 +367,23 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(Sizes, SdlWindowGlResizeTest, kResizeCases, resizeCaseName);
 INSTANTIATE_TEST_SUITE_P(Sizes, SdlWindowSurfaceResizeTest, kResizeCases, resizeCaseName);
 
+// A new window's surface holds whatever the window system gave it (here: stray light red):
+// the program's first frame covers all of it, also where that frame is as black as the last.
+TEST_F(SdlWindowTest, FirstFrameCoversAllOfANewSurface) {
+  window_.reset();
+  std::string error;
+  window_ = SdlWindow::create(&error, SdlWindow::FirstFrame::FromProgram);
+  ASSERT_NE(window_, nullptr) << error;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_->window());
+  ASSERT_NE(surface, nullptr) << SDL_GetError();
+  const Rgb stray = kPalette[12];
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, stray.r, stray.g, stray.b));
+  Framebuffer frame;
+  frame.row(10)[10] = 14;
+  ASSERT_TRUE(window_->show(frame));
+  expectWindowShows(frame, window_->initialScale(), 0, 0);
+}
+
 // The program's own way needs no renderer, and keeps SDL from making one behind the surface.
 TEST_F(SdlWindowTest, DrawsOnTheWindowSurfaceWithoutARenderer) {
   EXPECT_EQ(window_->rendererInUse(), WindowRenderer::Surface);
