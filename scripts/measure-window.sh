@@ -51,12 +51,14 @@ one_start() {
   date +%s%N > "$trace.start"
   NOPEUSTESTI_TRACE="$trace" "$binary" --renderer="$renderer" &
   program=$!
+  # Nothing looks for the window while it starts: xdotool's looks would take the X server's
+  # and the processor's time from it.
+  sleep 1
   local window=""
   while [ -z "$window" ]; do
     window=$(xdotool search --onlyvisible --pid "$program" --name Nopeustesti 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] || sleep 0.005
+    [ -n "$window" ] || sleep 0.05
   done
-  sleep 1
   echo "rss $(awk '/^VmRSS/ {print $2}' "/proc/$program/status")"
   local before after
   before=$(ticks "$program"); sleep "$idle"; after=$(ticks "$program")
