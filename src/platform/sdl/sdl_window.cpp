@@ -95,8 +95,9 @@ std::unique_ptr<SdlWindow> SdlWindow::create(std::string* error, FirstFrame firs
 
   // A video driver without a window framebuffer of its own (Wayland, kmsdrm) draws through
   // the renderer.
-  if (renderer == WindowRenderer::Surface)
+  if (renderer == WindowRenderer::Surface) {
     window->presenter_ = SurfacePresenter::create(window->window_);
+  }
   if (!window->presenter_) {
     std::string presenter_error;
     window->presenter_ = RendererPresenter::create(window->window_, &presenter_error);
@@ -154,6 +155,21 @@ void SdlWindow::showWindow() {
 void SdlWindow::repaint() {
   const TracedSpan traced{trace_.get(), DisplayTrace::Event::Repaint};
   presenter_->repaint();
+}
+
+// On X11 SDL wakes the window's thread by sending the window an event over a second connection
+// to the X server, which the server may handle after a later request of the first. A wake-up
+// the server handles once the window is destroyed names no window, and Xlib answers that by
+// ending the program with status 1. A wake-up on its way arrives well within the wait (the
+// server handles it in microseconds); the events taken here are the program's no longer.
+void SdlWindow::letWakeUpsArrive() {
+  constexpr Uint64 kArrivalMs = 20;
+  // A deadline, not a wait for quiet: keys may go on coming.
+  const Uint64 deadline = SDL_GetTicks64() + kArrivalMs;
+  SDL_Event event;
+  for (Uint64 now = SDL_GetTicks64(); now < deadline; now = SDL_GetTicks64()) {
+    SDL_WaitEventTimeout(&event, static_cast<int>(deadline - now));
+  }
 }
 
 void SdlWindow::takeEvents(InputMailbox& input, int wait_ms) {
