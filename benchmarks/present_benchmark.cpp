@@ -18,6 +18,7 @@
 #include "console/palette.h"
 #include "platform/sdl/input_mailbox.h"
 #include "platform/sdl/program_side_platform.h"
+#include "platform/sdl/scaled_expansion.h"
 #include "platform/sdl/sdl_window.h"
 
 namespace nopeustesti {
@@ -48,16 +49,37 @@ void BM_PaletteExpansionFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_PaletteExpansionFloor)->Unit(benchmark::kMicrosecond);
 
-// Opens the window on one video driver for the length of a benchmark.
+// The whole display into a window surface at a whole-number scale, block-wise: each source row
+// expanded once, then copied for the scale's other rows.
+void BM_ExpandScaled(benchmark::State& state) {
+  const int scale = static_cast<int>(state.range(0));
+  const Framebuffer frame = sampleFrame();
+  std::array<std::uint32_t, 256> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) table[c] = argb(kPalette[c % kPalette.size()]);
+  const int width = kScreenWidthPx * scale;
+  const int height = kScreenHeightPx * scale;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  const PixelTarget target{pixels.data(), width * 4, width, height};
+  const DisplayPlacement placement = placeDisplay(width, height);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(expandScaled(frame, kWholeDisplay, table.data(), target, placement));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(pixels.size() * sizeof(std::uint32_t)));
+}
+BENCHMARK(BM_ExpandScaled)->DenseRange(1, 4)->Unit(benchmark::kMicrosecond);
+
+// Opens the window on one video driver, drawing the way asked, for the length of a benchmark.
 class WindowOn {
  public:
-  explicit WindowOn(const char* driver) {
+  explicit WindowOn(const char* driver, WindowRenderer renderer = WindowRenderer::Surface) {
     if (const char* old = std::getenv("SDL_VIDEODRIVER")) saved_driver_ = old;
     setenv("SDL_VIDEODRIVER", driver, 1);
     // An X server that resets when its last client leaves (Xvfb without -noreset) refuses
     // connections for a moment after the previous benchmark closed its window.
     for (int attempt = 0; attempt < 50 && !window_; ++attempt) {
-      window_ = SdlWindow::create(&error_);
+      window_ = SdlWindow::create(&error_, SdlWindow::FirstFrame::Black, renderer);
       if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds{20});
     }
   }
@@ -78,20 +100,40 @@ class WindowOn {
   std::unique_ptr<SdlWindow> window_;
 };
 
-// One shown frame: expansion into the texture, clear, copy and present.
-void BM_WindowShow(benchmark::State& state, const char* driver) {
-  const WindowOn window{driver};
+// One shown frame that differs from the last one everywhere: the whole display expanded and
+// sent (the surface), or expanded into the texture, cleared, copied and presented (the
+// renderer).
+void BM_WindowShow(benchmark::State& state, const char* driver, WindowRenderer renderer) {
+  const WindowOn window{driver, renderer};
+  if (!window.window()) {
+    state.SkipWithError(window.error().c_str());
+    return;
+  }
+  Framebuffer frames[2] = {sampleFrame(), sampleFrame()};
+  for (std::uint8_t& pixel : frames[1].pixels) pixel ^= 1;
+  int next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(window.window()->show(frames[next]));
+    next ^= 1;
+  }
+  InputMailbox input;
+  window.window()->takeEvents(input);  // take in what the window system sent meanwhile
+}
+
+// A frame that changes one text cell, as a progress update or a typed character does.
+void BM_WindowShowOneCell(benchmark::State& state, const char* driver, WindowRenderer renderer) {
+  const WindowOn window{driver, renderer};
   if (!window.window()) {
     state.SkipWithError(window.error().c_str());
     return;
   }
   Framebuffer frame = sampleFrame();
   for (auto _ : state) {
-    frame.pixels[0] ^= 1;  // a changed frame every time, as the program shows only those
+    frame.row(100)[320] ^= 1;  // a changed frame every time, as the program shows only those
     benchmark::DoNotOptimize(window.window()->show(frame));
   }
   InputMailbox input;
-  window.window()->takeEvents(input);  // take in what the window system sent meanwhile
+  window.window()->takeEvents(input);
 }
 
 // The window's thread taking in events when none came: the event pump.
@@ -187,8 +229,15 @@ const bool kRegistered = [] {
   if (std::getenv("DISPLAY")) drivers.push_back("x11");
   for (const char* driver : drivers) {
     const std::string suffix = std::string{"/"} + driver;
-    benchmark::RegisterBenchmark(("BM_WindowShow" + suffix).c_str(), BM_WindowShow, driver)
-        ->Unit(benchmark::kMicrosecond);
+    for (const WindowRenderer renderer : {WindowRenderer::Surface, WindowRenderer::Gl}) {
+      const std::string way = renderer == WindowRenderer::Surface ? "/surface" : "/gl";
+      benchmark::RegisterBenchmark(("BM_WindowShow" + suffix + way).c_str(), BM_WindowShow, driver,
+                                   renderer)
+          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(("BM_WindowShowOneCell" + suffix + way).c_str(),
+                                   BM_WindowShowOneCell, driver, renderer)
+          ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::RegisterBenchmark(("BM_TakeEventsWithNone" + suffix).c_str(), BM_TakeEventsWithNone,
                                  driver);
     benchmark::RegisterBenchmark(("BM_KeyToProgram" + suffix).c_str(), BM_KeyToProgram, driver);

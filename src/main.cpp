@@ -25,8 +25,8 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   std::string error;
-  auto window =
-      nopeustesti::SdlWindow::create(&error, nopeustesti::SdlWindow::FirstFrame::FromProgram);
+  auto window = nopeustesti::SdlWindow::create(
+      &error, nopeustesti::SdlWindow::FirstFrame::FromProgram, launch.renderer);
   if (!window) {
     std::fprintf(stderr, "nopeustesti: %s\n", error.c_str());
     return 1;

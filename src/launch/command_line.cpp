@@ -33,6 +33,7 @@ constexpr int kExportJsonOption = 264;
 constexpr int kExportCsvOption = 265;
 constexpr int kExportMarkdownOption = 266;
 constexpr int kJobsOption = 267;
+constexpr int kRendererOption = 268;
 // More than anyone waits for; also keeps the count well inside an int.
 constexpr long kMaxRuns = 1'000'000;
 // An hour: a save that holds the file longer has hung.
@@ -54,6 +55,7 @@ constexpr option kLongOptions[] = {
     {"export-csv", required_argument, nullptr, kExportCsvOption},
     {"export-markdown", required_argument, nullptr, kExportMarkdownOption},
     {"jobs", required_argument, nullptr, kJobsOption},
+    {"renderer", required_argument, nullptr, kRendererOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -226,6 +228,14 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
               quoted(optarg).c_str(), kMaxLockWaitSeconds)};
         }
         break;
+      case kRendererOption:
+        if (std::strcmp(optarg, "surface") != 0 && std::strcmp(optarg, "gl") != 0) {
+          return UsageError{
+              formatted(tr("invalid renderer %s: surface or gl"), quoted(optarg).c_str())};
+        }
+        options.renderer =
+            std::strcmp(optarg, "gl") == 0 ? WindowRenderer::Gl : WindowRenderer::Surface;
+        break;
       case 'h':
         options.action = CommandAction::ShowHelp;
         return options;
@@ -310,6 +320,7 @@ std::string helpText() {
          "      --lock-wait=SECONDS  wait at most SECONDS (such as 30 or 0.5) for another\n"
          "                       save to finish with the results file (default: 10 in the\n"
          "                       window, 60 with --measure --save)\n"
+         "      --renderer=NAME  surface (the default) or gl: how the window is drawn\n"
          "      --table          print the saved results as the comparison table shows them\n"
          "      --json           with --measure or --table: print JSON instead\n"
          "  -h, --help           show this help and exit\n"

@@ -9,6 +9,7 @@
 
 #include "cli/output_format.h"
 #include "console/messages.h"
+#include "platform/sdl/window_renderer.h"
 
 namespace nopeustesti {
 
@@ -42,6 +43,8 @@ struct CommandLineOptions {
   // --lock-wait: how long a save waits for another one to finish with the results file;
   // nothing when not given, and each mode keeps its own wait.
   std::optional<std::chrono::milliseconds> lock_wait;
+  // --renderer: how the window puts its frames on the screen.
+  WindowRenderer renderer = WindowRenderer::Surface;
 };
 
 // --jobs=all: as many copies as the processors this process may run on.

@@ -123,7 +123,7 @@ Launch prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err) {
     if (const auto status = enterFolderOf(options, err, &shown_folder)) return {status, {}};
   }
   if (options.action == CommandAction::OpenWindow) {
-    return {std::nullopt, programSettingsFor(options, shown_folder)};
+    return {std::nullopt, programSettingsFor(options, shown_folder), options.renderer};
   }
   // Whatever a mode prints, a write error on standard output ends it with 1.
   CheckedOutput output(out);

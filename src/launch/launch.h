@@ -14,6 +14,7 @@ namespace nopeustesti {
 struct Launch {
   std::optional<int> exit_status;  // it ends here, with this status
   ProgramSettings program;         // otherwise the window opens, and its program runs so
+  WindowRenderer renderer = WindowRenderer::Surface;  // how the window draws
 };
 
 // Acts on the command line before any window opens: prints the help or the version on out, or

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The bash completion offers every option that BINARY --help lists (so an option added without
-# its completion fails here), folders after -C and --directory, nothing where the value is a
-# number or free text, and no option twice. It runs the completion function the way bash does:
-# registered by `complete`, called with COMP_WORDS and COMP_CWORD, answering in COMPREPLY.
+# its completion fails here), folders after -C and --directory, the renderers' names after
+# --renderer, nothing where the value is a number or free text, and no option twice. It runs
+# the completion function the way bash does: registered by `complete`, called with COMP_WORDS
+# and COMP_CWORD, answering in COMPREPLY.
 # Usage: completion_test.sh BINARY COMPLETION_FILE
 set -euo pipefail
 binary="$1"
@@ -100,12 +101,20 @@ for option in --runs --save --lock-wait; do
   expect '' '' "$option" = a
   expect '' '' "$option=a"
 done
+# The names of the ways to draw the window.
+expect 'gl|surface' '' --renderer ''
+expect 'surface' '' --renderer s
+expect 'gl|surface' '' --renderer =
+expect 'gl' '' --renderer = g
+expect '--renderer=surface' '' --renderer=s
+expect '' '' --renderer x
 # Options that take no value take nothing after "=".
 expect '' '' --json =
 expect '' '' --json = a
 # An option whose value follows "=" leaves the cursor at the "=".
 expect '--runs=' '-o nospace' --ru
 expect '--lock-wait=' '-o nospace' --lock
+expect '--renderer=' '-o nospace' --ren
 expect '--measure' '' --me
 expect '--data-home|--directory=' '' --d
 # The program takes no arguments.
@@ -115,6 +124,8 @@ expect '' '' --measure --me
 expect '' '' --measure --runs=5 --ru
 expect '' '' --measure --runs = 5 --ru
 expect '' '' --measure --save Kone --sa
+expect '' '' --renderer=gl --ren
+expect '' '' --renderer = gl --ren
 expect '' '' -C alpha --d
 expect '' '' --directory = alpha --d
 expect '' '' --data-home --d

@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "console/app_icon.h"
@@ -10,6 +11,29 @@ namespace nopeustesti::e2e {
 namespace {
 
 class WindowE2eTest : public E2eTest {};
+
+// The ways the window draws, as --renderer names them: the program's own first.
+const auto kRenderers = ::testing::Values(std::string{"surface"}, std::string{"gl"});
+
+// The program's own way is what it does without the option.
+ProgramInXvfb::Options drawingWith(const std::string& renderer,
+                                   ProgramInXvfb::Options options = {}) {
+  if (renderer != "surface") options.arguments.push_back("--renderer=" + renderer);
+  return options;
+}
+
+std::string capitalised(std::string name) {
+  name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return name;
+}
+
+// A test of the window on each way it draws.
+class WindowOnEachRendererE2eTest : public E2eTest,
+                                    public ::testing::WithParamInterface<std::string> {
+ protected:
+  bool startInSetUp() const override { return false; }
+  void SetUp() override { start(drawingWith(GetParam())); }
+};
 
 struct Size {
   const char* name;
@@ -21,12 +45,17 @@ void PrintTo(const Size& c, std::ostream* os) {
   *os << c.name;
 }
 
-class ResizedWindowE2eTest : public E2eTest, public ::testing::WithParamInterface<Size> {};
+class ResizedWindowE2eTest : public E2eTest,
+                             public ::testing::WithParamInterface<std::tuple<std::string, Size>> {
+ protected:
+  bool startInSetUp() const override { return false; }
+  void SetUp() override { start(drawingWith(std::get<0>(GetParam()))); }
+};
 
 // The program draws nothing new after a resize: the window shows the last frame again itself,
 // centred at a whole-number scale with black around it (the capture checks the border).
 TEST_P(ResizedWindowE2eTest, ShowsTheLastFrameCentredInBlack) {
-  const Size& size = GetParam();
+  const Size& size = std::get<1>(GetParam());
   const Framebuffer welcome = headlessScreen({});
   app().waitForScreen("before", welcome);
   app().x().moveResize(app().window(), 0, 0, size.width, size.height);
@@ -39,10 +68,43 @@ TEST_P(ResizedWindowE2eTest, ShowsTheLastFrameCentredInBlack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ResizedWindowE2eTest,
-                         ::testing::Values(Size{"Wider", 900, 480}, Size{"Larger", 800, 600},
-                                           Size{"WholeScreen", 1024, 768}),
-                         [](const ::testing::TestParamInfo<Size>& info) {
-                           return std::string{info.param.name};
+                         ::testing::Combine(kRenderers,
+                                            ::testing::Values(Size{"Wider", 900, 480},
+                                                              Size{"Larger", 800, 600},
+                                                              Size{"WholeScreen", 1024, 768})),
+                         [](const ::testing::TestParamInfo<std::tuple<std::string, Size>>& info) {
+                           return capitalised(std::get<0>(info.param)) +
+                                  std::get<1>(info.param).name;
+                         });
+
+// Alt+Enter asks the window manager for full screen. Xvfb has none, so the test does what one
+// does: it gives the window the whole screen, and SDL puts its size back on the way out. The
+// display stands in the middle of the screen, in black, and in the window as before after.
+TEST_P(WindowOnEachRendererE2eTest, FullScreenShowsTheDisplayCentredInBlack) {
+  const Framebuffer welcome = headlessScreen({});
+  app().waitForScreen("windowed", welcome);
+  const int width = app().x().screenWidth();
+  const int height = app().x().screenHeight();
+  app().x().pressKey("Return", {"Alt_L"});
+  app().x().moveResize(app().window(), 0, 0, width, height);
+  const auto sized = [&](int w, int h) {
+    return [&, w, h](const Framebuffer& fb) {
+      const auto g = app().x().geometry(app().window());
+      if (!g || g->width != w || g->height != h) return std::string{"not resized"};
+      return screenDifferences(fb, welcome);
+    };
+  };
+  const ScreenCapture full = app().waitForScreen("full-screen", sized(width, height));
+  EXPECT_EQ(full.scale, 1);
+
+  app().x().pressKey("Return", {"Alt_L"});
+  const ScreenCapture back = app().waitForScreen("windowed-again", sized(640, 480));
+  EXPECT_EQ(back.scale, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, WindowOnEachRendererE2eTest, kRenderers,
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return capitalised(info.param);
                          });
 
 TEST_F(WindowE2eTest, CoveredPartIsRedrawnWhenUncovered) {
@@ -73,17 +135,19 @@ void PrintTo(const ScreenCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class WindowScaleE2eTest : public E2eTest, public ::testing::WithParamInterface<ScreenCase> {
+class WindowScaleE2eTest
+    : public E2eTest,
+      public ::testing::WithParamInterface<std::tuple<std::string, ScreenCase>> {
  protected:
   bool startInSetUp() const override { return false; }
 };
 
 TEST_P(WindowScaleE2eTest, WindowHasTheLargestWholeScaleThatFitsTheScreen) {
-  const ScreenCase& c = GetParam();
+  const ScreenCase& c = std::get<1>(GetParam());
   ProgramInXvfb::Options options;
   options.screen_width_px = c.width;
   options.screen_height_px = c.height;
-  ASSERT_NO_FATAL_FAILURE(start(options));
+  ASSERT_NO_FATAL_FAILURE(start(drawingWith(std::get<0>(GetParam()), options)));
   const auto g = app().x().geometry(app().window());
   ASSERT_TRUE(g.has_value());
   EXPECT_EQ(g->width, 640 * c.scale);
@@ -92,14 +156,16 @@ TEST_P(WindowScaleE2eTest, WindowHasTheLargestWholeScaleThatFitsTheScreen) {
   EXPECT_EQ(shown.scale, c.scale);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, WindowScaleE2eTest,
-                         ::testing::Values(ScreenCase{"Small", 1024, 768, 1},
-                                           ScreenCase{"TwiceWide", 1400, 1000, 2},
-                                           ScreenCase{"TwiceTall", 1300, 1500, 2},
-                                           ScreenCase{"ThreeTimes", 2000, 1500, 3}),
-                         [](const ::testing::TestParamInfo<ScreenCase>& info) {
-                           return std::string{info.param.name};
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, WindowScaleE2eTest,
+    ::testing::Combine(kRenderers, ::testing::Values(ScreenCase{"Small", 1024, 768, 1},
+                                                     ScreenCase{"TwiceWide", 1400, 1000, 2},
+                                                     ScreenCase{"TwiceTall", 1300, 1500, 2},
+                                                     ScreenCase{"ThreeTimes", 2000, 1500, 3},
+                                                     ScreenCase{"FourTimes", 3840, 2160, 4})),
+    [](const ::testing::TestParamInfo<std::tuple<std::string, ScreenCase>>& info) {
+      return capitalised(std::get<0>(info.param)) + std::get<1>(info.param).name;
+    });
 
 // Smaller than the display the window would crop the picture: it asks not to be made so.
 TEST_F(WindowE2eTest, AsksTheWindowManagerForNoLessThanTheDisplay) {

@@ -141,6 +141,15 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"--lock-wait=1", "--table", "--json"},
                   "--lock-wait and --table cannot be used together"}));
 
+INSTANTIATE_TEST_SUITE_P(
+    Renderers, CommandLineUsageErrorTest,
+    ::testing::Values(UsageCase{{"--renderer=vulkan"}, "invalid renderer 'vulkan': surface or gl"},
+                      UsageCase{{"--renderer="}, "invalid renderer '': surface or gl"},
+                      UsageCase{{"--renderer=GL"}, "invalid renderer 'GL': surface or gl"},
+                      UsageCase{{"--renderer=gl "}, "invalid renderer 'gl ': surface or gl"},
+                      UsageCase{{"--renderer=\033"}, "invalid renderer '\\033': surface or gl"},
+                      UsageCase{{"--renderer"}, "option '--renderer' requires an argument"}));
+
 // Control bytes of an argument a message quotes reach the terminal escaped; UTF-8 letters do
 // not.
 INSTANTIATE_TEST_SUITE_P(
@@ -260,6 +269,35 @@ TEST(CommandLineTest, WarmUpAndExportsAreTakenAsGiven) {
   EXPECT_EQ(std::get<CommandLineOptions>(parse({"--measure"})).warmup_runs, 1);
 }
 
+struct RendererCase {
+  std::vector<std::string> arguments;
+  WindowRenderer renderer;
+};
+
+void PrintTo(const RendererCase& c, std::ostream* os) {
+  printArguments(c.arguments, os);
+}
+
+class CommandLineRendererTest : public ::testing::TestWithParam<RendererCase> {};
+
+TEST_P(CommandLineRendererTest, IsTaken) {
+  const RendererCase& c = GetParam();
+  const ParsedCommandLine parsed = parse(c.arguments);
+  const auto* usage = std::get_if<UsageError>(&parsed);
+  ASSERT_EQ(usage, nullptr) << usage->message;
+  EXPECT_EQ(std::get<CommandLineOptions>(parsed).renderer, c.renderer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLineRendererTest,
+    ::testing::Values(RendererCase{{}, WindowRenderer::Surface},
+                      RendererCase{{"--renderer=gl"}, WindowRenderer::Gl},
+                      RendererCase{{"--renderer", "gl"}, WindowRenderer::Gl},
+                      RendererCase{{"--renderer=surface"}, WindowRenderer::Surface},
+                      RendererCase{{"--rend=gl", "-C", "x"}, WindowRenderer::Gl},
+                      RendererCase{{"--renderer=gl", "--renderer=surface"},
+                                   WindowRenderer::Surface}));  // the last one
+
 TEST(CommandLineTest, ASecondParseStartsAfresh) {
   // getopt keeps its place in static state; a parse must not inherit the last one's.
   ASSERT_TRUE(std::holds_alternative<UsageError>(parse({"-C"})));
@@ -278,7 +316,7 @@ TEST(CommandLineTest, HelpNamesEveryOption) {
   for (const char* option :
        {"-C, --directory=DIR", "--data-home", "--lock-wait=SECONDS", "--warmup=N", "--jobs=N",
         "--jobs=all", "--export-json=FILE", "--export-csv=FILE", "--export-markdown=FILE",
-        "-h, --help", "-V, --version"}) {
+        "--renderer=NAME", "-h, --help", "-V, --version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }

@@ -83,6 +83,12 @@ TEST(PrepareLaunch, OpensTheWindowWithTheSettingsOfTheOptions) {
   EXPECT_EQ(launched({"--lock-wait=30"}).launch.program.lock_wait, 30s);
 }
 
+TEST(PrepareLaunch, OpensTheWindowWithTheRendererAskedFor) {
+  EXPECT_EQ(launched({}).launch.renderer, WindowRenderer::Surface);
+  EXPECT_EQ(launched({"--renderer=gl"}).launch.renderer, WindowRenderer::Gl);
+  EXPECT_EQ(launched({"--renderer=surface"}).launch.renderer, WindowRenderer::Surface);
+}
+
 TEST(PrepareLaunch, HelpAndVersionThatCannotBeWrittenEndWithOne) {
   for (const char* option : {"--help", "--version"}) {
     std::FILE* full = std::fopen("/dev/full", "w");

@@ -34,6 +34,7 @@ ProgramThread::~ProgramThread() {
   if (!thread_.joinable()) return;
   platform_->input().requestQuit();
   thread_.join();
+  window_.letWakeUpsArrive();
 }
 
 int ProgramThread::waitTimeoutMs() const {
@@ -63,6 +64,7 @@ bool ProgramThread::serveWindow() {
 
 int ProgramThread::join() {
   thread_.join();
+  window_.letWakeUpsArrive();
   if (escaped_) std::rethrow_exception(escaped_);
   return status_;
 }

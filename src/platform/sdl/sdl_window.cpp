@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "console/app_icon.h"
-#include "console/palette.h"
+#include "console/messages.h"
 #include "platform/monotonic_clock.h"
 #include "platform/sdl/input_mailbox.h"
+#include "platform/sdl/renderer_presenter.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/sdl/surface_presenter.h"
 
 namespace nopeustesti {
 
@@ -42,25 +44,6 @@ void setWindowIcon(SDL_Window* window) {
   SDL_FreeSurface(icon);
 }
 
-// Colour numbers to texture pixels, eight a step. A loop of one pixel a step ran at half its
-// speed or at full speed depending on where the linker placed it (whether it crossed a 64-byte
-// line); eight a step run at the same speed wherever they land, and faster than either.
-void expandPalette(const std::uint8_t* source, std::uint32_t* target, std::size_t count,
-                   const std::uint32_t* table) {
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    target[i] = table[source[i]];
-    target[i + 1] = table[source[i + 1]];
-    target[i + 2] = table[source[i + 2]];
-    target[i + 3] = table[source[i + 3]];
-    target[i + 4] = table[source[i + 4]];
-    target[i + 5] = table[source[i + 5]];
-    target[i + 6] = table[source[i + 6]];
-    target[i + 7] = table[source[i + 7]];
-  }
-  for (; i < count; ++i) target[i] = table[source[i]];
-}
-
 bool isHeadlessDriver(const char* driver) {
   const std::string_view name = driver ? driver : "";
   return name == "offscreen" || name == "dummy" || name == "evdev";
@@ -68,7 +51,8 @@ bool isHeadlessDriver(const char* driver) {
 
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::create(std::string* error, FirstFrame first_frame) {
+std::unique_ptr<SdlWindow> SdlWindow::create(std::string* error, FirstFrame first_frame,
+                                             WindowRenderer renderer) {
   std::unique_ptr<DisplayTrace> trace = DisplayTrace::fromEnvironment();
   TracedSpan opening{trace.get(), DisplayTrace::Event::Open};
   auto fail = [error, &opening](std::string message) -> std::unique_ptr<SdlWindow> {
@@ -78,8 +62,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(std::string* error, FirstFrame firs
   };
 
   const std::string no_display =
-      "cannot open the window: no display is available (run the program in a graphical session, "
-      "or on a Linux console with SDL_VIDEODRIVER=kmsdrm)";
+      tr("cannot open the window: no display is available (run the program in a graphical "
+         "session, or on a Linux console with SDL_VIDEODRIVER=kmsdrm)");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     return fail(no_display + ": " + SDL_GetError());
   }
@@ -94,37 +78,36 @@ std::unique_ptr<SdlWindow> SdlWindow::create(std::string* error, FirstFrame firs
   window->trace_ = std::move(trace);
   window->video_initialised_ = true;
 
-  for (std::size_t i = 0; i < window->colour_to_argb_.size(); ++i) {
-    window->colour_to_argb_[i] = argb(kPalette[i % kPalette.size()]);
-  }
-
   window->initial_scale_ = scaleForDisplay(0);
-  // The nearest-pixel rule must be in force when the texture is created: SDL reads it then.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // A present that waits for vertical sync would add most of a frame to every phase that shows
   // its progress; frames are paced by FramePacer instead.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
+  // Without this SDL would put its own renderer, and so the whole GL stack, behind the window's
+  // surface. SDL reads it once, when a window's surface is first asked for.
+  if (renderer == WindowRenderer::Surface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
-  // Hidden until the renderer is set up: an OpenGL renderer replaces the window it is given
+  // Hidden until the way to draw is set up: an OpenGL renderer replaces the window it is given
   // with a new one, and the first would flash up and vanish.
   window->window_ = SDL_CreateWindow("Nopeustesti", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                      kScreenWidthPx * window->initial_scale_,
                                      kScreenHeightPx * window->initial_scale_,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-  if (!window->window_) return fail(sdlError("cannot open the window"));
+  if (!window->window_) return fail(sdlError(tr("cannot open the window")));
 
-  window->renderer_ = SDL_CreateRenderer(window->window_, -1, 0);
-  if (!window->renderer_) return fail(sdlError("cannot draw in the window"));
+  // A video driver without a window framebuffer of its own (Wayland, kmsdrm) draws through
+  // the renderer.
+  if (renderer == WindowRenderer::Surface) {
+    window->presenter_ = SurfacePresenter::create(window->window_);
+  }
+  if (!window->presenter_) {
+    std::string presenter_error;
+    window->presenter_ = RendererPresenter::create(window->window_, &presenter_error);
+    if (!window->presenter_) return fail(presenter_error);
+  }
   // Set on the window the renderer leaves, which may be a new one. Smaller than the display,
   // the window would crop the picture.
   SDL_SetWindowMinimumSize(window->window_, kScreenWidthPx, kScreenHeightPx);
   setWindowIcon(window->window_);
-  if (SDL_RenderSetLogicalSize(window->renderer_, kScreenWidthPx, kScreenHeightPx) != 0 ||
-      SDL_RenderSetIntegerScale(window->renderer_, SDL_TRUE) != 0 ||
-      SDL_SetRenderDrawColor(window->renderer_, 0, 0, 0, SDL_ALPHA_OPAQUE) != 0) {
-    return fail(sdlError("cannot set up drawing in the window"));
-  }
-  if (!window->createTexture()) return fail(sdlError("cannot create the screen texture"));
 
   SDL_DisplayMode mode{};
   const int display = SDL_GetWindowDisplayIndex(window->window_);
@@ -133,9 +116,9 @@ std::unique_ptr<SdlWindow> SdlWindow::create(std::string* error, FirstFrame firs
   }
 
   SDL_StartTextInput();
-  window->updateLetterbox();
   if (first_frame == FirstFrame::Black) {
-    window->present();
+    if (window->drawsOnShownWindow()) window->showWindow();
+    window->presenter_->repaint();
     window->showWindow();
   }
   return window;
@@ -143,74 +126,51 @@ std::unique_ptr<SdlWindow> SdlWindow::create(std::string* error, FirstFrame firs
 
 SdlWindow::~SdlWindow() {
   if (video_initialised_) SDL_StopTextInput();
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  presenter_.reset();
   if (window_) SDL_DestroyWindow(window_);
   if (video_initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-// A fresh texture holds undefined pixels; it starts black so that a present before the first
-// frame (an expose, say) shows no garbage.
-bool SdlWindow::createTexture() {
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               kScreenWidthPx, kScreenHeightPx);
-  if (!texture_) return false;
-  void* pixels = nullptr;
-  int pitch_bytes = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch_bytes) != 0) return false;
-  const std::uint32_t black = colour_to_argb_[0];
-  for (int y = 0; y < kScreenHeightPx; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(pixels) + y * pitch_bytes);
-    std::fill(row, row + kScreenWidthPx, black);
-  }
-  SDL_UnlockTexture(texture_);
-  return true;
+// A window framebuffer is the window's own picture: what is drawn into it before the window is
+// on the screen would be lost. A renderer's window is shown once its first frame is ready.
+bool SdlWindow::drawsOnShownWindow() const {
+  return presenter_->kind() == WindowRenderer::Surface;
 }
 
 bool SdlWindow::show(const Framebuffer& framebuffer) {
   const std::uint64_t now_ns = monotonicNs();
   TracedSpan traced_frame{trace_.get(), DisplayTrace::Event::Frame};
-
-  void* pixels = nullptr;
-  int pitch_bytes = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch_bytes) != 0) return false;
-  // A locked texture is write-only and its old contents are undefined: every pixel is written.
-  const std::uint32_t* table = colour_to_argb_.data();
-  const std::uint8_t* source = framebuffer.pixels.data();
-  if (pitch_bytes == kScreenWidthPx * static_cast<int>(sizeof(std::uint32_t))) {
-    expandPalette(source, static_cast<std::uint32_t*>(pixels), framebuffer.pixels.size(), table);
-  } else {
-    for (int y = 0; y < kScreenHeightPx; ++y) {
-      const std::uint8_t* source_row = framebuffer.row(y);
-      auto* target_row =
-          reinterpret_cast<std::uint32_t*>(static_cast<char*>(pixels) + y * pitch_bytes);
-      expandPalette(source_row, target_row, kScreenWidthPx, table);
-    }
-  }
-  SDL_UnlockTexture(texture_);
-
-  present();
+  if (!window_shown_ && drawsOnShownWindow()) showWindow();
+  if (!presenter_->show(framebuffer)) return false;
   pacer_.shown(now_ns);
   if (!window_shown_) showWindow();
   return true;
 }
 
 void SdlWindow::showWindow() {
+  if (window_shown_) return;
   SDL_ShowWindow(window_);
   window_shown_ = true;
 }
 
-// Shows the texture, which always holds the last frame, letterboxed in black.
-void SdlWindow::present() {
-  // Clearing costs about as much as the copy; it is needed only for the border.
-  if (letterboxed_) SDL_RenderClear(renderer_);
-  if (texture_) SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
-}
-
 void SdlWindow::repaint() {
   const TracedSpan traced{trace_.get(), DisplayTrace::Event::Repaint};
-  present();
+  presenter_->repaint();
+}
+
+// On X11 SDL wakes the window's thread by sending the window an event over a second connection
+// to the X server, which the server may handle after a later request of the first. A wake-up
+// the server handles once the window is destroyed names no window, and Xlib answers that by
+// ending the program with status 1. A wake-up on its way arrives well within the wait (the
+// server handles it in microseconds); the events taken here are the program's no longer.
+void SdlWindow::letWakeUpsArrive() {
+  constexpr Uint64 kArrivalMs = 20;
+  // A deadline, not a wait for quiet: keys may go on coming.
+  const Uint64 deadline = SDL_GetTicks64() + kArrivalMs;
+  SDL_Event event;
+  for (Uint64 now = SDL_GetTicks64(); now < deadline; now = SDL_GetTicks64()) {
+    SDL_WaitEventTimeout(&event, static_cast<int>(deadline - now));
+  }
 }
 
 void SdlWindow::takeEvents(InputMailbox& input, int wait_ms) {
@@ -253,13 +213,11 @@ void SdlWindow::handleEvent(const SDL_Event& event, InputMailbox& input) {
       for (const char byte : bytes) input.putKey(std::string_view{&byte, 1});
       break;
     }
-    case SDL_RENDER_DEVICE_RESET:
-      // The renderer lost its textures; the next frame the program shows fills the new one.
-      SDL_DestroyTexture(texture_);
-      texture_ = nullptr;
-      createTexture();
-      repaint();
+    case SDL_RENDER_DEVICE_RESET: {
+      const TracedSpan traced{trace_.get(), DisplayTrace::Event::Repaint};
+      presenter_->renderDeviceReset();
       break;
+    }
     default:
       break;
   }
@@ -267,12 +225,14 @@ void SdlWindow::handleEvent(const SDL_Event& event, InputMailbox& input) {
 
 void SdlWindow::handleWindowEvent(const SDL_WindowEvent& event, InputMailbox& input) {
   switch (event.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      presenter_->sizeChanged();
+      repaint();
+      break;
     case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-      updateLetterbox();
       repaint();
       break;
     case SDL_WINDOWEVENT_CLOSE:
@@ -281,17 +241,6 @@ void SdlWindow::handleWindowEvent(const SDL_WindowEvent& event, InputMailbox& in
     default:
       break;
   }
-}
-
-void SdlWindow::updateLetterbox() {
-  int width_px = 0;
-  int height_px = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &width_px, &height_px) != 0) {
-    letterboxed_ = true;
-    return;
-  }
-  const int scale = std::max(1, std::min(width_px / kScreenWidthPx, height_px / kScreenHeightPx));
-  letterboxed_ = width_px != kScreenWidthPx * scale || height_px != kScreenHeightPx * scale;
 }
 
 void SdlWindow::toggleFullscreen() {

@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include <array>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +9,8 @@
 #include "console/framebuffer.h"
 #include "platform/sdl/display_trace.h"
 #include "platform/sdl/frame_pacer.h"
+#include "platform/sdl/window_presenter.h"
+#include "platform/sdl/window_renderer.h"
 
 namespace nopeustesti {
 
@@ -28,10 +28,12 @@ class SdlWindow {
                   // saves putting up a frame that nobody needs at start-up
   };
 
-  // Opens the window. Returns null and sets *error to a message for the user when there is no
-  // display to open it on or SDL fails otherwise.
+  // Opens the window, its frames put on the screen the way asked for. Returns null and sets
+  // *error to a message for the user when there is no display to open it on or SDL fails
+  // otherwise.
   static std::unique_ptr<SdlWindow> create(std::string* error,
-                                           FirstFrame first_frame = FirstFrame::Black);
+                                           FirstFrame first_frame = FirstFrame::Black,
+                                           WindowRenderer renderer = WindowRenderer::Surface);
 
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;
@@ -46,10 +48,18 @@ class SdlWindow {
   // passed; a negative wait has no limit, 0 does not sleep.
   void takeEvents(InputMailbox& input, int wait_ms = 0);
 
+  // After the program's thread has ended: lets the wake-ups it sent reach the window before
+  // the window goes (see the definition).
+  void letWakeUpsArrive();
+
   // The window scale chosen at start-up (pixels of the desktop per pixel of the display).
   int initialScale() const { return initial_scale_; }
   SDL_Window* window() const { return window_; }
-  SDL_Renderer* renderer() const { return renderer_; }
+  // How the frames reach the screen: as asked, or Gl where the video driver has no window
+  // framebuffer.
+  WindowRenderer rendererInUse() const { return presenter_->kind(); }
+  // The renderer of the Gl way; null for the surface.
+  SDL_Renderer* renderer() const { return presenter_->renderer(); }
   const FramePacer& framePacer() const { return pacer_; }
   // The trace NOPEUSTESTI_TRACE asked for, or null.
   DisplayTrace* trace() const { return trace_.get(); }
@@ -57,11 +67,9 @@ class SdlWindow {
  private:
   SdlWindow() = default;
 
-  bool createTexture();
-  void present();
+  bool drawsOnShownWindow() const;
   void repaint();
   void showWindow();
-  void updateLetterbox();
   void handleEvent(const SDL_Event& event, InputMailbox& input);
   void handleWindowEvent(const SDL_WindowEvent& event, InputMailbox& input);
   void toggleFullscreen();
@@ -70,16 +78,11 @@ class SdlWindow {
   std::unique_ptr<DisplayTrace> trace_;
   bool video_initialised_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  std::unique_ptr<WindowPresenter> presenter_;
   int initial_scale_ = 1;
   bool window_shown_ = false;
-  bool letterboxed_ = true;  // the window is larger than the scaled display in some direction
   int windowed_width_px_ = kScreenWidthPx;  // the window's size before full screen
   int windowed_height_px_ = kScreenHeightPx;
-  // Colour number to texture pixel. 256 entries so that any byte is a valid index; the bytes
-  // above 15 repeat the palette.
-  std::array<std::uint32_t, 256> colour_to_argb_{};
   FramePacer pacer_{FramePacer::kDefaultRefreshHz};
   // The character of the last key press, until its text input arrives. SDL queues a key press
   // and its text together, so one still waiting once the queue is empty never got its text.

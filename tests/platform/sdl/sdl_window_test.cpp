@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "console/palette.h"
@@ -20,18 +21,27 @@ using namespace std::string_literals;
 // How long a test lets the window wait for events; those it waits for are queued already.
 constexpr int kWaitMs = 16;
 
-// SDL's dummy video driver: the real window code with no display behind it. The software
-// renderer it gets draws into the window surface, which the tests read back; the keys go into
-// a mailbox as the program's would, read here on the same thread.
+const char* rendererName(WindowRenderer renderer) {
+  return renderer == WindowRenderer::Surface ? "Surface" : "Gl";
+}
+
+// SDL's dummy video driver: the real window code with no display behind it. Both ways of
+// drawing end in the window surface, which the tests read back: the surface way writes it
+// itself, and the renderer the Gl way gets there is SDL's software one, which draws into it.
+// The keys go into a mailbox as the program's would, read here on the same thread.
 class SdlWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
 
   void SetUp() override {
     std::string error;
-    window_ = SdlWindow::create(&error);
+    window_ = SdlWindow::create(&error, SdlWindow::FirstFrame::Black, rendererUnderTest());
     ASSERT_NE(window_, nullptr) << error;
+    ASSERT_EQ(window_->rendererInUse(), rendererUnderTest());
   }
+
+  // The default, the program's own.
+  virtual WindowRenderer rendererUnderTest() const { return WindowRenderer::Surface; }
 
   void pushKeyDown(SDL_Keycode key, Uint16 modifiers = KMOD_NONE, bool repeat = false) {
     SDL_Event event{};
@@ -147,7 +157,19 @@ class SdlWindowTest : public ::testing::Test {
   InputMailbox input_;
 };
 
-TEST_F(SdlWindowTest, OpensATitledResizableWindowAtTheLargestWholeScale) {
+// What each way of drawing must show alike.
+class SdlWindowOnEachRendererTest : public SdlWindowTest,
+                                    public ::testing::WithParamInterface<WindowRenderer> {
+ protected:
+  WindowRenderer rendererUnderTest() const override { return GetParam(); }
+};
+
+class SdlWindowGlTest : public SdlWindowTest {
+ protected:
+  WindowRenderer rendererUnderTest() const override { return WindowRenderer::Gl; }
+};
+
+TEST_P(SdlWindowOnEachRendererTest, OpensATitledResizableWindowAtTheLargestWholeScale) {
   SDL_Window* window = window_->window();
   EXPECT_STREQ(SDL_GetWindowTitle(window), "Nopeustesti");
   EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE, 0u);
@@ -168,7 +190,7 @@ TEST_F(SdlWindowTest, OpensATitledResizableWindowAtTheLargestWholeScale) {
   EXPECT_EQ(height, 480 * scale);
 }
 
-TEST_F(SdlWindowTest, RendersAtWholeScalesWithoutWaitingForVsync) {
+TEST_F(SdlWindowGlTest, RendersAtWholeScalesWithoutWaitingForVsync) {
   SDL_RendererInfo info{};
   ASSERT_EQ(SDL_GetRendererInfo(window_->renderer(), &info), 0) << SDL_GetError();
   // SDL's software renderer lists vsync among its flags whatever it was asked for, though a
@@ -185,25 +207,25 @@ TEST_F(SdlWindowTest, RendersAtWholeScalesWithoutWaitingForVsync) {
   EXPECT_TRUE(SDL_RenderGetIntegerScale(window_->renderer()));
 }
 
-TEST_F(SdlWindowTest, WindowIsBlackBeforeTheFirstFrame) {
+TEST_P(SdlWindowOnEachRendererTest, WindowIsBlackBeforeTheFirstFrame) {
   expectWindowShows(Framebuffer{}, window_->initialScale(), 0, 0);
 }
 
-TEST_F(SdlWindowTest, ShowPutsEveryPixelOnTheWindowInItsColour) {
+TEST_P(SdlWindowOnEachRendererTest, ShowPutsEveryPixelOnTheWindowInItsColour) {
   const Framebuffer frame = patternFrame();
   ASSERT_TRUE(window_->show(frame));
   expectWindowShows(frame, window_->initialScale(), 0, 0);
 }
 
 // The window's thread hands over the program's first frame without waiting for a refresh.
-TEST_F(SdlWindowTest, FirstFrameIsDueAtOnce) {
+TEST_P(SdlWindowOnEachRendererTest, FirstFrameIsDueAtOnce) {
   EXPECT_EQ(window_->framePacer().nsUntilDue(monotonicNs()), 0u);
   const Framebuffer frame = patternFrame();
   ASSERT_TRUE(window_->show(frame));
   expectWindowShows(frame, window_->initialScale(), 0, 0);
 }
 
-TEST_F(SdlWindowTest, EveryShownFrameReplacesThePreviousOneCompletely) {
+TEST_P(SdlWindowOnEachRendererTest, EveryShownFrameReplacesThePreviousOneCompletely) {
   ASSERT_TRUE(window_->show(patternFrame()));
   Framebuffer second;
   second.row(479)[639] = 12;
@@ -225,13 +247,27 @@ void PrintTo(const ResizeCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class SdlWindowResizeTest : public SdlWindowTest,
-                            public ::testing::WithParamInterface<ResizeCase> {};
+class SdlWindowResizeTest
+    : public SdlWindowTest,
+      public ::testing::WithParamInterface<std::tuple<WindowRenderer, ResizeCase>> {
+ protected:
+  WindowRenderer rendererUnderTest() const override { return std::get<0>(GetParam()); }
+  const ResizeCase& resizeCase() const { return std::get<1>(GetParam()); }
+};
+
+class SdlWindowGlResizeTest : public SdlWindowTest,
+                              public ::testing::WithParamInterface<ResizeCase> {
+ protected:
+  WindowRenderer rendererUnderTest() const override { return WindowRenderer::Gl; }
+};
+
+class SdlWindowSurfaceResizeTest : public SdlWindowTest,
+                                   public ::testing::WithParamInterface<ResizeCase> {};
 
 // The last frame is shown again on the resized window, scaled by a whole number and
 // letterboxed in black, without the program drawing anything.
 TEST_P(SdlWindowResizeTest, ResizedWindowShowsTheLastFrameLetterboxed) {
-  const ResizeCase& c = GetParam();
+  const ResizeCase& c = resizeCase();
   const Framebuffer frame = patternFrame();
   ASSERT_TRUE(window_->show(frame));
   SDL_SetWindowSize(window_->window(), c.width, c.height);
@@ -239,8 +275,46 @@ TEST_P(SdlWindowResizeTest, ResizedWindowShowsTheLastFrameLetterboxed) {
   expectWindowShows(frame, c.scale, c.left, c.top);
 }
 
-// Whatever the border held before (here: stray light red) each shown frame makes it black.
-TEST_P(SdlWindowResizeTest, EveryFrameShownBlackensTheBorder) {
+// A frame that changes only part of the last one: the corners, single pixels at the edges of
+// cells and text rows, a cell, a bar across; then everything back.
+TEST_P(SdlWindowResizeTest, PartsChangedByLaterFramesReachTheResizedWindow) {
+  const ResizeCase& c = resizeCase();
+  Framebuffer frame = patternFrame();
+  ASSERT_TRUE(window_->show(frame));
+  SDL_SetWindowSize(window_->window(), c.width, c.height);
+  EXPECT_EQ(nextKey(), "");
+
+  struct Change {
+    const char* what;
+    int x, y, width, height;
+  };
+  const Change changes[] = {
+      {"top-left pixel", 0, 0, 1, 1},
+      {"bottom-right pixel", 639, 479, 1, 1},
+      {"last pixel of a cell", 15, 31, 1, 1},
+      {"first pixel of a row", 16, 32, 1, 1},
+      {"a cell", 320, 240, 8, 16},
+      {"a bar across", 0, 200, 640, 3},
+      {"a column down", 7, 0, 1, 480},
+  };
+  for (const Change& change : changes) {
+    for (int y = change.y; y < change.y + change.height; ++y) {
+      for (int x = change.x; x < change.x + change.width; ++x) {
+        frame.row(y)[x] = static_cast<std::uint8_t>((frame.at(x, y) + 5) % 16);
+      }
+    }
+    ASSERT_TRUE(window_->show(frame)) << change.what;
+    SCOPED_TRACE(change.what);
+    expectWindowShows(frame, c.scale, c.left, c.top);
+  }
+  const Framebuffer back = patternFrame();
+  ASSERT_TRUE(window_->show(back));
+  expectWindowShows(back, c.scale, c.left, c.top);
+}
+
+// Whatever the border held before (here: stray light red) each shown frame makes it black: a
+// renderer's picture outside what it draws is undefined after a present.
+TEST_P(SdlWindowGlResizeTest, EveryFrameShownBlackensTheBorder) {
   const ResizeCase& c = GetParam();
   SDL_SetWindowSize(window_->window(), c.width, c.height);
   EXPECT_EQ(nextKey(), "");
@@ -255,15 +329,67 @@ TEST_P(SdlWindowResizeTest, EveryFrameShownBlackensTheBorder) {
   expectWindowShows(frame, c.scale, c.left, c.top);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, SdlWindowResizeTest,
-                         ::testing::Values(ResizeCase{"Wider", 800, 480, 1, 80, 0},
-                                           ResizeCase{"Larger", 800, 600, 1, 80, 60},
-                                           ResizeCase{"AlmostTwice", 1279, 959, 1, 319, 239},
-                                           ResizeCase{"Twice", 1280, 960, 2, 0, 0},
-                                           ResizeCase{"TwiceWithBorders", 1400, 1000, 2, 60, 20}),
-                         [](const ::testing::TestParamInfo<ResizeCase>& info) {
-                           return std::string{info.param.name};
-                         });
+// A window framebuffer holds what was drawn into it, so the surface way draws the border only
+// into a surface SDL made anew. After a resize SDL may put the new surface where the old one
+// was; the border is black all the same, whatever the new one held (here: stray light red,
+// written before the window took in the resize).
+TEST_P(SdlWindowSurfaceResizeTest, NewSurfaceAfterAResizeGetsABlackBorder) {
+  const ResizeCase& c = GetParam();
+  const Framebuffer frame = patternFrame();
+  ASSERT_TRUE(window_->show(frame));
+  SDL_SetWindowSize(window_->window(), c.width, c.height);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_->window());
+  ASSERT_NE(surface, nullptr) << SDL_GetError();
+  ASSERT_EQ(surface->w, c.width);
+  const Rgb stray = kPalette[12];
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, stray.r, stray.g, stray.b));
+  EXPECT_EQ(nextKey(), "");
+  expectWindowShows(frame, c.scale, c.left, c.top);
+}
+
+const auto kResizeCases = ::testing::Values(
+    ResizeCase{"Wider", 800, 480, 1, 80, 0}, ResizeCase{"Larger", 800, 600, 1, 80, 60},
+    ResizeCase{"AlmostTwice", 1279, 959, 1, 319, 239}, ResizeCase{"Twice", 1280, 960, 2, 0, 0},
+    ResizeCase{"TwiceWithBorders", 1400, 1000, 2, 60, 20},
+    ResizeCase{"FourTimesWithBorders", 2600, 1930, 4, 20, 5});
+
+std::string resizeCaseName(const ::testing::TestParamInfo<ResizeCase>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SdlWindowResizeTest,
+    ::testing::Combine(::testing::Values(WindowRenderer::Surface, WindowRenderer::Gl),
+                       kResizeCases),
+    [](const ::testing::TestParamInfo<std::tuple<WindowRenderer, ResizeCase>>& info) {
+      return std::string{rendererName(std::get<0>(info.param))} + std::get<1>(info.param).name;
+    });
+INSTANTIATE_TEST_SUITE_P(Sizes, SdlWindowGlResizeTest, kResizeCases, resizeCaseName);
+INSTANTIATE_TEST_SUITE_P(Sizes, SdlWindowSurfaceResizeTest, kResizeCases, resizeCaseName);
+
+// A new window's surface holds whatever the window system gave it (here: stray light red):
+// the program's first frame covers all of it, also where that frame is as black as the last.
+TEST_F(SdlWindowTest, FirstFrameCoversAllOfANewSurface) {
+  window_.reset();
+  std::string error;
+  window_ = SdlWindow::create(&error, SdlWindow::FirstFrame::FromProgram);
+  ASSERT_NE(window_, nullptr) << error;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_->window());
+  ASSERT_NE(surface, nullptr) << SDL_GetError();
+  const Rgb stray = kPalette[12];
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, stray.r, stray.g, stray.b));
+  Framebuffer frame;
+  frame.row(10)[10] = 14;
+  ASSERT_TRUE(window_->show(frame));
+  expectWindowShows(frame, window_->initialScale(), 0, 0);
+}
+
+// The program's own way needs no renderer, and keeps SDL from making one behind the surface.
+TEST_F(SdlWindowTest, DrawsOnTheWindowSurfaceWithoutARenderer) {
+  EXPECT_EQ(window_->rendererInUse(), WindowRenderer::Surface);
+  EXPECT_EQ(window_->renderer(), nullptr);
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION), "0");
+}
 
 TEST_F(SdlWindowTest, NoKeyGivesTheEmptyText) {
   EXPECT_EQ(nextKey(), "");
@@ -324,7 +450,7 @@ TEST_F(SdlWindowTest, KeyPressTakenByTheWaitIsNotTypedTwice) {
   EXPECT_EQ(drainKeys(), std::vector<std::string>{"e"});
 }
 
-TEST_F(SdlWindowTest, WindowCannotBeMadeSmallerThanTheDisplay) {
+TEST_P(SdlWindowOnEachRendererTest, WindowCannotBeMadeSmallerThanTheDisplay) {
   int min_width = 0;
   int min_height = 0;
   SDL_GetWindowMinimumSize(window_->window(), &min_width, &min_height);
@@ -367,7 +493,7 @@ TEST_F(SdlWindowTest, KeysComeInTheOrderTypedAndDropBeyondTheQueue) {
   EXPECT_EQ(drainKeys(), (std::vector<std::string>{"\0H"s, "z"}));
 }
 
-TEST_F(SdlWindowTest, AltEnterTogglesFullScreenAndIsNoKey) {
+TEST_P(SdlWindowOnEachRendererTest, AltEnterTogglesFullScreenAndIsNoKey) {
   SDL_Window* window = window_->window();
   const Uint32 desktop = SDL_WINDOW_FULLSCREEN_DESKTOP;
   ASSERT_NE(SDL_GetWindowFlags(window) & desktop, desktop);
@@ -385,6 +511,27 @@ TEST_F(SdlWindowTest, AltEnterTogglesFullScreenAndIsNoKey) {
   pushKeyDown(SDLK_RETURN);
   EXPECT_EQ(drainKeys(), std::vector<std::string>{"\r"});
   EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+}
+
+// The dummy driver's desktop is 1024 x 768: full screen puts the last frame in its middle.
+TEST_P(SdlWindowOnEachRendererTest, FullScreenShowsTheLastFrameCentredInBlack) {
+  const Framebuffer frame = patternFrame();
+  ASSERT_TRUE(window_->show(frame));
+  pushKeyDown(SDLK_RETURN, KMOD_LALT);
+  EXPECT_EQ(drainKeys(), std::vector<std::string>{});
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_->window(), &width, &height);
+  ASSERT_EQ(width, 1024);
+  ASSERT_EQ(height, 768);
+  expectWindowShows(frame, 1, 192, 144);
+
+  pushKeyDown(SDLK_RETURN, KMOD_LALT);
+  EXPECT_EQ(drainKeys(), std::vector<std::string>{});
+  SDL_GetWindowSize(window_->window(), &width, &height);
+  ASSERT_EQ(width, 640);
+  ASSERT_EQ(height, 480);
+  expectWindowShows(frame, 1, 0, 0);
 }
 
 TEST_F(SdlWindowTest, ClosingTheWindowRequestsQuit) {
@@ -415,6 +562,12 @@ TEST_F(SdlWindowTest, WaitForEventsKeepsTheEventItWokeOn) {
   window_->takeEvents(input_, kWaitMs);
   EXPECT_TRUE(input_.quitRequested());
 }
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SdlWindowOnEachRendererTest,
+                         ::testing::Values(WindowRenderer::Surface, WindowRenderer::Gl),
+                         [](const ::testing::TestParamInfo<WindowRenderer>& info) {
+                           return std::string{rendererName(info.param)};
+                         });
 
 }  // namespace
 }  // namespace nopeustesti
