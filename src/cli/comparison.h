@@ -24,7 +24,7 @@ struct ComparisonSettings {
   // entry with their samples together; false keeps every file an entry of its own.
   bool pool = true;
   CompareSort sort = CompareSort::Given;
-  std::string compared_on;  // the day of the comparison, YYYY-MM-DD, for the chart's title
+  std::string compared_on{};  // the day of the comparison, YYYY-MM-DD, for the chart's title
 };
 
 // One figure (a phase or the whole run) of one entry against the baseline's.

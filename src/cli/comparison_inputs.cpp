@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <system_error>
+#include <utility>
 
 #include "console/messages.h"
 #include "console/terminal_text.h"
@@ -53,14 +55,22 @@ bool isExportFileName(const std::string& name) {
 
 std::vector<std::string> comparisonFiles(const std::vector<std::string>& paths) {
   std::vector<std::string> files;
+  std::set<std::pair<dev_t, ino_t>> taken;
+  const auto take = [&](const std::string& file) {
+    struct stat status {};
+    // A file that cannot be looked at is named as it is, for the reader to say why.
+    if (::stat(file.c_str(), &status) != 0 || taken.insert({status.st_dev, status.st_ino}).second) {
+      files.push_back(file);
+    }
+  };
   for (const std::string& path : paths) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) throw cannotRead(path, errno);
     if (!S_ISDIR(status.st_mode)) {
-      files.push_back(path);
+      take(path);
       continue;
     }
-    for (std::string& file : exportsInFolder(path)) files.push_back(std::move(file));
+    for (const std::string& file : exportsInFolder(path)) take(file);
   }
   return files;
 }

@@ -21,8 +21,10 @@ bool isExportFileName(const std::string& name);
 
 // The files that the paths name, in their order: a file as it is, a folder as the *.json
 // files directly in it (and links to such files), in the byte order of their names, without
-// any name isExportFileName refuses. Throws BadComparisonInput for a path that does not exist
-// or cannot be listed, and for a folder with no export in it.
+// any name isExportFileName refuses. A file named again (the baseline given first and then in
+// its folder, or through a link) is read once, in its first place, so that its samples are not
+// counted twice. Throws BadComparisonInput for a path that does not exist or cannot be listed,
+// and for a folder with no export in it.
 std::vector<std::string> comparisonFiles(const std::vector<std::string>& paths);
 
 }  // namespace nopeustesti
