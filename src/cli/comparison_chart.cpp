@@ -323,7 +323,8 @@ void drawBar(Painter& painter, const ComparisonEntry& entry, const FigureCompari
   const double top = std::floor(kRowsTopPx + layout.pitch * static_cast<double>(row) +
                                 (layout.pitch - layout.bar_height) / 2);
   const double middle = top + layout.bar_height / 2;
-  const double length = layout.lengthOf(figure.speed_ratio);
+  // At least a sliver, so that a very slow entry still shows a bar.
+  const double length = std::max(2.0, layout.lengthOf(figure.speed_ratio));
   const bool significant = figure.significant.value_or(true);
   if (!significant) {
     painter.hatched(zero + 1, top, length - 1, layout.bar_height);

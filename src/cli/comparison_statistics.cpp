@@ -27,12 +27,12 @@ double exactLowerTail(int n1, int n2, int u_most) {
   std::vector<std::vector<double>> counts(static_cast<std::size_t>(n1) + 1,
                                           std::vector<double>(width, 0.0));
   for (auto& count : counts) count[0] = 1;
-  for (int j = 1; j <= n2; ++j) {
-    // counts[i - 1] already holds count(i - 1, j) when counts[i] takes it in.
+  for (std::size_t j = 1; j <= static_cast<std::size_t>(n2); ++j) {
+    // counts[i - 1] already holds count(i - 1, j) when counts[i] takes it in; U of i and j
+    // values is at most i j, so the counts past it stay 0.
     for (std::size_t i = 1; i < counts.size(); ++i) {
-      for (std::size_t u = static_cast<std::size_t>(j); u < width; ++u) {
-        counts[i][u] += counts[i - 1][u - static_cast<std::size_t>(j)];
-      }
+      const std::size_t end = std::min(width, i * j + 1);
+      for (std::size_t u = j; u < end; ++u) counts[i][u] += counts[i - 1][u - j];
     }
   }
   double below = 0;
