@@ -152,17 +152,16 @@ Axis axisFor(const Comparison& comparison) {
       farthest = std::max(farthest, figure.speed_ratio_high.value_or(figure.speed_ratio));
     }
   }
-  const double reach = std::min(farthest, 2 * longest_bar) * 1.02;
-  Axis axis;
-  for (double decade = 0.1;; decade *= 10) {
+  // Times of a made-up file can give ratios past any sensible scale, even past a double.
+  constexpr double kFarthestEnd = 1e9;
+  const double reach = std::min(std::min(farthest, 2 * longest_bar) * 1.02, kFarthestEnd);
+  for (double decade = 0.1; decade < kFarthestEnd; decade *= 10) {
     for (const double multiple : {1.0, 2.0, 2.5, 5.0}) {
-      axis.step = decade * multiple;
-      if (std::ceil(reach / axis.step) <= 5) {
-        axis.end = std::max(2.0, std::ceil(reach / axis.step)) * axis.step;
-        return axis;
-      }
+      const double steps = std::ceil(reach / (decade * multiple));
+      if (steps <= 5) return {decade * multiple, std::max(2.0, steps) * decade * multiple};
     }
   }
+  return {kFarthestEnd / 5, kFarthestEnd};
 }
 
 std::string ratioText(double ratio) {
@@ -323,8 +322,10 @@ void drawBar(Painter& painter, const ComparisonEntry& entry, const FigureCompari
   const double top = std::floor(kRowsTopPx + layout.pitch * static_cast<double>(row) +
                                 (layout.pitch - layout.bar_height) / 2);
   const double middle = top + layout.bar_height / 2;
-  // At least a sliver, so that a very slow entry still shows a bar.
-  const double length = std::max(2.0, layout.lengthOf(figure.speed_ratio));
+  // At least a sliver, so that a very slow entry still shows a bar, and no further than the
+  // figures' room.
+  const double limit = layout.axis_length + kValueRoomPx / 3;
+  const double length = std::clamp(layout.lengthOf(figure.speed_ratio), 2.0, limit);
   const bool significant = figure.significant.value_or(true);
   if (!significant) {
     painter.hatched(zero + 1, top, length - 1, layout.bar_height);
@@ -336,13 +337,13 @@ void drawBar(Painter& painter, const ComparisonEntry& entry, const FigureCompari
   }
   double end = zero + length;
   if (figure.speed_ratio_low && figure.speed_ratio_high) {
-    const double limit = zero + layout.axis_length + kValueRoomPx / 3;
-    const double low = zero + layout.lengthOf(*figure.speed_ratio_low);
-    const double high = std::min(limit, zero + layout.lengthOf(*figure.speed_ratio_high));
+    const double low = zero + std::min(limit, layout.lengthOf(*figure.speed_ratio_low));
+    const double high = zero + std::min(limit, layout.lengthOf(*figure.speed_ratio_high));
     const double cap = layout.bar_height * 0.35;
     painter.line(low, middle, high, middle, 1.5, kInk);
     painter.line(low, middle - cap, low, middle + cap, 1.5, kInk);
-    if (high < limit) painter.line(high, middle - cap, high, middle + cap, 1.5, kInk);
+    // A whisker cut at the edge has no end mark there.
+    if (high < zero + limit) painter.line(high, middle - cap, high, middle + cap, 1.5, kInk);
     end = std::max(end, high);
   }
   if (entry.baseline) return;  // its ratio is 1 by definition

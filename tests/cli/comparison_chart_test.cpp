@@ -3,6 +3,9 @@
 // baseline A, C 0.8 times as fast, D not significantly different; all phases in one ratio.
 #include "cli/comparison_chart.h"
 
+#include <cairo.h>
+#include <dlfcn.h>
+
 #include <string>
 #include <vector>
 
@@ -13,6 +16,21 @@
 
 namespace nopeustesti::testing {
 namespace {
+
+// cairo and fontconfig keep the fonts they have opened in caches of their own for as long as
+// the process lives, which LeakSanitizer counts as leaks; they are let go once the tests of
+// this program (the charts here and in compare_mode_test.cpp) are done.
+class FontCachesReleased : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    cairo_debug_reset_static_data();
+    // fontconfig is cairo's, not linked to the tests: it is found where cairo loaded it.
+    using Fini = void (*)();
+    if (const auto fini = reinterpret_cast<Fini>(::dlsym(RTLD_DEFAULT, "FcFini"))) fini();
+  }
+};
+[[maybe_unused]] const ::testing::Environment* const kFontCachesReleased =
+    ::testing::AddGlobalTestEnvironment(new FontCachesReleased);
 
 MeasurementExport machine(const std::string& host, const std::vector<double>& times_ms) {
   return parseExport(exportJson(machineExport(host, std::nullopt, times_ms)), host + ".json");
@@ -169,6 +187,18 @@ TEST(ComparisonChart, KeepsEveryRowOfAFleetApart) {
     EXPECT_LE(bars[4].length, previous_length) << "row " << row;
     previous_length = bars[4].length;
   }
+}
+
+TEST(ComparisonChart, KeepsBarsOfRatiosPastAnyScaleInTheirGroups) {
+  // Runs of 10^-310 ms: a ratio past what a double holds, which no scale takes in. The chart is
+  // still drawn, and each of the bars stops within its group (a fifth of the 1114 pixels right
+  // of the labels), five of them apart.
+  const DecodedPng png =
+      pngOf(comparisonOf({kA, machine("kone-x", spreadTimes(1e-310, 1e-311, 10)), kB}));
+  EXPECT_EQ(png.height, chartHeightPx(3));
+  const std::vector<ColourRun> x = barsOfRow(png, 1, 36, kFasterBar);
+  ASSERT_EQ(x.size(), 5u);
+  for (const ColourRun& bar : x) EXPECT_LT(bar.length, 1114 / 5) << bar.x;
 }
 
 TEST(ComparisonChart, IsAnSvgOrAPdfOfItsSize) {
