@@ -2,18 +2,20 @@
 
 # Building and running the program: scripts/run.sh installs only these.
 run_packages=(
-  g++ make cmake gettext
+  g++ make cmake gettext pkg-config
   libsdl2-dev libpng-dev console-setup-linux
+  libcairo2-dev nlohmann-json3-dev fonts-dejavu-core
 )
 
 # Everything else the tests, the package and the analysis need: scripts/setup.sh (and so
 # scripts/test.sh) installs these as well.
 test_packages=(
-  pkg-config gzip git
+  gzip git
   libgtest-dev libbenchmark-dev valgrind
   xvfb xdotool x11-xkb-utils imagemagick libx11-dev libxtst-dev
   clang-14 libclang-rt-14-dev clang-format
   dpkg-dev man-db desktop-file-utils lintian jq locales
+  chromium
 )
 
 # The locales the tests speak in besides C.UTF-8: the Finnish one of the message catalogue.

@@ -1,5 +1,6 @@
 #include "cli/output_formats.h"
 
+#include "cli/comparison_reports.h"
 #include "cli/measurement_reports.h"
 
 namespace nopeustesti {
@@ -14,6 +15,17 @@ void writeMeasurementReport(OutputFormat format, const Measurement& measurement,
       return writeMeasurementCsv(measurement, out);
     case OutputFormat::Markdown:
       return writeMeasurementMarkdown(measurement, out);
+  }
+}
+
+void writeComparisonReport(OutputFormat format, const Comparison& comparison, std::FILE* out) {
+  switch (format) {
+    case OutputFormat::Json:
+      return writeComparisonJson(comparison, out);
+    case OutputFormat::Text:
+    case OutputFormat::Csv:
+    case OutputFormat::Markdown:
+      return writeComparisonText(comparison, out);
   }
 }
 

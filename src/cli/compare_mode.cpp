@@ -1,0 +1,103 @@
+#include "cli/compare_mode.h"
+
+#include <ctime>
+#include <stdexcept>
+
+#include "cli/comparison_chart.h"
+#include "cli/comparison_file.h"
+#include "cli/comparison_inputs.h"
+#include "cli/comparison_reports.h"
+#include "cli/export_reader.h"
+#include "cli/output_formats.h"
+#include "console/messages.h"
+#include "console/terminal_text.h"
+
+namespace nopeustesti {
+
+namespace {
+
+int tell(std::FILE* err, const std::string& message, int status) {
+  std::fprintf(err, "nopeustesti: %s\n", message.c_str());
+  return status;
+}
+
+// Today in the local time zone, as the chart's title gives it.
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char day[16];
+  std::strftime(day, sizeof day, "%Y-%m-%d", &local);
+  return day;
+}
+
+}  // namespace
+
+int runComparison(const CompareRequest& request, std::FILE* out, std::FILE* err) {
+  if (!(request.alpha > 0 && request.alpha < 1)) {
+    return tell(
+        err, formatted(tr("the significance level must be above 0 and below 1: %g"), request.alpha),
+        2);
+  }
+  std::optional<ChartFormat> chart_format;
+  if (request.plot_path) {
+    chart_format = chartFormatFor(*request.plot_path);
+    if (!chart_format) {
+      return tell(err,
+                  formatted(tr("the chart's file name must end in .png, .svg or .pdf: %s"),
+                            withControlBytesEscaped(*request.plot_path).c_str()),
+                  2);
+    }
+  }
+
+  std::vector<MeasurementExport> exports;
+  try {
+    for (const std::string& file : comparisonFiles(request.paths)) {
+      exports.push_back(readExport(file));
+    }
+  } catch (const BadComparisonInput& problem) {
+    return tell(err, problem.what(), 1);
+  } catch (const BadExport& problem) {
+    return tell(err, problem.what(), 1);
+  }
+  if (exports.size() < 2) {
+    return tell(err,
+                formatted(trPlural("a comparison needs at least two exports, and %lu was given",
+                                   "a comparison needs at least two exports, and %lu were given",
+                                   exports.size()),
+                          static_cast<unsigned long>(exports.size())),
+                2);
+  }
+
+  const Comparison comparison = compareExports(
+      exports,
+      {.alpha = request.alpha, .pool = request.pool, .sort = request.sort, .compared_on = today()});
+  // Refused before anything is printed, so that the user can narrow the comparison down.
+  if (chart_format && chartBarsOf(comparison) > kMostChartBars) {
+    return tell(err,
+                formatted(tr("the chart would have %zu bars (%zu entries of %d), and it stays "
+                             "legible up to %zu (%zu entries): compare fewer machines, or leave "
+                             "the chart out"),
+                          chartBarsOf(comparison), comparison.entries.size(), kFigureCount,
+                          kMostChartBars, kMostChartEntries),
+                1);
+  }
+  writeComparisonReport(request.format, comparison, out);
+  if (!chart_format) return 0;
+
+  std::optional<std::string> failure;
+  try {
+    failure = writeFileByRename(*request.plot_path, drawChart(comparison, *chart_format));
+  } catch (const std::runtime_error& error) {
+    failure = error.what();
+  }
+  if (failure) {
+    return tell(err,
+                formatted(tr("cannot write the chart %s: %s"),
+                          withControlBytesEscaped(*request.plot_path).c_str(), failure->c_str()),
+                1);
+  }
+  return 0;
+}
+
+}  // namespace nopeustesti

@@ -1,0 +1,476 @@
+#include "cli/comparison_chart.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/messages.h"
+
+namespace nopeustesti {
+
+namespace {
+
+// The layout, in pixels; the heights are those chartHeightPx adds up.
+constexpr double kMarginPx = 28;
+constexpr double kTitleBaselinePx = 44;
+constexpr double kSubtitleBaselinePx = 70;
+constexpr double kKeyBaselinePx = 98;
+constexpr double kHeadingBaselinePx = 138;  // the groups' headings, two lines
+constexpr double kRowsTopPx = kChartRowsTopPx;
+constexpr double kBelowRowsPx = 56;  // the ticks' figures and the axis's title
+constexpr double kLabelColumnPx = 230;
+constexpr double kGroupGapPx = 10;   // between a group's left and its zero
+constexpr double kValueRoomPx = 44;  // right of a group's axis, for the figures at the bars
+
+constexpr ChartColour kInk{0x1A, 0x1A, 0x1A};
+constexpr ChartColour kQuietInk{0x4D, 0x4D, 0x4D};
+constexpr ChartColour kGrid{0xD9, 0xD9, 0xD9};
+constexpr ChartColour kRowShade{0xF2, 0xF2, 0xF2};
+constexpr ChartColour kWhite{0xFF, 0xFF, 0xFF};
+constexpr const char* kFontFamily = "DejaVu Sans";
+
+// Text that cairo takes: it stops drawing at malformed UTF-8, which a file's name may hold.
+std::string wellFormed(std::string_view text) {
+  std::string utf8;
+  for (std::size_t i = 0; i < text.size();) {
+    appendUtf8(utf8, decodeUtf8(text, i).value_or(U'\uFFFD'));
+  }
+  return utf8;
+}
+
+// The drawing primitives the chart needs, over one cairo context in pixels.
+class Painter {
+ public:
+  explicit Painter(cairo_t* cr) : cr_(cr) {
+    // The same text widths in every format: the layout does not follow a screen's hinting.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr_, options);
+    cairo_font_options_destroy(options);
+  }
+
+  void colour(ChartColour c) { cairo_set_source_rgb(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
+
+  void font(double size_px, bool bold = false) {
+    cairo_select_font_face(cr_, kFontFamily, CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr_, size_px);
+  }
+
+  double width(const std::string& text) {
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr_, text.c_str(), &extents);
+    return extents.x_advance;
+  }
+
+  // Text with its baseline at y, from x, ending at x, or centred on x.
+  void text(double x, double y, const std::string& text, ChartColour c) {
+    colour(c);
+    cairo_move_to(cr_, x, y);
+    cairo_show_text(cr_, text.c_str());
+  }
+  void textEndingAt(double x, double y, const std::string& text, ChartColour c) {
+    this->text(x - width(text), y, text, c);
+  }
+  void textCentredOn(double x, double y, const std::string& text, ChartColour c) {
+    this->text(x - width(text) / 2, y, text, c);
+  }
+
+  // The longest start of text, by whole characters, that fits in width_px with "…" after it.
+  std::string fitted(const std::string& text, double width_px) {
+    if (width(text) <= width_px) return text;
+    std::size_t end = text.size();
+    while (end > 0) {
+      // Back to the lead byte of the last character left, which goes with the rest.
+      do {
+        --end;
+      } while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
+      const std::string cut = text.substr(0, end) + "\u2026";
+      if (width(cut) <= width_px) return cut;
+    }
+    return "\u2026";
+  }
+
+  void rectangle(double x, double y, double w, double h, ChartColour c) {
+    colour(c);
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_fill(cr_);
+  }
+
+  void line(double x1, double y1, double x2, double y2, double width_px, ChartColour c,
+            bool dashed = false) {
+    colour(c);
+    cairo_set_line_width(cr_, width_px);
+    const double dash = 4;
+    cairo_set_dash(cr_, &dash, dashed ? 1 : 0, 0);
+    cairo_move_to(cr_, x1, y1);
+    cairo_line_to(cr_, x2, y2);
+    cairo_stroke(cr_);
+    cairo_set_dash(cr_, nullptr, 0, 0);
+  }
+
+  // A bar of a difference that is not significant: light, with dark lines across at 45°.
+  void hatched(double x, double y, double w, double h) {
+    rectangle(x, y, w, h, kNotSignificantBar);
+    cairo_save(cr_);
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_clip(cr_);
+    for (double from = x - h; from < x + w; from += 6) line(from, y + h, from + h, y, 1, kHatch);
+    cairo_restore(cr_);
+    colour(kHatch);
+    cairo_set_line_width(cr_, 1);
+    cairo_rectangle(cr_, x + 0.5, y + 0.5, std::max(0.0, w - 1), h - 1);
+    cairo_stroke(cr_);
+  }
+
+ private:
+  cairo_t* cr_;
+};
+
+// One scale for every group, in steps of a round size, 2 to 5 of them, that holds every bar
+// and every whisker but those that reach past twice the longest bar.
+struct Axis {
+  double step = 0.5;
+  double end = 1.5;
+};
+
+Axis axisFor(const Comparison& comparison) {
+  double longest_bar = 1;
+  double farthest = 1;
+  for (const ComparisonEntry& entry : comparison.entries) {
+    for (const FigureComparison& figure : entry.figures) {
+      longest_bar = std::max(longest_bar, figure.speed_ratio);
+      farthest = std::max(farthest, figure.speed_ratio_high.value_or(figure.speed_ratio));
+    }
+  }
+  // Times of a made-up file can give ratios past any sensible scale, even past a double.
+  constexpr double kFarthestEnd = 1e9;
+  const double reach = std::min(std::min(farthest, 2 * longest_bar) * 1.02, kFarthestEnd);
+  for (double decade = 0.1; decade < kFarthestEnd; decade *= 10) {
+    for (const double multiple : {1.0, 2.0, 2.5, 5.0}) {
+      const double steps = std::ceil(reach / (decade * multiple));
+      if (steps <= 5) return {decade * multiple, std::max(2.0, steps) * decade * multiple};
+    }
+  }
+  return {kFarthestEnd / 5, kFarthestEnd};
+}
+
+std::string ratioText(double ratio) {
+  return formatted(ratio < 0.1 ? "%.3f" : "%.2f", ratio);
+}
+
+struct Layout {
+  std::size_t rows = 0;
+  double pitch = 36;
+  double bar_height = 20;
+  double label_font = 13;
+  double value_font = 11;
+  double group_width = 0;
+  double axis_length = 0;  // from a group's zero to the axis's end
+  Axis axis;
+
+  double rowsBottom() const { return kRowsTopPx + pitch * static_cast<double>(rows); }
+  double groupLeft(int k) const { return kMarginPx + kLabelColumnPx + group_width * k; }
+  double zeroOf(int k) const { return std::round(groupLeft(k) + kGroupGapPx); }
+  double lengthOf(double ratio) const { return ratio / axis.end * axis_length; }
+};
+
+Layout layoutFor(const Comparison& comparison) {
+  Layout layout;
+  layout.rows = comparison.entries.size();
+  layout.pitch = chartRowPitchPx(layout.rows);
+  layout.bar_height = std::clamp(std::round(layout.pitch * 0.6), 8.0, 20.0);
+  layout.label_font = layout.pitch >= 24 ? 13 : layout.pitch >= 18 ? 12 : 10;
+  layout.value_font = layout.pitch >= 24 ? 11 : layout.pitch >= 18 ? 10 : 9;
+  layout.group_width = (kChartWidthPx - 2 * kMarginPx - kLabelColumnPx) / kFigureCount;
+  layout.axis_length = std::floor(layout.group_width - kGroupGapPx - kValueRoomPx);
+  layout.axis = axisFor(comparison);
+  return layout;
+}
+
+std::string measuredText(const Comparison& comparison) {
+  if (!comparison.first_measured_on) return "";
+  if (*comparison.first_measured_on == *comparison.last_measured_on) {
+    return formatted(tr("measured on %s"), comparison.first_measured_on->c_str());
+  }
+  return formatted(tr("measured from %s to %s"), comparison.first_measured_on->c_str(),
+                   comparison.last_measured_on->c_str());
+}
+
+void drawHeader(Painter& painter, const Comparison& comparison) {
+  const std::string baseline = wellFormed(comparison.baselineEntry().label);
+  painter.font(22, true);
+  painter.text(kMarginPx, kTitleBaselinePx,
+               painter.fitted(formatted(tr("Speed compared with %s, %s"), baseline.c_str(),
+                                        comparison.compared_on.c_str()),
+                              kChartWidthPx - 2 * kMarginPx),
+               kInk);
+  std::string subtitle =
+      formatted(trPlural("%lu entry from %lu files", "%lu entries from %lu files",
+                         static_cast<unsigned long>(comparison.entries.size())),
+                static_cast<unsigned long>(comparison.entries.size()),
+                static_cast<unsigned long>(comparison.files));
+  if (const std::string measured = measuredText(comparison); !measured.empty()) {
+    subtitle += " \u00B7 " + measured;
+  }
+  subtitle +=
+      " \u00B7 " + formatted(tr("Mann-Whitney U test, significant when p < %g"), comparison.alpha);
+  painter.font(13);
+  painter.text(kMarginPx, kSubtitleBaselinePx, subtitle, kQuietInk);
+}
+
+// The key to the bars, in one line.
+void drawKey(Painter& painter) {
+  constexpr double kSwatchWidthPx = 26;
+  constexpr double kSwatchHeightPx = 12;
+  const double top = kKeyBaselinePx - 10;
+  double x = kMarginPx;
+  painter.font(12);
+  const auto label = [&](const std::string& text) {
+    painter.text(x, kKeyBaselinePx, text, kInk);
+    x += painter.width(text) + 22;
+  };
+  const auto swatch = [&](ChartColour fill, const std::string& text) {
+    painter.rectangle(x, top, kSwatchWidthPx, kSwatchHeightPx, fill);
+    x += kSwatchWidthPx + 6;
+    label(text);
+  };
+  swatch(kBaselineBar, tr("baseline"));
+  swatch(kFasterBar, tr("faster"));
+  swatch(kSlowerBar, tr("slower"));
+  painter.hatched(x, top, kSwatchWidthPx, kSwatchHeightPx);
+  x += kSwatchWidthPx + 6;
+  label(tr("~ not significant"));
+  const double middle = top + kSwatchHeightPx / 2;
+  painter.line(x, middle, x + kSwatchWidthPx, middle, 1.5, kInk);
+  painter.line(x, middle - 4, x, middle + 4, 1.5, kInk);
+  painter.line(x + kSwatchWidthPx, middle - 4, x + kSwatchWidthPx, middle + 4, 1.5, kInk);
+  x += kSwatchWidthPx + 6;
+  label(formatted(tr("%d %% interval of the ratio"), 95));
+}
+
+// Every other row shaded across the labels and the groups, so that a row is easy to follow.
+void drawRowShades(Painter& painter, const Layout& layout) {
+  for (std::size_t row = 1; row < layout.rows; row += 2) {
+    painter.rectangle(kMarginPx, kRowsTopPx + layout.pitch * static_cast<double>(row),
+                      kChartWidthPx - 2 * kMarginPx, layout.pitch, kRowShade);
+  }
+}
+
+void drawLabels(Painter& painter, const Comparison& comparison, const Layout& layout) {
+  const double right = kMarginPx + kLabelColumnPx - 12;
+  const double room = kLabelColumnPx - 12;
+  for (std::size_t row = 0; row < layout.rows; ++row) {
+    const ComparisonEntry& entry = comparison.entries[row];
+    const double baseline_y =
+        kRowsTopPx + layout.pitch * (static_cast<double>(row) + 0.5) + layout.label_font * 0.36;
+    painter.font(layout.label_font, entry.baseline);
+    std::string text = wellFormed(entry.label);
+    if (entry.baseline) {
+      const std::string mark = " " + std::string(tr("(baseline)"));
+      text = painter.fitted(text, room - painter.width(mark)) + mark;
+    } else {
+      text = painter.fitted(text, room);
+    }
+    painter.textEndingAt(right, baseline_y, text, kInk);
+  }
+}
+
+void drawGroupHeading(Painter& painter, const Layout& layout, int k) {
+  // "Phase 1: Calculations" on two lines, "Phase 1" over "Calculations".
+  const std::string name = nameOfFigure(k);
+  const std::size_t colon = name.find(": ");
+  const double x = layout.zeroOf(k);
+  const double room = layout.group_width - kGroupGapPx;
+  painter.font(13, true);
+  if (colon == std::string::npos) {
+    painter.text(x, kHeadingBaselinePx + 8, painter.fitted(name, room), kInk);
+    return;
+  }
+  painter.text(x, kHeadingBaselinePx, painter.fitted(name.substr(0, colon), room), kInk);
+  painter.font(13);
+  painter.text(x, kHeadingBaselinePx + 17, painter.fitted(name.substr(colon + 2), room), kInk);
+}
+
+void drawGrid(Painter& painter, const Layout& layout, int k) {
+  const double zero = layout.zeroOf(k);
+  const double bottom = layout.rowsBottom();
+  painter.font(11);
+  for (double tick = 0; tick <= layout.axis.end + 1e-9; tick += layout.axis.step) {
+    const double x = std::round(zero + layout.lengthOf(tick)) + 0.5;
+    if (tick > 0) painter.line(x, kRowsTopPx - 4, x, bottom, 1, kGrid);
+    painter.textCentredOn(x, bottom + 16, formatted("%g", tick), kQuietInk);
+  }
+  painter.line(zero + 0.5, kRowsTopPx - 4, zero + 0.5, bottom + 4, 1, kQuietInk);
+  // The baseline's own speed, against which a bar is longer or shorter.
+  const double one = std::round(zero + layout.lengthOf(1)) + 0.5;
+  painter.line(one, kRowsTopPx - 4, one, bottom, 1, kQuietInk, true);
+}
+
+void drawBar(Painter& painter, const ComparisonEntry& entry, const FigureComparison& figure,
+             const Layout& layout, int k, std::size_t row) {
+  const double zero = layout.zeroOf(k);
+  const double top = std::floor(kRowsTopPx + layout.pitch * static_cast<double>(row) +
+                                (layout.pitch - layout.bar_height) / 2);
+  const double middle = top + layout.bar_height / 2;
+  // At least a sliver, so that a very slow entry still shows a bar, and no further than the
+  // figures' room.
+  const double limit = layout.axis_length + kValueRoomPx / 3;
+  const double length = std::clamp(layout.lengthOf(figure.speed_ratio), 2.0, limit);
+  const bool significant = figure.significant.value_or(true);
+  if (!significant) {
+    painter.hatched(zero + 1, top, length - 1, layout.bar_height);
+  } else {
+    const ChartColour fill = entry.baseline            ? kBaselineBar
+                             : figure.speed_ratio >= 1 ? kFasterBar
+                                                       : kSlowerBar;
+    painter.rectangle(zero + 1, top, length - 1, layout.bar_height, fill);
+  }
+  double end = zero + length;
+  if (figure.speed_ratio_low && figure.speed_ratio_high) {
+    const double low = zero + std::min(limit, layout.lengthOf(*figure.speed_ratio_low));
+    const double high = zero + std::min(limit, layout.lengthOf(*figure.speed_ratio_high));
+    const double cap = layout.bar_height * 0.35;
+    painter.line(low, middle, high, middle, 1.5, kInk);
+    painter.line(low, middle - cap, low, middle + cap, 1.5, kInk);
+    // A whisker cut at the edge has no end mark there.
+    if (high < zero + limit) painter.line(high, middle - cap, high, middle + cap, 1.5, kInk);
+    end = std::max(end, high);
+  }
+  if (entry.baseline) return;  // its ratio is 1 by definition
+  painter.font(layout.value_font, significant);
+  const std::string value = (significant ? "" : "~ ") + ratioText(figure.speed_ratio);
+  const double right_edge = layout.groupLeft(k) + layout.group_width - 2;
+  const double x = std::min(end + 4, right_edge - painter.width(value));
+  painter.text(x, middle + layout.value_font * 0.36, value, kInk);
+}
+
+void drawAxisTitle(Painter& painter, const Comparison& comparison, const Layout& layout) {
+  painter.font(12);
+  const std::string title =
+      formatted(tr("Speed ratio to %s: the baseline's median time over the entry's, above 1 "
+                   "faster"),
+                wellFormed(comparison.baselineEntry().label).c_str());
+  const double left = kMarginPx + kLabelColumnPx;
+  painter.textCentredOn(left + (kChartWidthPx - kMarginPx - left) / 2, layout.rowsBottom() + 40,
+                        painter.fitted(title, kChartWidthPx - kMarginPx - left), kQuietInk);
+}
+
+void drawOn(cairo_t* cr, const Comparison& comparison) {
+  Painter painter(cr);
+  const Layout layout = layoutFor(comparison);
+  painter.rectangle(0, 0, kChartWidthPx, chartHeightPx(layout.rows), kWhite);
+  drawHeader(painter, comparison);
+  drawKey(painter);
+  drawRowShades(painter, layout);
+  drawLabels(painter, comparison, layout);
+  for (int k = 0; k < kFigureCount; ++k) {
+    drawGroupHeading(painter, layout, k);
+    drawGrid(painter, layout, k);
+    for (std::size_t row = 0; row < layout.rows; ++row) {
+      const ComparisonEntry& entry = comparison.entries[row];
+      drawBar(painter, entry, entry.figures[static_cast<std::size_t>(k)], layout, k, row);
+    }
+  }
+  drawAxisTitle(painter, comparison, layout);
+}
+
+cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+
+void check(cairo_status_t status) {
+  if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error(cairo_status_to_string(status));
+}
+
+// Draws on the surface, scaled from pixels to its units, and finishes it.
+void drawOnSurface(cairo_surface_t* surface, double scale, const Comparison& comparison) {
+  check(cairo_surface_status(surface));
+  const Context cr(cairo_create(surface), cairo_destroy);
+  cairo_scale(cr.get(), scale, scale);
+  drawOn(cr.get(), comparison);
+  check(cairo_status(cr.get()));
+  cairo_surface_flush(surface);
+}
+
+}  // namespace
+
+std::optional<ChartFormat> chartFormatFor(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return std::nullopt;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == "png") return ChartFormat::Png;
+  if (extension == "svg") return ChartFormat::Svg;
+  if (extension == "pdf") return ChartFormat::Pdf;
+  return std::nullopt;
+}
+
+int chartRowPitchPx(std::size_t entries) {
+  if (entries == 0) return 36;
+  return static_cast<int>(std::clamp<std::size_t>(360 / entries, 14, 36));
+}
+
+int chartHeightPx(std::size_t entries) {
+  return static_cast<int>(kRowsTopPx + kBelowRowsPx) +
+         chartRowPitchPx(entries) * static_cast<int>(entries);
+}
+
+std::string drawChart(const Comparison& comparison, ChartFormat format) {
+  const int height_px = chartHeightPx(comparison.entries.size());
+  std::string bytes;
+  switch (format) {
+    case ChartFormat::Png: {
+      const Surface surface(
+          cairo_image_surface_create(CAIRO_FORMAT_RGB24, kChartWidthPx, height_px),
+          cairo_surface_destroy);
+      drawOnSurface(surface.get(), 1, comparison);
+      check(cairo_surface_write_to_png_stream(surface.get(), appendTo, &bytes));
+      break;
+    }
+    case ChartFormat::Svg: {
+      const Surface surface(
+          cairo_svg_surface_create_for_stream(appendTo, &bytes, kChartWidthPx, height_px),
+          cairo_surface_destroy);
+      cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
+      drawOnSurface(surface.get(), 1, comparison);
+      cairo_surface_finish(surface.get());
+      check(cairo_surface_status(surface.get()));
+      break;
+    }
+    case ChartFormat::Pdf: {
+      // 96 pixels to the inch, as a browser shows the SVG.
+      constexpr double kPointsPerPixel = 0.75;
+      const Surface surface(
+          cairo_pdf_surface_create_for_stream(appendTo, &bytes, kChartWidthPx * kPointsPerPixel,
+                                              height_px * kPointsPerPixel),
+          cairo_surface_destroy);
+      cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
+                                     wellFormed(formatted(tr("Speed compared with %s, %s"),
+                                                          comparison.baselineEntry().label.c_str(),
+                                                          comparison.compared_on.c_str()))
+                                         .c_str());
+      cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "nopeustesti");
+      drawOnSurface(surface.get(), kPointsPerPixel, comparison);
+      cairo_surface_finish(surface.get());
+      check(cairo_surface_status(surface.get()));
+      break;
+    }
+  }
+  return bytes;
+}
+
+}  // namespace nopeustesti

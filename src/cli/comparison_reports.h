@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdio>
+
+#include "cli/comparison.h"
+
+namespace nopeustesti {
+
+// The report formats of a comparison, one file each.
+
+// For people: the speed ratios of every entry (one row each, "~" where the difference is not
+// significant) with their geometric mean, then the medians with their intervals, then the
+// warnings.
+void writeComparisonText(const Comparison& comparison, std::FILE* out);
+
+// For programs: one JSON object with alpha, the baseline's place, the entries and the warnings.
+void writeComparisonJson(const Comparison& comparison, std::FILE* out);
+
+}  // namespace nopeustesti

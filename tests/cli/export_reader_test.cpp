@@ -1,0 +1,215 @@
+// The reader of the measuring mode's exports: the keys every export promises, the optional
+// ones it uses, and one message naming the file for anything that is not such an export.
+#include "cli/export_reader.h"
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/export_file.h"
+#include "support/temp_dir.h"
+
+namespace nopeustesti::testing {
+namespace {
+
+::testing::AssertionResult contains(const std::string& text, const std::string& part) {
+  if (text.find(part) != std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\"" << text << "\" lacks \"" << part << "\"";
+}
+
+ExportFixture fullFixture() {
+  ExportFixture fixture;
+  fixture.host = "kone7";
+  fixture.description = "Työkone 7";
+  fixture.version = "1.2.0";
+  fixture.build_type = "RelWithDebInfo";
+  fixture.timestamp = "2026-12-24T23:59:58Z";
+  fixture.phases_ms = {{{90, 91}, {3, 3.5}, {2, 2.25}, {1, 1.125}}};
+  fixture.total_ms = std::vector<double>{96.5, 97.875};
+  fixture.warnings = {{"spread", "phase 2 spreads over 5 %"}};
+  return fixture;
+}
+
+TEST(ExportReader, ReadsWhatAComparisonNeeds) {
+  const MeasurementExport read = parseExport(exportJson(fullFixture()), "kone7.json");
+  EXPECT_EQ(read.path, "kone7.json");
+  EXPECT_EQ(read.host, "kone7");
+  EXPECT_EQ(read.description, "Työkone 7");
+  EXPECT_EQ(read.version, "1.2.0");
+  EXPECT_EQ(read.build_type, "RelWithDebInfo");
+  EXPECT_EQ(read.timestamp, "2026-12-24T23:59:58Z");
+  const std::array<std::vector<double>, kFigureCount> samples{
+      {{90, 91}, {3, 3.5}, {2, 2.25}, {1, 1.125}, {96.5, 97.875}}};
+  EXPECT_EQ(read.samples_ms, samples);
+  EXPECT_EQ(read.own_warnings, std::vector<std::string>{"phase 2 spreads over 5 %"});
+}
+
+TEST(ExportReader, ReadsTheRequiredKeysAlone) {
+  const MeasurementExport read = parseExport(
+      R"({"schema_version": 1, "version": "1.1.0", "host": "kone1", "description": null,
+          "context": {"build_type": "Release"},
+          "phases": [{"phase": 1, "samples_ms": [4]}, {"phase": 2, "samples_ms": [3]},
+                     {"phase": 3, "samples_ms": [2]}, {"phase": 4, "samples_ms": [1]}],
+          "total": {"samples_ms": [10]}})",
+      "kone1.json");
+  EXPECT_EQ(read.description, std::nullopt);
+  EXPECT_EQ(read.timestamp, std::nullopt);
+  EXPECT_TRUE(read.own_warnings.empty());
+  EXPECT_EQ(read.samples_ms[0], std::vector<double>{4});
+  EXPECT_EQ(read.samples_ms[kPhaseCount], std::vector<double>{10});
+}
+
+TEST(ExportReader, FindsThePhasesByTheirNumbers) {
+  const MeasurementExport read = parseExport(
+      R"({"schema_version": 1, "version": "1.1.0", "host": "h", "description": "d",
+          "context": {"build_type": "Release"},
+          "phases": [{"phase": 3, "samples_ms": [30]}, {"phase": 1, "samples_ms": [10]},
+                     {"phase": 4, "samples_ms": [40]}, {"phase": 2, "samples_ms": [20]}],
+          "total": {"samples_ms": [100]}})",
+      "x.json");
+  for (int k = 0; k < kPhaseCount; ++k) {
+    EXPECT_EQ(read.samples_ms[static_cast<std::size_t>(k)], std::vector<double>{10.0 * (k + 1)});
+  }
+}
+
+TEST(ExportReader, TakesWarningsAsPlainTextsAndACutShortRunAsOne) {
+  // As the measuring mode's --json writes its warnings today: texts, not objects.
+  const MeasurementExport read = parseExport(
+      R"({"schema_version": 1, "version": "1.1.0", "host": "h", "description": null,
+          "context": {"build_type": "Debug"}, "cut_short": true,
+          "warnings": ["the build is not optimised", {"code": "load"}],
+          "phases": [{"phase": 1, "samples_ms": [4]}, {"phase": 2, "samples_ms": [3]},
+                     {"phase": 3, "samples_ms": [2]}, {"phase": 4, "samples_ms": [1]}],
+          "total": {"samples_ms": [10]}})",
+      "x.json");
+  EXPECT_EQ(read.own_warnings, (std::vector<std::string>{"the build is not optimised", "load",
+                                                         "the measurement was cut short"}));
+}
+
+// A fixture changed by one JSON edit, and the reason the reader must give for it.
+struct BadCase {
+  const char* name;
+  std::string text;
+  std::string reason;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::string edited(const std::function<void(nlohmann::json&)>& edit) {
+  nlohmann::json json = nlohmann::json::parse(exportJson(fullFixture()));
+  edit(json);
+  return json.dump();
+}
+
+class ExportReaderRefuses : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(ExportReaderRefuses, NamingTheFileAndWhy) {
+  try {
+    parseExport(GetParam().text, "tulokset/kone7.json");
+    FAIL() << "read as an export";
+  } catch (const BadExport& bad) {
+    EXPECT_TRUE(contains(bad.what(), "tulokset/kone7.json"));
+    EXPECT_TRUE(contains(bad.what(), GetParam().reason));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ExportReaderRefuses,
+    ::testing::Values(
+        BadCase{"empty", "", "is not JSON: it goes wrong at line 1, column 1"},
+        // The brace that should close the object is missing at the end of the second line.
+        BadCase{"cutShort", "{\"schema_version\": 1,\n\"host\": \"kone1\"",
+                "is not JSON: it goes wrong at line 2, column 16"},
+        BadCase{"text", "vekaro42.dat\r\n", "is not JSON"},
+        BadCase{"notAnObject", "[1, 2, 3]", "it is not a JSON object"},
+        BadCase{"noSchemaVersion", edited([](auto& j) { j.erase("schema_version"); }),
+                "it has no schema_version"},
+        BadCase{"laterSchemaVersion", edited([](auto& j) { j["schema_version"] = 2; }),
+                "its schema_version is 2, and this program reads 1"},
+        BadCase{"schemaVersionAsText", edited([](auto& j) { j["schema_version"] = "1"; }),
+                "its schema_version is \"1\""},
+        BadCase{"noHost", edited([](auto& j) { j.erase("host"); }), "it lacks the key host"},
+        BadCase{"noDescription", edited([](auto& j) { j.erase("description"); }),
+                "it lacks the key description"},
+        BadCase{"descriptionANumber", edited([](auto& j) { j["description"] = 7; }),
+                "description is not a string"},
+        BadCase{"versionANumber", edited([](auto& j) { j["version"] = 1.1; }),
+                "version is not a string"},
+        BadCase{"noBuildType", edited([](auto& j) { j["context"].erase("build_type"); }),
+                "it lacks the key context.build_type"},
+        BadCase{"noContext", edited([](auto& j) { j.erase("context"); }),
+                "it lacks the key context"},
+        BadCase{"noPhases", edited([](auto& j) { j.erase("phases"); }), "it lacks the key phases"},
+        BadCase{"threePhases", edited([](auto& j) { j["phases"].erase(3); }), "it lacks phase 4"},
+        BadCase{"aPhaseTwice", edited([](auto& j) { j["phases"][1]["phase"] = 1; }),
+                "its phases are not phases 1 to 4, each once"},
+        BadCase{"aFifthPhase", edited([](auto& j) { j["phases"][3]["phase"] = 5; }),
+                "its phases are not phases 1 to 4, each once"},
+        BadCase{"noSamplesOfPhase2", edited([](auto& j) { j["phases"][1].erase("samples_ms"); }),
+                "it lacks the key phases[1].samples_ms"},
+        BadCase{"noSamplesOfTheWholeRun", edited([](auto& j) { j["total"].erase("samples_ms"); }),
+                "it lacks the key total.samples_ms"},
+        BadCase{"noWholeRun", edited([](auto& j) { j.erase("total"); }), "it lacks the key total"},
+        BadCase{"emptySamples",
+                edited([](auto& j) { j["phases"][0]["samples_ms"] = nlohmann::json::array(); }),
+                "phases[0].samples_ms is empty"},
+        BadCase{"samplesNotAList", edited([](auto& j) { j["total"]["samples_ms"] = 96.5; }),
+                "total.samples_ms is not a list of numbers"},
+        BadCase{"aSampleOfText", edited([](auto& j) { j["phases"][2]["samples_ms"][1] = "2"; }),
+                "phases[2].samples_ms holds a value that is not a positive number"},
+        BadCase{"aSampleOfZero", edited([](auto& j) { j["phases"][3]["samples_ms"][0] = 0; }),
+                "phases[3].samples_ms holds a value that is not a positive number"},
+        BadCase{"aNegativeSample", edited([](auto& j) { j["total"]["samples_ms"][0] = -1; }),
+                "total.samples_ms holds a value that is not a positive number"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExportReader, ReadsAFile) {
+  TempDir dir;
+  dir.write("kone7.json", exportJson(fullFixture()));
+  EXPECT_EQ(readExport(dir.file("kone7.json")).host, "kone7");
+}
+
+TEST(ExportReader, RefusesWhatIsNoRegularFileWithoutWaitingOnIt) {
+  TempDir dir;
+  // A FIFO that no one writes would hold a plain open for ever.
+  ASSERT_EQ(::mkfifo(dir.file("fifo.json").c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(dir.file("folder.json").c_str(), 0700), 0);
+  for (const char* name : {"fifo.json", "folder.json"}) {
+    try {
+      readExport(dir.file(name));
+      ADD_FAILURE() << name << " read as an export";
+    } catch (const BadExport& bad) {
+      EXPECT_EQ(bad.what(), "cannot read " + dir.file(name) + ": it is not a regular file");
+    }
+  }
+}
+
+TEST(ExportReader, TellsWhyAFileCannotBeRead) {
+  TempDir dir;
+  try {
+    readExport(dir.file("missing.json"));
+    FAIL() << "a missing file read";
+  } catch (const BadExport& bad) {
+    EXPECT_EQ(bad.what(),
+              "cannot read " + dir.file("missing.json") + ": No such file or directory");
+  }
+}
+
+TEST(ExportReader, NamesAFileWithControlBytesAsTheyAreWritten) {
+  try {
+    parseExport("nope", "kone\033[2J.json");
+    FAIL() << "read as an export";
+  } catch (const BadExport& bad) {
+    EXPECT_TRUE(contains(bad.what(), "kone\\033[2J.json is not JSON"));
+  }
+}
+
+}  // namespace
+}  // namespace nopeustesti::testing
