@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "cli/comparison_chart.h"
 #include "console/messages.h"
 #include "console/terminal_text.h"
 #include "run_data/description_rule.h"
@@ -34,6 +35,11 @@ constexpr int kExportCsvOption = 265;
 constexpr int kExportMarkdownOption = 266;
 constexpr int kJobsOption = 267;
 constexpr int kRendererOption = 268;
+constexpr int kCompareOption = 269;
+constexpr int kAlphaOption = 270;
+constexpr int kNoPoolOption = 271;
+constexpr int kSortOption = 272;
+constexpr int kPlotOption = 273;
 // More than anyone waits for; also keeps the count well inside an int.
 constexpr long kMaxRuns = 1'000'000;
 // An hour: a save that holds the file longer has hung.
@@ -56,6 +62,11 @@ constexpr option kLongOptions[] = {
     {"export-markdown", required_argument, nullptr, kExportMarkdownOption},
     {"jobs", required_argument, nullptr, kJobsOption},
     {"renderer", required_argument, nullptr, kRendererOption},
+    {"compare", no_argument, nullptr, kCompareOption},
+    {"alpha", required_argument, nullptr, kAlphaOption},
+    {"no-pool", no_argument, nullptr, kNoPoolOption},
+    {"sort", required_argument, nullptr, kSortOption},
+    {"plot", required_argument, nullptr, kPlotOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -135,6 +146,19 @@ std::optional<std::chrono::milliseconds> lockWait(std::string_view text) {
   return std::chrono::milliseconds(ms);
 }
 
+// A significance level in digits with a point ("0.05", ".01"), above 0 and below 1.
+std::optional<double> significanceLevel(const char* text) {
+  const std::string_view digits(text);
+  const std::size_t point = digits.find('.');
+  if (digits.empty() || point == std::string_view::npos || !allDigits(digits.substr(0, point)) ||
+      !allDigits(digits.substr(point + 1)) || digits.size() == 1) {
+    return std::nullopt;
+  }
+  const double value = std::strtod(text, nullptr);
+  if (!(value > 0 && value < 1)) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
@@ -143,6 +167,8 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
   bool data_home_given = false;
   bool measure = false;
   bool table = false;
+  bool compare = false;
+  const char* compare_option = nullptr;  // the first option of --compare, for a usage error
   bool runs_given = false;
   bool warmup_given = false;
   const char* export_option = nullptr;  // the first export as given, for a usage error
@@ -236,6 +262,44 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
         options.renderer =
             std::strcmp(optarg, "gl") == 0 ? WindowRenderer::Gl : WindowRenderer::Surface;
         break;
+      case kCompareOption:
+        compare = true;
+        break;
+      case kAlphaOption: {
+        const std::optional<double> alpha = significanceLevel(optarg);
+        if (!alpha) {
+          return UsageError{formatted(
+              tr("invalid significance level %s: a number above 0 and below 1, such as 0.05"),
+              quoted(optarg).c_str())};
+        }
+        options.compare.alpha = *alpha;
+        compare_option = "--alpha";
+        break;
+      }
+      case kNoPoolOption:
+        options.compare.pool = false;
+        compare_option = "--no-pool";
+        break;
+      case kSortOption:
+        if (std::string_view(optarg) == "total") {
+          options.compare.sort = CompareSort::Total;
+        } else if (std::string_view(optarg) == "given") {
+          options.compare.sort = CompareSort::Given;
+        } else {
+          return UsageError{
+              formatted(tr("invalid order %s: total or given"), quoted(optarg).c_str())};
+        }
+        compare_option = "--sort";
+        break;
+      case kPlotOption:
+        if (!chartFormatFor(optarg)) {
+          return UsageError{formatted(tr("invalid chart file %s: its name must end in .png, "
+                                         ".svg or .pdf"),
+                                      quoted(optarg).c_str())};
+        }
+        options.compare.plot_path = optarg;
+        compare_option = "--plot";
+        break;
       case 'h':
         options.action = CommandAction::ShowHelp;
         return options;
@@ -249,7 +313,13 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
         return unknownOption(argc, argv);
     }
   }
-  if (optind < argc) {
+  if (compare) {
+    // The exports and folders to compare are the arguments after the options.
+    for (int at = optind; at < argc; ++at) options.compare.paths.emplace_back(argv[at]);
+    if (options.compare.paths.empty()) {
+      return UsageError{tr("--compare needs the exports to compare, or folders of them")};
+    }
+  } else if (optind < argc) {
     return UsageError{formatted(tr("unexpected argument %s"), quoted(argv[optind]).c_str())};
   }
   const auto together = [](const char* one, const char* other) {
@@ -257,6 +327,18 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
   };
   if (directory_given && data_home_given) return together("--directory", "--data-home");
   if (measure && table) return together("--measure", "--table");
+  if (compare && (measure || table))
+    return together("--compare", measure ? "--measure" : "--table");
+  // The files to compare are named from where the program was started.
+  if (compare && (directory_given || data_home_given)) {
+    return together("--compare", directory_given ? "--directory" : "--data-home");
+  }
+  if (compare && (options.lock_wait || save != nullptr)) {
+    return together("--compare", save != nullptr ? "--save" : "--lock-wait");
+  }
+  if (!compare && compare_option != nullptr) {
+    return UsageError{formatted(tr("%s needs --compare"), compare_option)};
+  }
   // A listing saves nothing, so it has no lock to wait for.
   if (table && options.lock_wait) return together("--lock-wait", "--table");
   if (!measure) {
@@ -269,8 +351,8 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
       return UsageError{formatted(tr("%s needs --measure"), needs_measure)};
     }
   }
-  if (options.format == OutputFormat::Json && !measure && !table)
-    return UsageError{tr("--json needs --measure or --table")};
+  if (options.format == OutputFormat::Json && !measure && !table && !compare)
+    return UsageError{tr("--json needs --measure, --table or --compare")};
   if (save != nullptr) {
     // Refused before anything runs, as the description entry would refuse it.
     std::string why;
@@ -282,6 +364,10 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
   }
   if (measure) options.action = CommandAction::Measure;
   if (table) options.action = CommandAction::ShowTable;
+  if (compare) {
+    options.action = CommandAction::Compare;
+    options.compare.format = options.format;
+  }
   if (directory_given) options.results_folder = ResultsFolder::Given;
   if (data_home_given) options.results_folder = ResultsFolder::DataHome;
   return options;
@@ -295,6 +381,8 @@ std::string helpText() {
          "                            [--export-markdown=FILE]\n"
          "                            [--save=DESCRIPTION] [--lock-wait=SECONDS] [-C DIR]\n"
          "  or:  nopeustesti --table [--json] [-C DIR]\n"
+         "  or:  nopeustesti --compare [--json] [--alpha=P] [--no-pool] [--sort=total]\n"
+         "                            [--plot=FILE] EXPORT|FOLDER...\n"
          "Measures how fast the computer does floating-point arithmetic, graphics drawing,\n"
          "program control and text output, in a 640 x 480 window. Saved results are kept in\n"
          "vekaro42.dat in the current directory, or in the folder an option names.\n");
@@ -322,7 +410,13 @@ std::string helpText() {
          "                       window, 60 with --measure --save)\n"
          "      --renderer=NAME  surface (the default) or gl: how the window is drawn\n"
          "      --table          print the saved results as the comparison table shows them\n"
-         "      --json           with --measure or --table: print JSON instead\n"
+         "      --compare        compare measuring exports (--export-json) of one or more\n"
+         "                       machines, the first the baseline; a folder means its *.json\n"
+         "      --alpha=P        with --compare: the significance level (default 0.05)\n"
+         "      --no-pool        with --compare: keep one machine's exports apart\n"
+         "      --sort=total     with --compare: fastest first (default: as given)\n"
+         "      --plot=FILE      with --compare: draw a chart into FILE (.png, .svg, .pdf)\n"
+         "      --json           with --measure, --table or --compare: print JSON instead\n"
          "  -h, --help           show this help and exit\n"
          "  -V, --version        show the version and exit\n");
   text += "\n";

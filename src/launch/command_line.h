@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/compare_mode.h"
 #include "cli/output_format.h"
 #include "console/messages.h"
 #include "platform/sdl/window_renderer.h"
@@ -20,6 +21,7 @@ enum class CommandAction {
   ShowVersion,
   Measure,    // --measure: repeated runs without a window
   ShowTable,  // --table: the saved results in the terminal
+  Compare,    // --compare FILE...: measuring exports compared
 };
 
 // Where the results file is kept.
@@ -38,6 +40,8 @@ struct CommandLineOptions {
   int jobs = 0;           // --jobs=N with --measure: copies at once; 0 when not given
   // --export-json, --export-csv and --export-markdown with --measure, in the order given.
   std::vector<std::pair<OutputFormat, std::string>> exports;
+  // --compare: the exports and folders, --alpha, --no-pool, --sort=total, --plot.
+  CompareRequest compare;
   OutputFormat format = OutputFormat::Text;     // --json with --measure or --table
   std::optional<std::string> save_description;  // --save, as code page 437
   // --lock-wait: how long a save waits for another one to finish with the results file;

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "cli/compare_mode.h"
 #include "cli/measure_mode.h"
 #include "cli/processor_topology.h"
 #include "cli/table_listing.h"
@@ -77,6 +78,9 @@ std::optional<int> runWithoutWindow(const CommandLineOptions& options,
   }
   if (options.action == CommandAction::Measure) {
     return runMeasurement(measureRequestFor(options, shown_folder), out, err);
+  }
+  if (options.action == CommandAction::Compare) {
+    return runComparison(options.compare, out, err);
   }
   if (options.action == CommandAction::ShowTable) {
     return printResultsTable(".", joinedPath(shown_folder, kResultsFileName), options.format, out,

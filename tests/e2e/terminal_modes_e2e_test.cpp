@@ -235,7 +235,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "nopeustesti: no saved results: vekaro42.dat does not exist",
                  "",
                  ""},
-        ModeCase{"jsonAlone", {"--json"}, "", 2, "", "--json needs --measure or --table", "", ""},
+        ModeCase{"jsonAlone",
+                 {"--json"},
+                 "",
+                 2,
+                 "",
+                 "--json needs --measure, --table or --compare",
+                 "",
+                 ""},
         ModeCase{
             "bothModes", {"--measure", "--table"}, "", 2, "", "cannot be used together", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -444,6 +451,38 @@ TEST(TerminalModesE2eTest, AllThreeExportsAtOnce) {
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 4) << csv;
   const std::string markdown = readWholeFile(run.file("m.md"));
   EXPECT_EQ(std::count(markdown.begin(), markdown.end(), '|') / 8, 7) << markdown;
+}
+
+// Exports made by the real measuring mode, compared as text, JSON and a chart of each kind.
+TEST(TerminalModesE2eTest, ExportsOfTheMeasuringModeCompare) {
+  testing::TempDir run;
+  std::filesystem::create_directory(run.file("vienti"));
+  for (const char* name : {"vienti/a.json", "vienti/b.json"}) {
+    const Ran measured = runProgram(
+        run, {"--measure", "--warmup=0", "--runs=6", std::string("--export-json=") + name});
+    ASSERT_EQ(measured.status, 0) << measured.err;
+  }
+  const Ran json = runProgram(run, {"--compare", "--json", "--no-pool", "vienti"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  run.write("compare.json", json.out);
+  EXPECT_TRUE(jqHolds(run.file("compare.json"),
+                      "(.entries | length) == 2 and .entries[0].total.speed_ratio == 1 and "
+                      "(.entries[1].total.speed_ratio > 0) and (.entries[1].phases | length) == 4"))
+      << json.out;
+  const Ran text = runProgram(run, {"--compare", "vienti/a.json", "vienti/b.json"});
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("Whole run"), std::string::npos) << text.out;
+  for (const char* chart : {"c.png", "c.svg", "c.pdf"}) {
+    const Ran drawn = runProgram(run, {"--compare", std::string("--plot=") + run.file(chart),
+                                       "vienti/a.json", "vienti/b.json"});
+    EXPECT_EQ(drawn.status, 0) << chart << drawn.err;
+    EXPECT_GT(std::filesystem::file_size(run.file(chart)), 1000u) << chart;
+  }
+  // Not an export: one message naming it, exit 1.
+  run.write("vienti/huono.json", "{ei json");
+  const Ran bad = runProgram(run, {"--compare", "vienti"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("huono.json"), std::string::npos) << bad.err;
 }
 
 // Eight machines measuring into one shared folder at the same moment.
