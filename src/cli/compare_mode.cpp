@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "cli/comparison_chart.h"
-#include "cli/comparison_file.h"
 #include "cli/comparison_inputs.h"
 #include "cli/comparison_reports.h"
+#include "cli/export_file.h"
 #include "cli/export_reader.h"
 #include "cli/output_formats.h"
 #include "console/messages.h"
@@ -87,7 +87,13 @@ int runComparison(const CompareRequest& request, std::FILE* out, std::FILE* err)
 
   std::optional<std::string> failure;
   try {
-    failure = writeFileByRename(*request.plot_path, drawChart(comparison, *chart_format));
+    const std::string chart = drawChart(comparison, *chart_format);
+    std::string why;
+    if (!writeFileWhole(
+            *request.plot_path,
+            [&](std::FILE* file) { std::fwrite(chart.data(), 1, chart.size(), file); }, &why)) {
+      failure = why;
+    }
   } catch (const std::runtime_error& error) {
     failure = error.what();
   }
