@@ -24,9 +24,9 @@ complete_words() {
     set -u
     source "$1"
     shift
-    spec="$(complete -p nopeustesti)" || { echo "no completion registered for nopeustesti"; exit 3; }
-    function="$(sed -nE "s/.* -F ([^ ]+) .*/\1/p" <<< "$spec ")"
-    [ -n "$function" ] || { echo "not completed by a function: $spec"; exit 3; }
+    registration="$(complete -p nopeustesti)" || { echo "no completion registered for nopeustesti"; exit 3; }
+    function="$(sed -nE "s/.* -F ([^ ]+) .*/\1/p" <<< "$registration ")"
+    [ -n "$function" ] || { echo "not completed by a function: $registration"; exit 3; }
     # Bash refuses compopt outside a completion it runs itself; what was asked is noted.
     compopt() { echo "compopt $*"; }
     COMP_WORDS=(nopeustesti "$@")
