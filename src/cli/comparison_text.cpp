@@ -12,17 +12,6 @@ namespace {
 // A label longer than this pushes its own row out rather than every row.
 constexpr std::size_t kWidestLabelColumn = 40;
 
-std::size_t charactersIn(const std::string& utf8) {
-  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-  }));
-}
-
-std::string alignedRight(const std::string& text, std::size_t columns) {
-  const std::size_t characters = charactersIn(text);
-  return std::string(characters < columns ? columns - characters : 0, ' ') + text;
-}
-
 // Milliseconds with about four significant digits, the decimals set by the median they go with
 // so that a median and its interval read alike.
 int decimalsFor(double median_ms) {
@@ -61,7 +50,7 @@ class Table {
         if (c == 0) {
           line += paddedToColumns(row[c], widths[c]);
         } else {
-          line += "  " + alignedRight(row[c], widths[c]);
+          line += "  " + alignedRightToColumns(row[c], widths[c]);
         }
       }
       while (!line.empty() && line.back() == ' ') line.pop_back();

@@ -14,17 +14,6 @@ std::string classicText(float seconds) {
   return std::string(defaultNumberForm(seconds).withoutBlanks());
 }
 
-std::size_t charactersIn(const std::string& utf8) {
-  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-  }));
-}
-
-std::string alignedRight(const std::string& text, std::size_t columns) {
-  const std::size_t characters = charactersIn(text);
-  return std::string(characters < columns ? columns - characters : 0, ' ') + text;
-}
-
 // The warm-up's whole run: the one run's, or the median of several.
 double warmupTotalMs(const Measurement& measurement) {
   std::vector<double> totals;
@@ -36,9 +25,11 @@ void writeCopies(const CopiesMeasurement& copies, const Measurement& measurement
                  std::size_t name_columns, std::FILE* out) {
   std::fprintf(out, "\n%s\n", copiesHeading(copies).c_str());
   std::fprintf(out, "%s %s %s %s %s %s\n", std::string(name_columns, ' ').c_str(),
-               alignedRight(tr("one copy"), 12).c_str(), alignedRight(tr("copies"), 12).c_str(),
-               alignedRight(tr("slowest"), 12).c_str(), alignedRight(tr("scaling"), 9).c_str(),
-               alignedRight(tr("efficiency"), 11).c_str());
+               alignedRightToColumns(tr("one copy"), 12).c_str(),
+               alignedRightToColumns(tr("copies"), 12).c_str(),
+               alignedRightToColumns(tr("slowest"), 12).c_str(),
+               alignedRightToColumns(tr("scaling"), 9).c_str(),
+               alignedRightToColumns(tr("efficiency"), 11).c_str());
   for (int k = 0; k < kFigureCount; ++k) {
     std::fprintf(out, "%s %12.3f %12.3f %12.3f %9.2f %9.1f %%\n",
                  paddedToColumns(nameOfFigure(k), name_columns).c_str(),
@@ -79,8 +70,10 @@ void writeMeasurementText(const Measurement& measurement, std::FILE* out) {
     name_columns = std::max(name_columns, charactersIn(nameOfFigure(k)) + 1);
   }
   std::fprintf(out, "\n%s %s %s %s %s\n", std::string(name_columns, ' ').c_str(),
-               alignedRight(tr("median"), 12).c_str(), alignedRight(tr("lowest"), 12).c_str(),
-               alignedRight(tr("highest"), 12).c_str(), alignedRight(tr("spread"), 9).c_str());
+               alignedRightToColumns(tr("median"), 12).c_str(),
+               alignedRightToColumns(tr("lowest"), 12).c_str(),
+               alignedRightToColumns(tr("highest"), 12).c_str(),
+               alignedRightToColumns(tr("spread"), 9).c_str());
   for (int k = 0; k < kFigureCount; ++k) {
     const Summary& summary = measurement.summaries[k];
     std::fprintf(out, "%s %12.3f %12.3f %12.3f %7.2f %%\n",

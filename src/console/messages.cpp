@@ -2,6 +2,7 @@
 
 #include <libintl.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -32,14 +33,22 @@ std::string formatted(const char* format, ...) {
   return text;
 }
 
+std::size_t charactersIn(const std::string& utf8) {
+  // Every byte but a UTF-8 continuation byte starts a character.
+  return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  }));
+}
+
 std::string paddedToColumns(std::string text, std::size_t columns) {
-  std::size_t characters = 0;
-  for (const char byte : text) {
-    // Every byte but a UTF-8 continuation byte starts a character.
-    if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++characters;
-  }
+  const std::size_t characters = charactersIn(text);
   if (characters < columns) text.append(columns - characters, ' ');
   return text;
+}
+
+std::string alignedRightToColumns(const std::string& text, std::size_t columns) {
+  const std::size_t characters = charactersIn(text);
+  return std::string(characters < columns ? columns - characters : 0, ' ') + text;
 }
 
 void setUpMessages(const std::string& locale_root) {

@@ -23,9 +23,13 @@ const char* trPlural(const char* singular, const char* plural, unsigned long n);
 // fill, so that a translation may put them in its own order of words.
 std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The characters of a UTF-8 text, each counted once whatever its bytes.
+std::size_t charactersIn(const std::string& utf8);
+
 // Pads with blanks to the given number of characters (UTF-8 characters, not bytes), so that
-// translated column texts line up.
+// translated column texts line up: after the text, or before it.
 std::string paddedToColumns(std::string text, std::size_t columns);
+std::string alignedRightToColumns(const std::string& text, std::size_t columns);
 
 // Sets the messages up for the language of the environment (LC_ALL, LC_MESSAGES, LANG,
 // LANGUAGE) from the catalogues under locale_root (its <language>/LC_MESSAGES/nopeustesti.mo),

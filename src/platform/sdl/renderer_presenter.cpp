@@ -1,4 +1,5 @@
 #include "platform/sdl/renderer_presenter.h"
+#include "platform/sdl/sdl_error.h"
 
 #include <algorithm>
 #include <string_view>
@@ -8,17 +9,6 @@
 #include "platform/sdl/scaled_expansion.h"
 
 namespace nopeustesti {
-
-namespace {
-
-std::string sdlError(std::string_view what) {
-  std::string message{what};
-  message += ": ";
-  message += SDL_GetError();
-  return message;
-}
-
-}  // namespace
 
 std::unique_ptr<RendererPresenter> RendererPresenter::create(SDL_Window* window,
                                                              std::string* error) {

@@ -1,4 +1,5 @@
 #include "platform/sdl/sdl_window.h"
+#include "platform/sdl/sdl_error.h"
 
 #include <algorithm>
 #include <string_view>
@@ -15,13 +16,6 @@
 namespace nopeustesti {
 
 namespace {
-
-std::string sdlError(std::string_view what) {
-  std::string message{what};
-  message += ": ";
-  message += SDL_GetError();
-  return message;
-}
 
 // The largest whole-number scale at which the display fits in the desktop's usable area.
 int scaleForDisplay(int display_index) {
