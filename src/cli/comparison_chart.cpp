@@ -276,7 +276,8 @@ void drawLabels(Painter& painter, const Comparison& comparison, const Layout& la
     painter.font(layout.label_font, entry.baseline);
     std::string text = wellFormed(entry.label);
     if (entry.baseline) {
-      const std::string mark = " " + std::string(tr("(baseline)"));
+      std::string mark = " ";  // appended: GCC 12 warns (-Wrestrict) of " " + string
+      mark += tr("(baseline)");
       text = painter.fitted(text, room - painter.width(mark)) + mark;
     } else {
       text = painter.fitted(text, room);

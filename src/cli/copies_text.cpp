@@ -15,7 +15,11 @@ std::string processorRanges(const std::vector<int>& processors) {
     while (last + 1 < processors.size() && processors[last + 1] == processors[last] + 1) ++last;
     if (!text.empty()) text += ",";
     text += std::to_string(processors[i]);
-    if (last > i) text += "-" + std::to_string(processors[last]);
+    if (last > i) {
+      // Appended piece by piece: GCC 12 warns (-Wrestrict) of a literal + string when optimising.
+      text += '-';
+      text += std::to_string(processors[last]);
+    }
     i = last + 1;
   }
   return text;

@@ -77,7 +77,11 @@ constexpr const char* kShortOptions = ":C:hV";
 
 // An argument as a message names it.
 std::string quoted(std::string_view argument) {
-  return "'" + withControlBytesEscaped(argument) + "'";
+  // Appended piece by piece: GCC 12 warns (-Wrestrict) of "'" + string when optimising.
+  std::string text = "'";
+  text += withControlBytesEscaped(argument);
+  text += '\'';
+  return text;
 }
 
 UsageError unknownOption(int argc, char* argv[]) {
