@@ -17,26 +17,10 @@ screens=("$@")
 [ ${#screens[@]} -gt 0 ] || screens=(1024x768 3840x2160)
 
 work="$(mktemp -d)"
-cleanup() {
-  [ -n "${program:-}" ] && kill "$program" 2>/dev/null || true
-  for server in "${servers[@]}"; do kill "$server" 2>/dev/null || true; done
-  rm -rf "$work"
-}
+source "$here/scripts/xvfb.sh"
 trap cleanup EXIT
-
 # One X server per screen size, all at once, so that the runs on the sizes can take turns and
 # a change in the machine's other load falls on all of them alike.
-displays=()
-servers=()
-start_xvfb() {
-  local file="$work/display-$1"
-  exec 3> "$file"
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp > /dev/null 2>&1 &
-  servers+=($!)
-  exec 3>&-
-  for _ in $(seq 200); do [ -s "$file" ] && break; sleep 0.05; done
-  displays+=(":$(cat "$file")")
-}
 
 # One start of the program: runs from the main menu and then the restart menu, none saved,
 # then out through the menus.

@@ -19,24 +19,8 @@ screens=("$@")
 renderers=(surface gl)
 
 work="$(mktemp -d)"
-servers=()
-cleanup() {
-  [ -n "${program:-}" ] && kill "$program" 2>/dev/null || true
-  for server in "${servers[@]}"; do kill "$server" 2>/dev/null || true; done
-  rm -rf "$work"
-}
+source "$here/scripts/xvfb.sh"
 trap cleanup EXIT
-
-displays=()
-start_xvfb() {
-  local file="$work/display-$1"
-  exec 3> "$file"
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp > /dev/null 2>&1 &
-  servers+=($!)
-  exec 3>&-
-  for _ in $(seq 200); do [ -s "$file" ] && break; sleep 0.05; done
-  displays+=(":$(cat "$file")")
-}
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
