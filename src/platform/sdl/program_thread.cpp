@@ -34,7 +34,6 @@ ProgramThread::~ProgramThread() {
   if (!thread_.joinable()) return;
   platform_->input().requestQuit();
   thread_.join();
-  window_.letWakeUpsArrive();
 }
 
 int ProgramThread::waitTimeoutMs() const {
@@ -64,7 +63,6 @@ bool ProgramThread::serveWindow() {
 
 int ProgramThread::join() {
   thread_.join();
-  window_.letWakeUpsArrive();
   if (escaped_) std::rethrow_exception(escaped_);
   return status_;
 }

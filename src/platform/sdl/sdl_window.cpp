@@ -12,6 +12,7 @@
 #include "platform/sdl/renderer_presenter.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/surface_presenter.h"
+#include "platform/sdl/x_errors.h"
 
 namespace nopeustesti {
 
@@ -58,6 +59,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(std::string* error, FirstFrame firs
   const std::string no_display =
       tr("cannot open the window: no display is available (run the program in a graphical "
          "session, or on a Linux console with SDL_VIDEODRIVER=kmsdrm)");
+  // Once, before SDL takes the handler it finds as the one to pass errors on to.
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) answerXErrors();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     return fail(no_display + ": " + SDL_GetError());
   }
@@ -150,21 +153,6 @@ void SdlWindow::showWindow() {
 void SdlWindow::repaint() {
   const TracedSpan traced{trace_.get(), DisplayTrace::Event::Repaint};
   presenter_->repaint();
-}
-
-// On X11 SDL wakes the window's thread by sending the window an event over a second connection
-// to the X server, which the server may handle after a later request of the first. A wake-up
-// the server handles once the window is destroyed names no window, and Xlib answers that by
-// ending the program with status 1. A wake-up on its way arrives well within the wait (the
-// server handles it in microseconds); the events taken here are the program's no longer.
-void SdlWindow::letWakeUpsArrive() {
-  constexpr Uint64 kArrivalMs = 20;
-  // A deadline, not a wait for quiet: keys may go on coming.
-  const Uint64 deadline = SDL_GetTicks64() + kArrivalMs;
-  SDL_Event event;
-  for (Uint64 now = SDL_GetTicks64(); now < deadline; now = SDL_GetTicks64()) {
-    SDL_WaitEventTimeout(&event, static_cast<int>(deadline - now));
-  }
 }
 
 void SdlWindow::takeEvents(InputMailbox& input, int wait_ms) {

@@ -48,10 +48,6 @@ class SdlWindow {
   // passed; a negative wait has no limit, 0 does not sleep.
   void takeEvents(InputMailbox& input, int wait_ms = 0);
 
-  // After the program's thread has ended: lets the wake-ups it sent reach the window before
-  // the window goes (see the definition).
-  void letWakeUpsArrive();
-
   // The window scale chosen at start-up (pixels of the desktop per pixel of the display).
   int initialScale() const { return initial_scale_; }
   SDL_Window* window() const { return window_; }
