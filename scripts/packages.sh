@@ -3,7 +3,7 @@
 # Building and running the program: scripts/run.sh installs only these.
 run_packages=(
   g++ make cmake gettext pkg-config
-  libsdl2-dev libpng-dev console-setup-linux
+  libsdl2-dev libx11-dev libpng-dev console-setup-linux
   libcairo2-dev nlohmann-json3-dev fonts-dejavu-core
 )
 
@@ -12,7 +12,7 @@ run_packages=(
 test_packages=(
   gzip git
   libgtest-dev libbenchmark-dev valgrind
-  xvfb xdotool x11-xkb-utils imagemagick libx11-dev libxtst-dev
+  xvfb xdotool x11-xkb-utils imagemagick libxtst-dev
   clang-14 libclang-rt-14-dev clang-format
   dpkg-dev man-db desktop-file-utils lintian jq locales
   chromium
