@@ -45,14 +45,7 @@ one_start() {
     xdotool key e
     sleep 0.3
   done
-  xdotool key Escape
-  sleep 0.3
-  xdotool key Escape Escape
-  for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.05; done
-  kill "$program" 2>/dev/null || true
-  wait "$program" 2>/dev/null || true
-  program=""
-  cd "$here"
+  leave_program
 }
 
 # Reads one trace; prints "phase measured_ns frames show_ns" for phases 1 to 4 and the whole

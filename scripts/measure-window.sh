@@ -51,14 +51,7 @@ one_start() {
   sleep 1.5
   xdotool key e
   sleep 0.3
-  xdotool key Escape
-  sleep 0.3
-  xdotool key Escape Escape
-  for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.05; done
-  kill "$program" 2>/dev/null || true
-  wait "$program" 2>/dev/null || true
-  program=""
-  cd "$here"
+  leave_program
 }
 
 # From a trace: "first ns" from the start to the end of the first frame, and "frames median_ns

@@ -1,6 +1,7 @@
-# Sourced by the measuring scripts: X servers of their own, started and stopped with the script.
-# The script sets $work (a scratch folder) before it calls start_xvfb; cleanup stops the servers,
-# the program in $program when there is one, and removes $work.
+# Sourced by the measuring scripts: X servers of their own, started and stopped with the script,
+# and the way out of the program they started there. The script sets $work (a scratch folder)
+# before it calls start_xvfb, and $here; cleanup stops the servers, the program in $program when
+# there is one, and removes $work.
 
 servers=()
 displays=()
@@ -20,4 +21,17 @@ start_xvfb() {
   exec 3>&-
   for _ in $(seq 200); do [ -s "$file" ] && break; sleep 0.05; done
   displays+=(":$(cat "$file")")
+}
+
+# From the menu after a run out through the menus; the program in $program is stopped if it has
+# not ended within five seconds. Back in $here.
+leave_program() {
+  xdotool key Escape
+  sleep 0.3
+  xdotool key Escape Escape
+  for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.05; done
+  kill "$program" 2>/dev/null || true
+  wait "$program" 2>/dev/null || true
+  program=""
+  cd "$here"
 }

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "console/console.h"
 #include "console/palette.h"
 #include "platform/sdl/sdl_window.h"
+#include "pushed_events.h"
 
 namespace nopeustesti {
 namespace {
@@ -30,29 +30,9 @@ class ProgramThreadTest : public ::testing::Test {
     ASSERT_NE(window_, nullptr) << error;
   }
 
-  void pushKeyDown(SDL_Keycode key) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.windowID = SDL_GetWindowID(window_->window());
-    event.key.state = SDL_PRESSED;
-    event.key.keysym.sym = key;
-    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-  }
-
-  void pushText(const char* utf8) {
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    event.text.windowID = SDL_GetWindowID(window_->window());
-    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-  }
-
-  void pushQuit() {
-    SDL_Event event{};
-    event.type = SDL_QUIT;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-  }
+  void pushKeyDown(SDL_Keycode key) { sdl_events::pushKeyDown(window_->window(), key); }
+  void pushText(const char* utf8) { sdl_events::pushText(window_->window(), utf8); }
+  void pushQuit() { sdl_events::pushEvent(SDL_QUIT); }
 
   // Whether every pixel of the window has the palette colour.
   bool windowIsAll(int colour) {

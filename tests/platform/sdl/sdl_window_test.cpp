@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -12,11 +11,13 @@
 #include "console/palette.h"
 #include "platform/monotonic_clock.h"
 #include "platform/sdl/input_mailbox.h"
+#include "pushed_events.h"
 
 namespace nopeustesti {
 namespace {
 
 using namespace std::string_literals;
+using sdl_events::pushEvent;
 
 // How long a test lets the window wait for events; those it waits for are queued already.
 constexpr int kWaitMs = 16;
@@ -44,30 +45,9 @@ class SdlWindowTest : public ::testing::Test {
   virtual WindowRenderer rendererUnderTest() const { return WindowRenderer::Surface; }
 
   void pushKeyDown(SDL_Keycode key, Uint16 modifiers = KMOD_NONE, bool repeat = false) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.windowID = SDL_GetWindowID(window_->window());
-    event.key.state = SDL_PRESSED;
-    event.key.repeat = repeat ? 1 : 0;
-    event.key.keysym.sym = key;
-    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    event.key.keysym.mod = modifiers;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    sdl_events::pushKeyDown(window_->window(), key, modifiers, repeat);
   }
-
-  void pushText(const char* utf8) {
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    event.text.windowID = SDL_GetWindowID(window_->window());
-    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-  }
-
-  void pushEvent(Uint32 type) {
-    SDL_Event event{};
-    event.type = type;
-    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-  }
+  void pushText(const char* utf8) { sdl_events::pushText(window_->window(), utf8); }
 
   // The window takes in what SDL holds; then the oldest key waiting for the program.
   std::string nextKey() {
