@@ -32,11 +32,8 @@ one_start() {
   date +%s%N > "$trace.start"
   NOPEUSTESTI_TRACE="$trace" "$binary" &
   program=$!
-  local window=""
-  while [ -z "$window" ]; do
-    window=$(xdotool search --onlyvisible --pid "$program" --name Nopeustesti 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] || sleep 0.005
-  done
+  local window
+  window=$(window_of "$program" 0.005)
   sleep 0.5
   xdotool windowfocus --sync "$window"
   for _ in $(seq "$runs"); do

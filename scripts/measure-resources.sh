@@ -6,32 +6,18 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 binary="$here/build/nopeustesti"
 work="$(mktemp -d)"
-cleanup() {
-  [ -n "${program:-}" ] && kill "$program" 2>/dev/null || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
+source "$here/scripts/xvfb.sh"
 trap cleanup EXIT
+start_xvfb 1024x768
+export DISPLAY="${displays[0]}"
 
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
-
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 rss_kib() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 
 cd "$work"
 start_ns=$(date +%s%N)
 "$binary" &
 program=$!
-# Poll quickly: xdotool's own --sync waits half a second between its looks.
-window=""
-while [ -z "$window" ]; do
-  window=$(xdotool search --onlyvisible --pid "$program" --name Nopeustesti 2>/dev/null | head -n 1) || true
-  [ -n "$window" ] || sleep 0.005
-done
+window=$(window_of "$program" 0.005)
 mapped_ns=$(date +%s%N)
 echo "start to window shown: $(( (mapped_ns - start_ns) / 1000000 )) ms"
 sleep 1

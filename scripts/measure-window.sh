@@ -22,7 +22,6 @@ work="$(mktemp -d)"
 source "$here/scripts/xvfb.sh"
 trap cleanup EXIT
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hz=$(getconf CLK_TCK)
 
 # One start: the main menu for a second, its memory, its CPU over the idle seconds, then one
@@ -38,11 +37,8 @@ one_start() {
   # Nothing looks for the window while it starts: xdotool's looks would take the X server's
   # and the processor's time from it.
   sleep 1
-  local window=""
-  while [ -z "$window" ]; do
-    window=$(xdotool search --onlyvisible --pid "$program" --name Nopeustesti 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] || sleep 0.05
-  done
+  local window
+  window=$(window_of "$program" 0.05)
   echo "rss $(awk '/^VmRSS/ {print $2}' "/proc/$program/status")"
   local before after
   before=$(ticks "$program"); sleep "$idle"; after=$(ticks "$program")

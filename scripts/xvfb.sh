@@ -1,5 +1,5 @@
 # Sourced by the measuring scripts: X servers of their own, started and stopped with the script,
-# and the way out of the program they started there. The script sets $work (a scratch folder)
+# and how they find, time and leave the program they started there. The script sets $work (a scratch folder)
 # before it calls start_xvfb, and $here; cleanup stops the servers, the program in $program when
 # there is one, and removes $work.
 
@@ -21,6 +21,20 @@ start_xvfb() {
   exec 3>&-
   for _ in $(seq 200); do [ -s "$file" ] && break; sleep 0.05; done
   displays+=(":$(cat "$file")")
+}
+
+# The processor time of process $1 so far, user and system, in clock ticks.
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# Prints the window of the program with pid $1 once it is shown, looking every $2 seconds
+# (xdotool's own --sync waits half a second between its looks).
+window_of() {
+  local window=""
+  while [ -z "$window" ]; do
+    window=$(xdotool search --onlyvisible --pid "$1" --name Nopeustesti 2>/dev/null | head -n 1) || true
+    [ -n "$window" ] || sleep "$2"
+  done
+  echo "$window"
 }
 
 # From the menu after a run out through the menus; the program in $program is stopped if it has

@@ -85,7 +85,7 @@ FigureComparison figureAgainst(const std::vector<double>& samples,
                                const std::vector<double>& baseline_samples, const Summary& baseline,
                                bool is_baseline, double alpha) {
   FigureComparison figure;
-  figure.summary = summarise(samples);
+  figure.summary = is_baseline ? baseline : summarise(samples);
   figure.samples = samples.size();
   figure.speed_ratio = is_baseline ? 1 : baseline.median / figure.summary.median;
   if (baseline.ci_low && baseline.ci_high && figure.summary.ci_low && figure.summary.ci_high) {
@@ -261,6 +261,10 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
     if (comparison.entries[e].baseline) comparison.baseline = e;
   }
   return comparison;
+}
+
+std::string ratioText(double ratio) {
+  return formatted(ratio < 0.1 ? "%.3f" : "%.2f", ratio);
 }
 
 }  // namespace nopeustesti

@@ -89,4 +89,7 @@ struct Comparison {
 Comparison compareExports(const std::vector<MeasurementExport>& exports,
                           const ComparisonSettings& settings);
 
+// A speed ratio as the report and the chart print it: three decimals below 0.1.
+std::string ratioText(double ratio);
+
 }  // namespace nopeustesti

@@ -164,10 +164,6 @@ Axis axisFor(const Comparison& comparison) {
   return {kFarthestEnd / 5, kFarthestEnd};
 }
 
-std::string ratioText(double ratio) {
-  return formatted(ratio < 0.1 ? "%.3f" : "%.2f", ratio);
-}
-
 struct Layout {
   std::size_t rows = 0;
   double pitch = 36;

@@ -25,10 +25,6 @@ std::string milliseconds(double value_ms, int decimals) {
   return formatted("%.*f", decimals, value_ms);
 }
 
-std::string ratioText(double ratio) {
-  return formatted(ratio < 0.1 ? "%.3f" : "%.2f", ratio);
-}
-
 // A table of cells, each column as wide as its widest cell; the first column (the labels)
 // aligned left, the others right, two blanks between columns.
 class Table {

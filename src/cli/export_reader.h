@@ -11,9 +11,6 @@
 
 namespace nopeustesti {
 
-// The schema of the measuring mode's exports that this reader knows.
-inline constexpr int kExportSchemaVersion = 1;
-
 // One export of the measuring mode (--measure --export-json), as much of it as a comparison
 // needs: the keys every export promises, and the optional ones it uses when they are there.
 struct MeasurementExport {

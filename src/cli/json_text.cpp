@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "console/messages.h"
 #include "console/number_format.h"
 
 namespace nopeustesti {
@@ -43,12 +44,7 @@ std::string jsonString(std::string_view utf8) {
 
 std::string jsonNumber(double value, int decimals) {
   if (!std::isfinite(value)) return "null";
-  // A large value has hundreds of digits before the point: a buffer of a guessed size would cut
-  // the text, at worst just after the point, so the text is sized first.
-  const int length = std::snprintf(nullptr, 0, "%.*f", decimals, value);
-  std::string text(static_cast<std::size_t>(length), '\0');
-  std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, value);
-  return text;
+  return formatted("%.*f", decimals, value);
 }
 
 std::string jsonFromNumberForm(float value) {

@@ -69,7 +69,6 @@ CopiesMeasurement measureCopies(const std::string& directory, int copies, int wa
                                 const std::function<bool()>& stop_requested, bool* cut_short) {
   CopiesMeasurement measured;
   measured.copies = copies;
-  measured.warmup_runs = warmup_runs;
   measured.counted.resize(copies);
   const std::vector<int> allowed = allowedProcessors();
   // With fewer processors than copies, two copies on one would time each other's turns.

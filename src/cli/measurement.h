@@ -42,7 +42,6 @@ struct MeasurementWarning {
 // every phase started on all of them together.
 struct CopiesMeasurement {
   int copies = 0;
-  int warmup_runs = 0;  // per copy, not counted
   // Each copy's counted runs, each phase timed from the moment all copies started it to the
   // copy's own end of it.
   std::vector<std::vector<MeasuredRun>> counted;
@@ -55,6 +54,10 @@ struct CopiesMeasurement {
   std::array<double, kFigureCount> scaling{};
   std::array<double, kFigureCount> efficiency{};
 };
+
+// The version of the keys of the JSON report and export, which --compare reads only in this
+// version: a change of the keys it reads raises it.
+inline constexpr int kExportSchemaVersion = 1;
 
 // What one measurement found: plain data that every report format reads.
 struct Measurement {

@@ -7,9 +7,6 @@ namespace nopeustesti {
 
 namespace {
 
-// What the promise to --compare rests on: a change of the keys it reads raises this.
-constexpr int kSchemaVersion = 1;
-
 std::string jsonOrNull(const std::optional<double>& value, int decimals) {
   return value ? jsonNumber(*value, decimals) : "null";
 }
@@ -73,7 +70,7 @@ std::string jsonRunPhases(const MeasuredRun& run) {
 
 void writeMeasurementJson(const Measurement& measurement, std::FILE* out) {
   const MachineContext& context = measurement.context;
-  std::string json = "{\n  \"schema_version\": " + std::to_string(kSchemaVersion) +
+  std::string json = "{\n  \"schema_version\": " + std::to_string(kExportSchemaVersion) +
                      ",\n  \"version\": " + jsonString(context.version) +
                      ",\n  \"timestamp\": " + jsonString(measurement.timestamp) +
                      ",\n  \"host\": " + jsonString(context.host) + ",\n  \"description\": " +

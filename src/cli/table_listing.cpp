@@ -9,6 +9,7 @@
 #include "console/failure.h"
 #include "console/files.h"
 #include "console/messages.h"
+#include "console/paths.h"
 #include "run_data/result_record.h"
 #include "run_data/table_figures.h"
 
@@ -49,7 +50,7 @@ ReadOutcome readRecords(const std::string& directory,
     std::optional<float> speed;
     try {
       record.times = readTimes(files, kReadChannel);
-      if (isUsableTotal(record.times.total())) speed = speedFigure(record.times);
+      speed = usableSpeedFigure(record.times);
     } catch (const Failure& failure) {
       outcome.damage = formatted(tr("record %ld: %s"), outcome.records + 1, tr(failure.what()));
       return outcome;
@@ -114,7 +115,7 @@ int printResultsTable(const std::string& directory, const std::string& shown_pat
   const int status = reportOutcome(first, missing, shown_path, err);
   // The listing reads such a last line as it stands, but a save refuses the file, since a total
   // of " 20" cut to " 2" would be saved again as 2.
-  if (lastLineLacksLineEnd(directory + "/" + std::string(kResultsFileName))) {
+  if (lastLineLacksLineEnd(joinedPath(directory, kResultsFileName))) {
     std::fprintf(err, "nopeustesti: %s\n",
                  formatted(tr("the last line of %s has no line end, so its last record may be cut "
                               "short; check that record, then add a line end (CR LF) by hand to "

@@ -249,19 +249,13 @@ bool FileReplacement::claimTemporary() {
   // Between the creation and the lock another save may have taken the new file for a stale one
   // and removed it; then the name no longer leads here.
   const int outcome = lockWithoutWaiting(fd.get(), F_WRLCK);
-  if (outcome == kHeldElsewhere ||
-      (outcome == kLocked && !nameLeadsTo(temporary_path_, fd.get()))) {
-    return false;
-  }
-  struct stat status;
-  if (outcome != kLocked || ::fstat(fd.get(), &status) != 0) {
-    const int error = outcome != kLocked ? outcome : errno;
+  if (outcome == kHeldElsewhere) return false;
+  if (outcome != kLocked) {
     ::unlink(temporary_path_.c_str());
-    fail(failureKindOf(error));
+    fail(failureKindOf(outcome));
   }
+  if (!nameLeadsTo(temporary_path_, fd.get())) return false;
   temporary_fd_ = std::move(fd);
-  temporary_device_ = status.st_dev;
-  temporary_inode_ = status.st_ino;
   return true;
 }
 
@@ -308,9 +302,11 @@ int FileReplacement::replace() {
   // The temporary name must still be the file written. Saves that lock it cannot have taken it
   // while this one holds it; a program that does not lock it might have, and its file must not
   // be renamed in place of ours.
-  struct stat status;
-  if (::lstat(temporary_path_.c_str(), &status) != 0) failOnPath(errno, temporary_path_);
-  if (!sameFile(status, temporary_device_, temporary_inode_)) fail(FailureKind::AccessRefused);
+  struct stat named;
+  struct stat held;
+  if (::lstat(temporary_path_.c_str(), &named) != 0) failOnPath(errno, temporary_path_);
+  if (::fstat(temporary_fd_.get(), &held) != 0) fail(failureKindOf(errno));
+  if (!sameFile(named, held.st_dev, held.st_ino)) fail(FailureKind::AccessRefused);
   if (settings_.before_rename) settings_.before_rename();
   if (::rename(temporary_path_.c_str(), file_path_.c_str()) != 0) {
     failRename(errno, temporary_path_, file_path_);

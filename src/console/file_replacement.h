@@ -105,8 +105,6 @@ class FileReplacement {
   mode_t mode_ = 0;
   // The temporary file, held open and locked from its creation to the rename.
   UniqueFd temporary_fd_;
-  dev_t temporary_device_ = 0;
-  ino_t temporary_inode_ = 0;
   bool created_ = false;
   bool replaced_ = false;
 };

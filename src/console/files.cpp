@@ -12,6 +12,7 @@
 #include "console/failure.h"
 #include "console/number_format.h"
 #include "console/system_errors.h"
+#include "console/unique_fd.h"
 
 namespace nopeustesti {
 
@@ -327,15 +328,14 @@ bool FileChannels::lastItemEndedLine(int channel) {
 }
 
 bool lastLineLacksLineEnd(const std::string& path) {
-  const int fd = openRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  const UniqueFd fd{openRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (fd.get() < 0) return false;
   struct stat status;
   char last = '\n';
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
-      ::pread(fd, &last, 1, status.st_size - 1) != 1) {
-    last = '\n';
+  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0 ||
+      ::pread(fd.get(), &last, 1, status.st_size - 1) != 1) {
+    return false;
   }
-  ::close(fd);
   return last != '\n';
 }
 

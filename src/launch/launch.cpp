@@ -66,27 +66,28 @@ std::optional<int> enterFolderOf(const CommandLineOptions& options, std::FILE* e
   return std::nullopt;
 }
 
-// Runs the mode that needs no window, printing on out; nothing for the window.
-std::optional<int> runWithoutWindow(const CommandLineOptions& options,
-                                    const std::string& shown_folder, std::FILE* out,
-                                    std::FILE* err) {
-  // Whether these reached standard output is told at the end, as for the modes' output.
-  if (options.action == CommandAction::ShowHelp || options.action == CommandAction::ShowVersion) {
-    std::fputs((options.action == CommandAction::ShowHelp ? helpText() : versionText()).c_str(),
-               out);
-    return EXIT_SUCCESS;
+// Runs a mode that needs no window, printing on out; its exit status.
+int runWithoutWindow(const CommandLineOptions& options, const std::string& shown_folder,
+                     std::FILE* out, std::FILE* err) {
+  switch (options.action) {
+    // Whether these reached standard output is told at the end, as for the modes' output.
+    case CommandAction::ShowHelp:
+      std::fputs(helpText().c_str(), out);
+      return EXIT_SUCCESS;
+    case CommandAction::ShowVersion:
+      std::fputs(versionText().c_str(), out);
+      return EXIT_SUCCESS;
+    case CommandAction::Measure:
+      return runMeasurement(measureRequestFor(options, shown_folder), out, err);
+    case CommandAction::Compare:
+      return runComparison(options.compare, out, err);
+    case CommandAction::ShowTable:
+      return printResultsTable(".", joinedPath(shown_folder, kResultsFileName), options.format, out,
+                               err);
+    case CommandAction::OpenWindow:
+      break;
   }
-  if (options.action == CommandAction::Measure) {
-    return runMeasurement(measureRequestFor(options, shown_folder), out, err);
-  }
-  if (options.action == CommandAction::Compare) {
-    return runComparison(options.compare, out, err);
-  }
-  if (options.action == CommandAction::ShowTable) {
-    return printResultsTable(".", joinedPath(shown_folder, kResultsFileName), options.format, out,
-                             err);
-  }
-  return std::nullopt;
+  return EXIT_SUCCESS;  // the window is opened by the caller
 }
 
 }  // namespace
@@ -131,8 +132,8 @@ Launch prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err) {
   }
   // Whatever a mode prints, a write error on standard output ends it with 1.
   CheckedOutput output(out);
-  const std::optional<int> status = runWithoutWindow(options, shown_folder, output.stream(), err);
-  return {withOutputChecked(status.value_or(EXIT_SUCCESS), output, err), {}};
+  const int status = runWithoutWindow(options, shown_folder, output.stream(), err);
+  return {withOutputChecked(status, output, err), {}};
 }
 
 }  // namespace nopeustesti

@@ -118,11 +118,8 @@ Screen drawTablePage(ProgramState& state) {
     }
     for (int j = 1; j <= kTableRowsPerPage; ++j) {
       const ResultRecord record = readRecord(files, kReadChannel);
-      std::optional<float> speed;
-      if (isUsableTotal(record.times.total())) {
-        speed = speedFigure(record.times);
-        if (!reference_speed) reference_speed = speed;
-      }
+      const std::optional<float> speed = usableSpeedFigure(record.times);
+      if (!reference_speed) reference_speed = speed;
       drawRecordRow(console, j, record, speed, reference_speed);
     }
     table.pageFull = true;

@@ -7,12 +7,9 @@
 
 namespace nopeustesti {
 
-// What each phase measures, as the comparison table's legend and the terminal modes name it.
+// What each phase measures, as the comparison table's legend names it.
 inline constexpr std::array<std::string_view, kPhaseCount> kPhaseNames{
     "Vaihe 1: Laskutoimituksia", "Vaihe 2: Grafiikanpiirto", "Vaihe 3: Ohjelmansuoritus",
     "Vaihe 4: Tekstinkirjoitus"};
-
-// The whole run, as the table's heading names it.
-inline constexpr std::string_view kWholeRunName = "Koko testi";
 
 }  // namespace nopeustesti

@@ -120,7 +120,7 @@ std::string explanationOf(const Failure& failure, const std::string& target_path
           "with a symbolic link instead");
     case FailureKind::EndOfFile:
       // The file is not rewritten, since its last record may be cut (" 20" cut to " 2").
-      if (!target_path.empty() && lastLineLacksLineEnd(target_path)) {
+      if (lastLineLacksLineEnd(target_path)) {
         return tr(
             "the results file's last line has no line end, so its last record may be cut; "
             "check that record and add a line end by hand to make the file usable again");
@@ -131,23 +131,19 @@ std::string explanationOf(const Failure& failure, const std::string& target_path
   }
 }
 
-void closeChannelsOfASave(FileChannels& files) {
-  // After a failure what was written is of no use; a close that cannot write it out changes
-  // nothing.
-  for (const int channel : {kReadChannel, kWriteChannel}) {
-    try {
-      files.closeFile(channel);
-    } catch (const Failure&) {
-    }
-  }
-}
-
 // The two channels of one save, closed however it ends. After a failure what was written is of
 // no use, and a close that cannot write it out changes nothing.
 class SaveChannels {
  public:
   explicit SaveChannels(FileChannels& files) : files_(files) {}
-  ~SaveChannels() { closeChannelsOfASave(files_); }
+  ~SaveChannels() {
+    for (const int channel : {kReadChannel, kWriteChannel}) {
+      try {
+        files_.closeFile(channel);
+      } catch (const Failure&) {
+      }
+    }
+  }
   SaveChannels(const SaveChannels&) = delete;
   SaveChannels& operator=(const SaveChannels&) = delete;
 
@@ -206,7 +202,7 @@ void tellAboutSave(const SaveReport& report, const std::string& directory,
   };
   std::string file = joinedPath(shown_folder, kResultsFileName);
   const std::string target = shown(report.target_path);
-  if (!report.target_path.empty() && target != file) {
+  if (target != file) {
     file = formatted(tr("%s (a link to %s)"), file.c_str(), target.c_str());
   }
   std::fprintf(err, "nopeustesti: %s\n",

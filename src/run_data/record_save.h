@@ -12,8 +12,7 @@ struct SaveReport {
   bool saved = false;
   std::string failure;  // the kind of the failure that stopped a save, in the user's language
   std::string message;  // for the user beyond the screen's lines, "" when there is nothing
-  // The file that was (or would have been) replaced, links followed; "" when the save did not
-  // get that far.
+  // The file that was (or would have been) replaced, links followed.
   std::string target_path;
 };
 

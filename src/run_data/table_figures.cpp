@@ -6,12 +6,14 @@
 
 namespace nopeustesti {
 
-bool isUsableTotal(float total) {
-  return std::isfinite(total) && total > 0;
-}
-
 float speedFigure(const PhaseTimes& times) {
   return divideToSingle(1000, times.total());
+}
+
+std::optional<float> usableSpeedFigure(const PhaseTimes& times) {
+  const float total = times.total();
+  if (!std::isfinite(total) || total <= 0) return std::nullopt;
+  return speedFigure(times);
 }
 
 MinutesAndSeconds minutesAndSeconds(float total_seconds) {

@@ -3,49 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "e2e/child_process.h"
+#include "e2e/terminal_run.h"
 #include "support/temp_dir.h"
 
 namespace nopeustesti::e2e {
 namespace {
 
-using namespace std::chrono_literals;
-
-struct Ran {
-  std::optional<int> status;
-  std::string out;
-  std::string err;
-};
-
 // The measurement without a display; with `processors`, under taskset with that affinity mask.
 Ran measureWith(const testing::TempDir& run, const std::vector<std::string>& arguments,
                 const std::string& processors = "") {
-  std::vector<std::string> argv;
-  if (!processors.empty()) argv = {"/usr/bin/taskset", "-c", processors};
-  argv.push_back(NOPEUSTESTI_BINARY);
-  argv.push_back("--measure");
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  ChildOptions options;
-  options.working_directory = run.path();
-  options.environment = {{"DISPLAY", std::nullopt}, {"LANG", "C"}, {"LANGUAGE", std::nullopt}};
-  options.stdout_path = run.file("program.out");
-  options.stderr_path = run.file("program.err");
-  ChildProcess program{argv, options};
-  Ran ran;
-  ran.status = program.waitForExit(120s);
-  ran.out = readWholeFile(run.file("program.out"));
-  ran.err = readWholeFile(run.file("program.err"));
-  return ran;
-}
-
-bool jqHolds(const std::string& file, const std::string& filter) {
-  const std::string command = "jq -e '" + filter + "' " + file + " > /dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
+  std::vector<std::string> measure{"--measure"};
+  measure.insert(measure.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> launcher;
+  if (!processors.empty()) launcher = {"/usr/bin/taskset", "-c", processors};
+  return runWith(run, measure, withoutDisplay(run, "program"), "program", launcher);
 }
 
 // The first field of every CSV row after the header.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -31,12 +30,6 @@ constexpr auto kTimeout = kTerminalTimeout;
 Ran runProgram(const testing::TempDir& run, const std::vector<std::string>& arguments,
                const std::string& name = "program") {
   return runWith(run, arguments, withoutDisplay(run, name), name);
-}
-
-// Whether jq finds the filter true of the JSON file.
-bool jqHolds(const std::string& file, const std::string& filter) {
-  const std::string command = "jq -e '" + filter + "' " + file + " > /dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
 }
 
 struct ModeCase {

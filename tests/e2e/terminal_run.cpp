@@ -1,5 +1,7 @@
 #include "e2e/terminal_run.h"
 
+#include <cstdlib>
+
 namespace nopeustesti::e2e {
 
 ChildOptions withoutDisplay(const testing::TempDir& run, const std::string& name) {
@@ -14,8 +16,10 @@ ChildOptions withoutDisplay(const testing::TempDir& run, const std::string& name
 }
 
 Ran runWith(const testing::TempDir& run, const std::vector<std::string>& arguments,
-            const ChildOptions& options, const std::string& name) {
-  std::vector<std::string> argv{NOPEUSTESTI_BINARY};
+            const ChildOptions& options, const std::string& name,
+            const std::vector<std::string>& launcher) {
+  std::vector<std::string> argv = launcher;
+  argv.push_back(NOPEUSTESTI_BINARY);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   ChildProcess program{argv, options};
   Ran ran;
@@ -23,6 +27,11 @@ Ran runWith(const testing::TempDir& run, const std::vector<std::string>& argumen
   ran.out = readWholeFile(run.file(name + ".out"));
   ran.err = readWholeFile(run.file(name + ".err"));
   return ran;
+}
+
+bool jqHolds(const std::string& file, const std::string& filter) {
+  const std::string command = "jq -e '" + filter + "' " + file + " > /dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
 }
 
 }  // namespace nopeustesti::e2e

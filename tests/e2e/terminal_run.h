@@ -24,8 +24,13 @@ struct Ran {
 // <name>.err there.
 ChildOptions withoutDisplay(const testing::TempDir& run, const std::string& name);
 
-// Runs the program with the arguments to its end, as the options say.
+// Runs the program with the arguments to its end, as the options say; after the launcher and its
+// arguments (such as taskset) when one is given.
 Ran runWith(const testing::TempDir& run, const std::vector<std::string>& arguments,
-            const ChildOptions& options, const std::string& name);
+            const ChildOptions& options, const std::string& name,
+            const std::vector<std::string>& launcher = {});
+
+// Whether jq finds the filter true of the JSON file.
+bool jqHolds(const std::string& file, const std::string& filter);
 
 }  // namespace nopeustesti::e2e

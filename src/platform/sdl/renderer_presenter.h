@@ -28,7 +28,6 @@ class RendererPresenter final : public WindowPresenter {
 
   bool show(const Framebuffer& frame) override;
   void repaint() override;
-  void sizeChanged() override { updateLetterbox(); }
   void renderDeviceReset() override;
   WindowRenderer kind() const override { return WindowRenderer::Gl; }
   SDL_Renderer* renderer() const override { return renderer_; }

@@ -10,6 +10,7 @@
 #include "platform/monotonic_clock.h"
 #include "platform/sdl/input_mailbox.h"
 #include "platform/sdl/renderer_presenter.h"
+#include "platform/sdl/scaled_expansion.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/surface_presenter.h"
 #include "platform/sdl/x_errors.h"
@@ -22,7 +23,7 @@ namespace {
 int scaleForDisplay(int display_index) {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(display_index, &usable) != 0) return 1;
-  return std::max(1, std::min(usable.w / kScreenWidthPx, usable.h / kScreenHeightPx));
+  return placeDisplay(usable.w, usable.h).scale;
 }
 
 // The size of the window icon; the window manager scales it to what it shows.

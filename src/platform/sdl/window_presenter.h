@@ -17,8 +17,9 @@ class WindowPresenter {
   // Shows the last frame again (black before the first) as the window now is: uncovered,
   // resized, maximised, or put into or out of full screen.
   virtual void repaint() = 0;
-  // The window's size changed: what it shows must be laid out anew.
-  virtual void sizeChanged() = 0;
+  // The window's size changed: what it shows must be laid out anew before the repaint that
+  // follows. The renderer lays itself out at every repaint.
+  virtual void sizeChanged() {}
   // The renderer lost its textures.
   virtual void renderDeviceReset() {}
 
