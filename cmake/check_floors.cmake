@@ -30,6 +30,10 @@ endforeach()
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/*.h"
   "${SOURCE_DIR}/src/*.cpp")
+# A wrong folder (another project's, when built inside one) would pass with nothing read.
+if(NOT sources)
+  message(FATAL_ERROR "check_floors: no sources under ${SOURCE_DIR}/src")
+endif()
 set(faults "")
 foreach(source IN LISTS sources)
   get_filename_component(folder "${source}" DIRECTORY)
