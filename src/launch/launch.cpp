@@ -17,6 +17,7 @@
 #include "console/terminal_text.h"
 #include "launch/checked_output.h"
 #include "launch/command_line.h"
+#include "launch/output_targets.h"
 #include "launch/results_folder.h"
 #include "run_data/result_record.h"
 
@@ -25,6 +26,11 @@ namespace nopeustesti {
 namespace {
 
 constexpr int kExitUsage = 2;
+
+Launch endedByUsageError(const UsageError& usage, std::FILE* err) {
+  std::fprintf(err, "nopeustesti: %s\n%s\n", usage.message.c_str(), tr(kUsageHint));
+  return {kExitUsage, {}};
+}
 
 // $HOME, or the home folder of the user's account when it is not set at all. An empty HOME is
 // kept: it is no home, and the user is told so rather than sent elsewhere.
@@ -116,10 +122,7 @@ ProgramSettings programSettingsFor(const CommandLineOptions& options, std::strin
 
 Launch prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err) {
   const ParsedCommandLine parsed = parseCommandLine(argc, argv);
-  if (const auto* usage = std::get_if<UsageError>(&parsed)) {
-    std::fprintf(err, "nopeustesti: %s\n%s\n", usage->message.c_str(), tr(kUsageHint));
-    return {kExitUsage, {}};
-  }
+  if (const auto* usage = std::get_if<UsageError>(&parsed)) return endedByUsageError(*usage, err);
   const auto& options = std::get<CommandLineOptions>(parsed);
   std::string shown_folder;
   const bool prints_only =
@@ -129,6 +132,10 @@ Launch prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err) {
   }
   if (options.action == CommandAction::OpenWindow) {
     return {std::nullopt, programSettingsFor(options, shown_folder), options.renderer};
+  }
+  // The results folder is the current directory now, and the exports are named from it.
+  if (const auto refused = refusedOutputTarget(options, ".")) {
+    return endedByUsageError(*refused, err);
   }
   // Whatever a mode prints, a write error on standard output ends it with 1.
   CheckedOutput output(out);

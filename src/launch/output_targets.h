@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "launch/command_line.h"
+
+namespace nopeustesti {
+
+// Refuses, before anything is measured or compared, an export (--export-json, --export-csv,
+// --export-markdown) or a chart (--plot) that would harm what it replaced: a folder, a socket,
+// a block device, the results file of results_folder (by its name, through a symbolic link, or
+// as another hard link of it) and its temporary file (the name in results_folder, or beside the
+// file the results file links to, or the same file). The usage error names the option and the
+// file; nothing when every one may be written. Relative names are taken from the current
+// directory, as the modes take them.
+std::optional<UsageError> refusedOutputTarget(const CommandLineOptions& options,
+                                              const std::string& results_folder);
+
+}  // namespace nopeustesti
