@@ -29,7 +29,7 @@ constexpr char kQuote = '"';
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 // Old editors ended text files with Ctrl-Z. Such a byte ends the text when nothing that could
-// be an item follows it; with more behind it, it is damage (see OpenFile::failAtEndMark).
+// be an item follows it; with more behind it, it is damage (OpenFile::damagedEndMarkLine).
 constexpr char kEndMark = 26;
 constexpr int kPhysicalEnd = -1;
 // No line the program writes comes near this; an item longer than it means a damaged file, or
