@@ -1,6 +1,6 @@
 // Any bytes read as items, text and number by turns as the first byte says: no crash, no hang,
-// and every read that succeeds, or meets a number too large for a single, moves on through the
-// file.
+// every read that succeeds, or meets a number too large for a single, moves on through the
+// file, and the reading ends at the end or at a byte 26 with more behind it.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -35,7 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   } catch (const Failure& failure) {
-    if (failure.kind() != FailureKind::EndOfFile) std::abort();
+    // The end, or a byte 26 with more behind it, which is damage at a line of the file.
+    if (failure.kind() == FailureKind::EndMarkWithDataBehind) {
+      if (failure.line() < 1 || static_cast<std::size_t>(failure.line()) > size) std::abort();
+    } else if (failure.kind() != FailureKind::EndOfFile) {
+      std::abort();
+    }
   }
   return 0;
 }

@@ -17,7 +17,8 @@ namespace {
 using namespace nopeustesti;
 
 // Complete records up to the end of the file, empty lines between them passed over; -1 when the
-// file has a record cut short or a number too large for a single in it.
+// file has a record cut short, a number too large for a single, or a byte 26 with more behind
+// it (which a save must refuse, or it would lose what is behind) in it.
 long countRecords(const std::string& directory) {
   FileChannels files(directory);
   long count = 0;
@@ -30,8 +31,8 @@ long countRecords(const std::string& directory) {
     std::string description;
     try {
       description = files.readText(1);
-    } catch (const Failure&) {
-      return count;
+    } catch (const Failure& failure) {
+      return failure.kind() == FailureKind::EndMarkWithDataBehind ? -1 : count;
     }
     if (description.empty()) continue;
     try {

@@ -7,6 +7,7 @@
 #include "console/cp437.h"
 #include "console/messages.h"
 #include "console/number_format.h"
+#include "console/terminal_text.h"
 #include "run_data/table_figures.h"
 
 namespace nopeustesti {
@@ -15,11 +16,6 @@ namespace {
 
 // The bar is as long as the table screen's: 80 pixels there, ten character cells in eighths here.
 constexpr int kBarEighths = 80;
-
-std::string padded(std::string text, std::size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-  return text;
-}
 
 // A bar of block characters, length eighths of a character cell.
 std::string bar(int eighths) {
@@ -55,19 +51,23 @@ class TextListingWriter : public ListingWriter {
 
   // A row as the table screen lays it out: the description from column 1, the phases from
   // columns 22, 30, 38 and 46, the total's minutes at 54 and its seconds at 58, the bar from 67.
+  // The description's bytes 1 to 31 are the code page's symbols, as on the screen; a NUL, which
+  // would end the row, is escaped. Columns count characters, so a description that does not fit
+  // its column (a long one from a file edited by hand, or one with escapes) shifts only what
+  // follows it in its own row.
   void row(const ResultRecord& record, std::optional<float> speed, float fastest_speed) override {
-    std::string row = padded(record.description, 21);
+    std::string row =
+        paddedToColumns(withControlBytesEscaped(utf8FromCp437(record.description)), 21);
     for (int phase = 1; phase <= kPhaseCount; ++phase) {
-      row = padded(row + std::string(defaultNumberForm(record.times.phase(phase)).view()),
-                   21 + 8 * phase);
+      row = paddedToColumns(row + std::string(defaultNumberForm(record.times.phase(phase)).view()),
+                            21 + 8 * phase);
     }
-    row = padded(row, 53);
+    row = paddedToColumns(row, 53);
     const auto [minutes, seconds] = minutesAndSeconds(record.times.total());
     row += minutes != 0 ? std::string(pictureForm("###:", minutes).view()) : "    ";
     row += std::string(pictureForm("##.##", seconds).view());
-    row = padded(row, 66);
-    std::fprintf(out_, "%s\n",
-                 (utf8FromCp437(row) + bar(barEighths(speed, fastest_speed))).c_str());
+    row = paddedToColumns(row, 66);
+    std::fprintf(out_, "%s\n", (row + bar(barEighths(speed, fastest_speed))).c_str());
   }
 
   void end() override {

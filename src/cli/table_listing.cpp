@@ -22,7 +22,14 @@ struct ReadOutcome {
   bool unreadable = false;
   // Why the records ended before the end of the file; "" when the file ended after a record.
   std::string damage;
+  // The damage is a byte 26 with records behind it, which the listing does not show.
+  bool records_behind_end_mark = false;
 };
+
+void noteDamage(ReadOutcome& outcome, const Failure& failure, std::string damage) {
+  outcome.damage = std::move(damage);
+  outcome.records_behind_end_mark = failure.kind() == FailureKind::EndMarkWithDataBehind;
+}
 
 // Reads the results file record by record as the table does, calling each(record, speed), the
 // speed figure only for a record with a usable total.
@@ -36,7 +43,7 @@ ReadOutcome readRecords(const std::string& directory,
   } catch (const Failure& failure) {
     *missing = failure.kind() == FailureKind::FileNotFound;
     outcome.unreadable = !*missing;
-    outcome.damage = tr(failure.what());
+    outcome.damage = failureReason(failure);
     return outcome;
   }
   for (;;) {
@@ -44,7 +51,9 @@ ReadOutcome readRecords(const std::string& directory,
     try {
       record.description = readDescription(files, kReadChannel);
     } catch (const Failure& failure) {
-      if (failure.kind() != FailureKind::EndOfFile) outcome.damage = tr(failure.what());
+      if (failure.kind() != FailureKind::EndOfFile) {
+        noteDamage(outcome, failure, failureReason(failure));
+      }
       return outcome;
     }
     std::optional<float> speed;
@@ -52,7 +61,9 @@ ReadOutcome readRecords(const std::string& directory,
       record.times = readTimes(files, kReadChannel);
       speed = usableSpeedFigure(record.times);
     } catch (const Failure& failure) {
-      outcome.damage = formatted(tr("record %ld: %s"), outcome.records + 1, tr(failure.what()));
+      noteDamage(
+          outcome, failure,
+          formatted(tr("record %ld: %s"), outcome.records + 1, failureReason(failure).c_str()));
       return outcome;
     }
     each(record, speed);
@@ -81,6 +92,14 @@ int reportOutcome(const ReadOutcome& first, bool missing, const std::string& sho
                                     static_cast<unsigned long>(first.records)),
                            shown_path.c_str(), first.records, first.damage.c_str())
                      .c_str());
+    if (first.records_behind_end_mark) {
+      std::fprintf(err, "nopeustesti: %s\n",
+                   formatted(tr("the records behind that byte 26 (Ctrl-Z, an old end-of-file "
+                                "mark) are not listed, and %s is not saved into; remove the byte "
+                                "by hand to make the file whole again"),
+                             shown_path.c_str())
+                       .c_str());
+    }
     return 1;
   }
   return 0;

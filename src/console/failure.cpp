@@ -48,8 +48,21 @@ const char* failureName(FailureKind kind) {
       return N_("not a regular file");
     case FailureKind::WaitAbandoned:
       return N_("the wait for another save was ended");
+    case FailureKind::EndMarkWithDataBehind:
+      return N_("byte 26 with records behind it");
+    case FailureKind::FileSizeLimit:
+      return N_("file size limit exceeded");
+    case FailureKind::TemporaryFileHeld:
+      return N_("locked by a save of another file in this folder");
   }
   return N_("unknown failure");
+}
+
+std::string failureReason(const Failure& failure) {
+  if (failure.kind() == FailureKind::EndMarkWithDataBehind && failure.line() > 0) {
+    return formatted(tr("a byte 26 at line %ld with records behind it"), failure.line());
+  }
+  return tr(failure.what());
 }
 
 }  // namespace nopeustesti

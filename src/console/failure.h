@@ -1,6 +1,8 @@
 #pragma once
 
 #include <exception>
+#include <string>
+#include <utility>
 
 namespace nopeustesti {
 
@@ -27,6 +29,11 @@ enum class FailureKind {
   HardLinked,      // the file has other names, which replacing it would part from it
   NotRegularFile,  // a folder, FIFO, device or socket where a file was expected
   WaitAbandoned,   // the user ended the program while a save waited for another one
+  // Old editors end a text with a byte 26 (Ctrl-Z). One with more records behind it comes from
+  // joining two files: it is damage, and taking it for the end would lose those records.
+  EndMarkWithDataBehind,
+  FileSizeLimit,      // a write beyond the largest file this process or file system allows
+  TemporaryFileHeld,  // a save of another results file in the folder kept the temporary file
 };
 
 // Short English name of a failure kind, for the message of a failure nothing handles; marked
@@ -37,12 +44,23 @@ const char* failureName(FailureKind kind);
 // it and resumes where its handler says. Whatever the operation had done stays done.
 class Failure : public std::exception {
  public:
-  explicit Failure(FailureKind kind) : kind_(kind) {}
+  // path: the file the failure met, where the operation knows it; line: the line of the file
+  // being read at which it met it (from 1), where that matters.
+  explicit Failure(FailureKind kind, std::string path = {}, long line = 0)
+      : kind_(kind), path_(std::move(path)), line_(line) {}
   FailureKind kind() const { return kind_; }
+  const std::string& path() const { return path_; }
+  long line() const { return line_; }
   const char* what() const noexcept override { return failureName(kind_); }
 
  private:
   FailureKind kind_;
+  std::string path_;
+  long line_;
 };
+
+// The failure for a message in the user's language: its kind, with the line where the kind
+// needs it ("a byte 26 at line 13 with records behind it").
+std::string failureReason(const Failure& failure);
 
 }  // namespace nopeustesti

@@ -89,8 +89,10 @@ std::string finalTargetOf(const std::string& path) {
   try {
     bool missing = false;
     return realFileOf(path, &missing);
-  } catch (const Failure&) {
-    return path;
+  } catch (const Failure& failure) {
+    // The failure names the path at which following stopped: the missing file of a link that
+    // leads nowhere, say. A loop stops at no path.
+    return failure.path().empty() ? path : failure.path();
   }
 }
 
@@ -109,13 +111,14 @@ FileReplacement::FileReplacement(const std::string& directory, std::string_view 
     bool locked = false;
     lockOnce(named_path, &locked);
     if (locked) return;
-    waitBeforeTrying(deadline);
+    waitBeforeTrying(deadline, Failure(FailureKind::FileLocked));
   }
 }
 
-void FileReplacement::waitBeforeTrying(std::chrono::steady_clock::time_point deadline) const {
+void FileReplacement::waitBeforeTrying(std::chrono::steady_clock::time_point deadline,
+                                       const Failure& at_deadline) const {
   if (settings_.wait_abandoned && settings_.wait_abandoned()) fail(FailureKind::WaitAbandoned);
-  if (std::chrono::steady_clock::now() >= deadline) fail(FailureKind::FileLocked);
+  if (std::chrono::steady_clock::now() >= deadline) throw at_deadline;
   std::this_thread::sleep_for(kLockRetryInterval);
 }
 
@@ -220,7 +223,11 @@ int FileReplacement::createTemporary() {
   } else {
     temporary_path_ = joinedPath(parentDirectoryOf(file_path_), temporary_name_);
     const auto deadline = std::chrono::steady_clock::now() + settings_.lock_wait;
-    while (!claimTemporary()) waitBeforeTrying(deadline);
+    // Under the lock of this file no other save of it can hold the temporary file: one that is
+    // held belongs to a save of another results file in the same folder.
+    while (!claimTemporary()) {
+      waitBeforeTrying(deadline, Failure(FailureKind::TemporaryFileHeld, temporary_path_));
+    }
     // The owner first: a change of owner clears the set-id bits that the mode then puts back.
     // Where the system does not allow the owner (an ordinary user saving another's file), the
     // group alone keeps a group-shared file writable for the group.
@@ -242,7 +249,9 @@ bool FileReplacement::claimTemporary() {
                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                            static_cast<int>(mode_ & 0666)));
   if (!fd.valid()) {
-    if (errno != EEXIST) failOnPath(errno, temporary_path_);
+    // Anything but EEXIST means that no temporary file is there and the folder refused a new
+    // one: the folder is what stops the save, not the name.
+    if (errno != EEXIST) throw Failure(failureKindOnPath(errno, temporary_path_));
     removeUnheldTemporary();
     return false;
   }
@@ -252,7 +261,7 @@ bool FileReplacement::claimTemporary() {
   if (outcome == kHeldElsewhere) return false;
   if (outcome != kLocked) {
     ::unlink(temporary_path_.c_str());
-    fail(failureKindOf(outcome));
+    throw Failure(failureKindOf(outcome), temporary_path_);
   }
   if (!nameLeadsTo(temporary_path_, fd.get())) return false;
   temporary_fd_ = std::move(fd);
@@ -260,6 +269,7 @@ bool FileReplacement::claimTemporary() {
 }
 
 // A temporary file that no save holds is gone after this; one that another save holds stays.
+// What stops the removal is named in the failure: it is a file the user may have to remove.
 void FileReplacement::removeUnheldTemporary() {
   // O_NONBLOCK: a FIFO under the name must not hold the open up.
   UniqueFd fd(openRetrying(temporary_path_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -284,11 +294,11 @@ void FileReplacement::removeUnheldTemporary() {
     return;
   }
   struct stat status;
-  if (::fstat(fd.get(), &status) != 0) fail(failureKindOf(errno));
+  if (::fstat(fd.get(), &status) != 0) throw Failure(failureKindOf(errno), temporary_path_);
   if (S_ISREG(status.st_mode)) {
     const int outcome = lockWithoutWaiting(fd.get(), lock_type);
     if (outcome == kHeldElsewhere) return;  // a save is writing it
-    if (outcome != kLocked) fail(failureKindOf(outcome));
+    if (outcome != kLocked) throw Failure(failureKindOf(outcome), temporary_path_);
   }
   // Under the lock the name cannot be given to another file by a save that locks it.
   if (nameLeadsTo(temporary_path_, fd.get()) && ::unlink(temporary_path_.c_str()) != 0 &&
@@ -306,7 +316,9 @@ int FileReplacement::replace() {
   struct stat held;
   if (::lstat(temporary_path_.c_str(), &named) != 0) failOnPath(errno, temporary_path_);
   if (::fstat(temporary_fd_.get(), &held) != 0) fail(failureKindOf(errno));
-  if (!sameFile(named, held.st_dev, held.st_ino)) fail(FailureKind::AccessRefused);
+  if (!sameFile(named, held.st_dev, held.st_ino)) {
+    throw Failure(FailureKind::AccessRefused, temporary_path_);
+  }
   if (settings_.before_rename) settings_.before_rename();
   if (::rename(temporary_path_.c_str(), file_path_.c_str()) != 0) {
     failRename(errno, temporary_path_, file_path_);

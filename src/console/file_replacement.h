@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/failure.h"
 #include "console/unique_fd.h"
 
 namespace nopeustesti {
@@ -29,8 +30,9 @@ struct ReplacementSettings {
   std::function<void()> before_rename;
 };
 
-// Where the file of that name really lives, symbolic links followed as a rewrite follows them;
-// the name itself when it is no link or the links cannot be followed.
+// Where the file of that name really lives, symbolic links followed as a rewrite follows them,
+// for naming it: as far as the links can be followed, so the missing file that a link leading
+// nowhere names; the name itself when it is no link or the links run in a loop.
 std::string finalTargetOf(const std::string& path);
 
 // One rewrite of a file that other processes, users and machines may rewrite at the same time,
@@ -89,7 +91,9 @@ class FileReplacement {
   void lockOnce(const std::string& named_path, bool* locked);
   bool claimTemporary();
   void removeUnheldTemporary();
-  void waitBeforeTrying(std::chrono::steady_clock::time_point deadline) const;
+  // Fails with at_deadline once the deadline has passed.
+  void waitBeforeTrying(std::chrono::steady_clock::time_point deadline,
+                        const Failure& at_deadline) const;
   void releaseTemporary();
   void unlock();
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,7 +28,8 @@ constexpr char kComma = ',';
 constexpr char kQuote = '"';
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
-// Old editors ended text files with Ctrl-Z; everything from it on is not part of the text.
+// Old editors ended text files with Ctrl-Z. Such a byte ends the text when nothing that could
+// be an item follows it; with more behind it, it is damage (OpenFile::damagedEndMarkLine).
 constexpr char kEndMark = 26;
 constexpr int kPhysicalEnd = -1;
 // No line the program writes comes near this; an item longer than it means a damaged file, or
@@ -37,6 +39,25 @@ constexpr std::size_t kMaxItemBytes = 1024 * 1024;
 
 [[noreturn]] void fail(FailureKind kind) {
   throw Failure(kind);
+}
+
+// Bytes that the item reader reads as no item at all: blanks, line ends and end marks.
+bool readsAsNothing(char c) {
+  return c == kBlank || c == kCarriageReturn || c == kLineFeed || c == kEndMark;
+}
+
+// Calls each(bytes, count) for the bytes of the file from offset on, chunk by chunk, without
+// moving the descriptor's offset, until each returns false or the file ends.
+template <typename Each>
+void scanFile(int fd, off_t offset, Each each) {
+  const auto chunk = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  for (;;) {
+    const ssize_t count = ::pread(fd, chunk.get(), kBufferSize, offset);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) fail(failureKindOf(errno));
+    if (count == 0 || !each(chunk.get(), static_cast<std::size_t>(count))) return;
+    offset += count;
+  }
 }
 
 }  // namespace
@@ -60,6 +81,10 @@ class OpenFile {
   std::string readText();
   float readNumber();
   bool lastItemEndedLine() const { return ended_line_; }
+  // Fails as a read would if the next byte is a byte 26 with data behind it.
+  void failAtDamagedEndMark() {
+    if (peek() == kEndMark) failIfDamaged(damagedEndMarkLine());
+  }
 
   void write(const char* data, std::size_t size);
   // Writes out what is held; 0 or the error number of the failed write.
@@ -75,6 +100,12 @@ class OpenFile {
     return static_cast<unsigned char>(buffer_[position_]);
   }
   void skipBlanks();
+  // The next byte being a byte 26: 0 when it ends the text, nothing but bytes that read as no
+  // item following it; otherwise it is damage, and this is its line (from 1).
+  long damagedEndMarkLine();
+  static void failIfDamaged(long end_mark_line) {
+    if (end_mark_line > 0) throw Failure(FailureKind::EndMarkWithDataBehind, {}, end_mark_line);
+  }
   void startItem();
   void finishItem();
   // Appends to item the bytes up to the first of the stop bytes, or to the end, and leaves
@@ -88,6 +119,8 @@ class OpenFile {
   std::unique_ptr<char[]> buffer_;
   std::size_t position_ = 0;  // input: next byte to read
   std::size_t filled_ = 0;    // input: bytes in the buffer; output: bytes held
+  off_t buffer_offset_ = 0;   // input: where in the file the buffer starts
+  long end_mark_line_ = -1;   // input: the damaged byte 26's line, 0 for none, -1 not yet looked
   bool physical_end_ = false;
   bool ended_line_ = false;
   std::string number_item_;  // kept to reuse its storage from one number to the next
@@ -100,6 +133,7 @@ bool OpenFile::fill() {
     count = ::read(fd_, buffer_.get(), kBufferSize);
   } while (count < 0 && errno == EINTR);
   if (count < 0) fail(failureKindOf(errno));
+  buffer_offset_ += static_cast<off_t>(filled_);
   position_ = 0;
   filled_ = static_cast<std::size_t>(count);
   if (count == 0) physical_end_ = true;
@@ -110,10 +144,44 @@ void OpenFile::skipBlanks() {
   while (peek() == kBlank) ++position_;
 }
 
+// A file joined from two may hold the first one's byte 26 with the second one's records behind
+// it; taken for the end, those records would be lost by the next save. Line ends count as the
+// reader takes them: CR LF, a lone CR, a lone LF.
+long OpenFile::damagedEndMarkLine() {
+  if (end_mark_line_ < 0) {
+    const off_t at = buffer_offset_ + static_cast<off_t>(position_);
+    bool data_behind = false;
+    scanFile(fd_, at + 1, [&](const char* bytes, std::size_t count) {
+      data_behind = !std::all_of(bytes, bytes + count, readsAsNothing);
+      return !data_behind;
+    });
+    long line_ends = 0;
+    if (data_behind) {
+      bool after_return = false;
+      off_t left = at;
+      scanFile(fd_, 0, [&](const char* bytes, std::size_t count) {
+        const std::size_t taken = std::min<std::size_t>(count, static_cast<std::size_t>(left));
+        for (std::size_t i = 0; i < taken; ++i) {
+          if (bytes[i] == kCarriageReturn || (bytes[i] == kLineFeed && !after_return)) ++line_ends;
+          after_return = bytes[i] == kCarriageReturn;
+        }
+        left -= static_cast<off_t>(taken);
+        return left > 0;
+      });
+    }
+    end_mark_line_ = data_behind ? line_ends + 1 : 0;
+  }
+  return end_mark_line_;
+}
+
 void OpenFile::startItem() {
   skipBlanks();
   const int next = peek();
-  if (next == kPhysicalEnd || next == kEndMark) fail(FailureKind::EndOfFile);
+  if (next == kPhysicalEnd) fail(FailureKind::EndOfFile);
+  if (next == kEndMark) {
+    failIfDamaged(damagedEndMarkLine());
+    fail(FailureKind::EndOfFile);
+  }
 }
 
 // A comma ends the item and is taken with it; so is a line end. A line end is CR LF, a lone CR,
@@ -327,15 +395,34 @@ bool FileChannels::lastItemEndedLine(int channel) {
   return file.mode() == FileMode::Input && file.lastItemEndedLine();
 }
 
+void FileChannels::failAtDamagedEndMark(int channel) {
+  OpenFile& file = openChannel(channel);
+  if (file.mode() == FileMode::Input) file.failAtDamagedEndMark();
+}
+
 bool lastLineLacksLineEnd(const std::string& path) {
   const UniqueFd fd{openRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
   if (fd.get() < 0) return false;
   struct stat status;
-  char last = '\n';
-  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0 ||
-      ::pread(fd.get(), &last, 1, status.st_size - 1) != 1) {
-    return false;
+  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  // Backwards over the bytes that read as nothing, to the first byte 26 among them.
+  constexpr off_t kChunkBytes = 4096;
+  char chunk[kChunkBytes];
+  off_t end = status.st_size;  // the text's end
+  for (off_t at = status.st_size; at > 0;) {
+    const off_t start = std::max<off_t>(0, at - kChunkBytes);
+    const ssize_t count = ::pread(fd.get(), chunk, static_cast<std::size_t>(at - start), start);
+    if (count != at - start) return false;
+    off_t i = count;
+    while (i > 0 && readsAsNothing(chunk[i - 1])) {
+      --i;
+      if (chunk[i] == kEndMark) end = start + i;
+    }
+    if (i > 0) break;
+    at = start;
   }
+  char last = '\n';
+  if (end > 0 && ::pread(fd.get(), &last, 1, end - 1) != 1) return false;
   return last != '\n';
 }
 

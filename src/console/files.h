@@ -27,7 +27,10 @@ class FileChannels {
   // Input opens an existing file at its first byte; Output creates or empties the file.
   void openFile(std::string_view name, int channel, FileMode mode);
 
-  // The next item as text: up to a comma or the line end, or a quoted text.
+  // The next item as text: up to a comma or the line end, or a quoted text. A byte 26
+  // (Ctrl-Z) ends the text, like the file's end, when only blanks, line ends and bytes 26
+  // follow it; one with anything else behind it fails every read that meets it (failure
+  // EndMarkWithDataBehind, naming its line), since the text goes on behind it.
   std::string readText(int channel);
   // The next item as a number: up to a blank, a comma or the line end.
   float readNumber(int channel);
@@ -45,6 +48,9 @@ class FileChannels {
   // Whether the last item read on the input channel ended at a line end (and not at a comma,
   // the end of the file, or a byte left for the next read).
   bool lastItemEndedLine(int channel);
+  // Fails as the next read would when the input channel stands at a byte 26 with data behind
+  // it: for an item that ran into one, which is cut rather than at the end of the text.
+  void failAtDamagedEndMark(int channel);
 
   // Opens the channel on a descriptor opened elsewhere (by a FileReplacement, say); the channel
   // owns it from the call on, also when the call fails. Only a regular file is taken.
@@ -66,8 +72,10 @@ class FileChannels {
   std::array<std::unique_ptr<OpenFile>, kMaxChannel + 1> channels_;
 };
 
-// Whether the file's last byte is something other than a line feed: its last line was cut or
-// written by hand, and its last item may be incomplete. False for an empty or unreadable file.
+// Whether the text's last byte is something other than a line feed: its last line was cut or
+// written by hand, and its last item may be incomplete. The text ends before a byte 26 that
+// only blanks, line ends and bytes 26 follow (an old editor's end mark), and otherwise at the
+// end of the file. False for an empty or unreadable file.
 bool lastLineLacksLineEnd(const std::string& path);
 
 }  // namespace nopeustesti

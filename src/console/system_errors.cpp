@@ -22,8 +22,10 @@ FailureKind failureKindOf(int error) {
       return FailureKind::AccessRefused;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
       return FailureKind::DiskFull;
+    // Also what a write past RLIMIT_FSIZE returns, SIGXFSZ being ignored.
+    case EFBIG:
+      return FailureKind::FileSizeLimit;
     case EMFILE:
     case ENFILE:
       return FailureKind::TooManyFiles;
@@ -65,23 +67,29 @@ FailureKind kindOfMissing(const std::string& path) {
 
 }  // namespace
 
-void failOnPath(int error, const std::string& path) {
-  if (error == ENOENT) throw Failure(kindOfMissing(path));
+FailureKind failureKindOnPath(int error, const std::string& path) {
+  if (error == ENOENT) return kindOfMissing(path);
   // The open of a socket, or of a FIFO with nobody at its other end, says "no such device":
   // the true reason is that the name is no file.
   struct stat status;
   if ((error == ENXIO || error == ENODEV) && ::stat(path.c_str(), &status) == 0 &&
       !S_ISREG(status.st_mode)) {
-    throw Failure(FailureKind::NotRegularFile);
+    return FailureKind::NotRegularFile;
   }
-  throw Failure(failureKindOf(error));
+  return failureKindOf(error);
+}
+
+void failOnPath(int error, const std::string& path) {
+  throw Failure(failureKindOnPath(error, path), path);
 }
 
 void failRename(int error, const std::string& old_path, const std::string& new_path) {
   if (error == ENOENT) {
     struct stat status;
-    if (::lstat(old_path.c_str(), &status) != 0) throw Failure(kindOfMissing(old_path));
-    throw Failure(kindOfMissing(new_path));
+    if (::lstat(old_path.c_str(), &status) != 0) {
+      throw Failure(kindOfMissing(old_path), old_path);
+    }
+    throw Failure(kindOfMissing(new_path), new_path);
   }
   throw Failure(failureKindOf(error));
 }

@@ -12,8 +12,10 @@ FailureKind failureKindOf(int error);
 // The directory part of a path: "." for a bare name, "/" for a name in the root.
 std::string parentDirectoryOf(const std::string& path);
 
-// Fails with the kind of an error met on a path: a missing name is a missing file when its
-// directory exists, and a missing path otherwise.
+// The kind of an error met on a path: a missing name is a missing file when its directory
+// exists, and a missing path otherwise.
+FailureKind failureKindOnPath(int error, const std::string& path);
+// Fails with that kind, naming the path.
 [[noreturn]] void failOnPath(int error, const std::string& path);
 
 // ENOENT from a rename means either that the old name is missing or that the new name's

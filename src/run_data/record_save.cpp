@@ -1,5 +1,8 @@
 #include "run_data/record_save.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include "console/file_replacement.h"
 #include "console/messages.h"
 #include "console/paths.h"
+#include "console/system_errors.h"
 #include "console/terminal_text.h"
 #include "run_data/result_record.h"
 
@@ -37,9 +41,13 @@ int findPlace(FileChannels& files, FileReplacement& replacement, float total) {
 
 // Every line the program writes ends with a line end, so a total that runs into the end of the
 // file was cut short (" 20" cut to " 2"): the record is not complete and must not be rewritten.
+// One that runs into a byte 26 with records behind it is that damage.
 PhaseTimes readCompleteTimes(FileChannels& files) {
   const PhaseTimes times = readTimes(files, kReadChannel);
-  if (!files.lastItemEndedLine(kReadChannel)) throw Failure(FailureKind::EndOfFile);
+  if (!files.lastItemEndedLine(kReadChannel)) {
+    files.failAtDamagedEndMark(kReadChannel);
+    throw Failure(FailureKind::EndOfFile);
+  }
   return times;
 }
 
@@ -109,11 +117,34 @@ void writeInOrder(FileChannels& files, FileReplacement& replacement, const Resul
   finishNewFile(files);
 }
 
+// A temporary file left by another user's save that this user may not remove (a sticky folder,
+// say): it stops every save of this user until its owner removes it.
+bool isOthersTemporaryFile(const Failure& failure, const std::string& target_path) {
+  struct stat status;
+  return failure.kind() == FailureKind::AccessRefused &&
+         failure.path() == joinedPath(parentDirectoryOf(target_path), kTemporaryFileName) &&
+         ::lstat(failure.path().c_str(), &status) == 0 && status.st_uid != ::geteuid();
+}
+
 // Where the screen's lines say too little, the user is told what to do.
 std::string explanationOf(const Failure& failure, const std::string& target_path) {
+  if (isOthersTemporaryFile(failure, target_path)) {
+    return tr(
+        "the temporary file was left by a save of another user and cannot be removed by this "
+        "one; its owner, or the folder's owner, can remove it");
+  }
   switch (failure.kind()) {
     case FailureKind::FileLocked:
       return tr("the results file stayed locked by another save; try again");
+    case FailureKind::TemporaryFileHeld:
+      return tr(
+          "the temporary file stayed locked by a save of another results file in this folder; "
+          "try again");
+    case FailureKind::EndMarkWithDataBehind:
+      return tr(
+          "the results file holds a byte 26 (Ctrl-Z, an old end-of-file mark) with records "
+          "behind it, as a file joined from two may; a save would lose those records, so remove "
+          "that byte by hand to make the file usable again");
     case FailureKind::HardLinked:
       return tr(
           "the results file has other hard links, which a save would part from it; link it "
@@ -183,7 +214,12 @@ SaveReport saveRecord(FileChannels& files, const ResultRecord& record) {
     if (report.target_path.empty()) {
       report.target_path = finalTargetOf(joinedPath(files.directory(), kResultsFileName));
     }
-    report.failure = tr(failure.what());
+    report.failure = failureReason(failure);
+    const std::string& met = failure.path();
+    if (!met.empty() && met != report.target_path &&
+        met != joinedPath(files.directory(), kResultsFileName)) {
+      report.failure_path = met;
+    }
     report.message = explanationOf(failure, report.target_path);
   }
   return report;
@@ -205,9 +241,14 @@ void tellAboutSave(const SaveReport& report, const std::string& directory,
   if (target != file) {
     file = formatted(tr("%s (a link to %s)"), file.c_str(), target.c_str());
   }
+  std::string reason = report.failure;
+  if (!report.failure_path.empty()) {
+    reason = formatted(tr("%s: %s"), withControlBytesEscaped(shown(report.failure_path)).c_str(),
+                       reason.c_str());
+  }
   std::fprintf(err, "nopeustesti: %s\n",
                formatted(tr("the result was not saved into %s: %s"),
-                         withControlBytesEscaped(file).c_str(), report.failure.c_str())
+                         withControlBytesEscaped(file).c_str(), reason.c_str())
                    .c_str());
 }
 

@@ -11,6 +11,8 @@ namespace nopeustesti {
 struct SaveReport {
   bool saved = false;
   std::string failure;  // the kind of the failure that stopped a save, in the user's language
+  // The file that failure met when it is not the results file: a valiaik.tmp in the way, say.
+  std::string failure_path;
   std::string message;  // for the user beyond the screen's lines, "" when there is nothing
   // The file that was (or would have been) replaced, links followed.
   std::string target_path;

@@ -103,15 +103,26 @@ TEST_P(TableListingOfDamage, PrintsTheRecordsBeforeItAndTellsOfIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TableListingOfDamage,
-    ::testing::Values(DamagedListing{"recordCutShort", numberedRecord(1) + "Kone 2\r\n 1 \r\n", 1,
-                                     "damaged after 1 record"},
-                      DamagedListing{"totalTooLargeForASingle",
-                                     numberedRecord(1) +
-                                         recordBytes("Iso", {"1", "2", "3", "4", "1E39"}) +
-                                         numberedRecord(3) + "\r\n",
-                                     1, "record 2: overflow"},
-                      DamagedListing{"endlessLine", numberedRecord(1) + std::string(2 << 20, 'x'),
-                                     1, "item too long"}),
+    ::testing::Values(
+        DamagedListing{"recordCutShort", numberedRecord(1) + "Kone 2\r\n 1 \r\n", 1,
+                       "damaged after 1 record"},
+        DamagedListing{"totalTooLargeForASingle",
+                       numberedRecord(1) + recordBytes("Iso", {"1", "2", "3", "4", "1E39"}) +
+                           numberedRecord(3) + "\r\n",
+                       1, "record 2: overflow"},
+        DamagedListing{"endlessLine", numberedRecord(1) + std::string(2 << 20, 'x'), 1,
+                       "item too long"},
+        // Two files joined, the first ended by an old editor's byte 26.
+        DamagedListing{"recordsBehindAByte26",
+                       numberedRecord(1) + "\r\n\x1a" + numberedRecord(2) + "\r\n", 1,
+                       "damaged after 1 record (a byte 26 at line 8 with records "
+                       "behind it)\nnopeustesti: the records behind that byte 26 "
+                       "(Ctrl-Z, an old end-of-file mark) are not listed, and "
+                       "kansio/vekaro42.dat is not saved into; remove the byte by "
+                       "hand to make the file whole again\n"},
+        DamagedListing{"byte26InsideARecord",
+                       numberedRecord(1) + "Kone\x1a 2\r\n 1 \r\n" + numberedRecord(3) + "\r\n", 1,
+                       "(record 2: a byte 26 at line 7 with records behind it)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct EdgeListing {
@@ -218,6 +229,27 @@ INSTANTIATE_TEST_SUITE_P(
                     {"0.2000", "1.0000"},
                     0,
                     kCutNote},
+        // An old editor's byte 26 as the last byte, or with only line ends and blanks behind it,
+        // ends the file.
+        EdgeListing{"byte26AsTheLastByte",
+                    withTotal("Nopea", "10") + withTotal("Hidas", "20") + "\r\n\x1a",
+                    {blocks(10), blocks(5)},
+                    {"1.0000", "0.5000"},
+                    0,
+                    ""},
+        EdgeListing{"lineEndsBehindAByte26",
+                    withTotal("Nopea", "10") + "\r\n\x1a\r\n \n",
+                    {blocks(10)},
+                    {"1.0000"},
+                    0,
+                    ""},
+        // A total cut by the byte 26 is a cut last line all the same.
+        EdgeListing{"lastTotalCutByAByte26",
+                    withTotal("Nopea", "10") + "Hidas\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n 2\x1a",
+                    {blocks(2), blocks(10)},
+                    {"0.2000", "1.0000"},
+                    0,
+                    kCutNote},
         EdgeListing{"cutInsideARecord",
                     withTotal("Nopea", "10") + "Kesken\r\n 1",
                     {blocks(10)},
@@ -227,6 +259,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "file)\n" +
                         kCutNote}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A NUL or another control byte in a description (a file edited by hand) is shown, not sent
+// raw: a NUL would end the row there. Bytes 1 to 31 are the code page's symbols, as on the
+// screen. Columns count characters, so a description longer than its column once escaped shifts
+// only its own row, and only as far as the next column's room allows.
+TEST(TableListing, ControlBytesInADescriptionLeaveTheRowWhole) {
+  TempDir dir;
+  dir.write("vekaro42.dat", withTotal(std::string("be\0ta", 5), "10") +
+                                withTotal("\x01\x1b[2J\t", "20") +
+                                withTotal(std::string("\0\0\0\0\0\0", 6), "40") + "\r\n");
+  const Printed printed = list(dir, OutputFormat::Text);
+  EXPECT_EQ(printed.status, 0);
+  EXPECT_EQ(printed.err, "");
+  EXPECT_EQ(
+      printed.out,
+      kHeading + "be\\000ta              1       2       3       4          10.00    " +
+          blocks(10) + "\n" +
+          "\u263a\u2190[2J\u25cb                1       2       3       4          20.00    " +
+          blocks(5) + "\n" +
+          "\\000\\000\\000\\000\\000\\000 1    2       3       4          40.00    " + blocks(2) +
+          "\u258c\n" + kLegend);
+  // The JSON has its own escapes.
+  EXPECT_NE(list(dir, OutputFormat::Json).out.find("\"be\\u0000ta\""), std::string::npos);
+}
 
 TEST(TableListing, MissingFileIsAnEmptyTable) {
   TempDir dir;

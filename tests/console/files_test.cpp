@@ -50,10 +50,19 @@ class FilesTest : public ::testing::Test {
 // --- Reading items ------------------------------------------------------------------------------
 
 struct Read {
-  enum class Kind { Text, Number, EndAsText, EndAsNumber, TooLargeNumber };
+  enum class Kind {
+    Text,
+    Number,
+    EndAsText,
+    EndAsNumber,
+    TooLargeNumber,
+    DamagedEndAsText,
+    DamagedEndAsNumber
+  };
   Kind kind;
   std::string text;
   float number = 0.0f;
+  long line = 0;  // of a damaged end: the line of its byte 26
 };
 
 Read text(std::string value) {
@@ -65,7 +74,27 @@ Read number(float value) {
 const Read kEndAsText{Read::Kind::EndAsText, {}};
 const Read kEndAsNumber{Read::Kind::EndAsNumber, {}};
 const Read kTooLargeNumber{Read::Kind::TooLargeNumber, {}};
+// A byte 26 with data behind it, at that line.
+Read damagedEndAsText(long line) {
+  return {Read::Kind::DamagedEndAsText, {}, 0.0f, line};
+}
+Read damagedEndAsNumber(long line) {
+  return {Read::Kind::DamagedEndAsNumber, {}, 0.0f, line};
+}
 
+// The kind and line of the failure of an operation, "none" when it did not fail.
+std::string failureAndLine(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const Failure& failure) {
+    return std::string(failureName(failure.kind())) + " at line " + std::to_string(failure.line());
+  }
+  return "none";
+}
+std::string damagedEndAt(long line) {
+  return std::string(failureName(FailureKind::EndMarkWithDataBehind)) + " at line " +
+         std::to_string(line);
+}
 struct ItemCase {
   const char* label;
   std::string bytes;
@@ -95,25 +124,40 @@ const std::vector<ItemCase> kItemCases = {
     {"quote without its end", "\"open to the end", {text("open to the end"), kEndAsText}},
     {"quote over a line end", "\"a\r\nb\"\r\n", {text("a\r\nb"), kEndAsText}},
     {"quote inside a plain item", "a\"b\r\n", {text("a\"b"), kEndAsText}},
-    // The end mark.
+    // The end mark ends the text when only what reads as nothing follows it.
+    {"end mark as the last byte", "a\r\n\x1a", {text("a"), kEndAsText, kEndAsNumber}},
+    {"end mark after blanks", "   \x1a", {kEndAsText}},
+    {"end mark after a line", "a\r\n\x1a\r\n", {text("a"), kEndAsText}},
+    {"blanks, line ends and end marks behind an end mark",
+     "a\r\n\x1a  \r\n\x1a\n\r",
+     {text("a"), kEndAsText, kEndAsText}},
+    // With anything else behind it, it is damage at its line, for every read that meets it.
     {"end mark first",
      "\x1a"
      "more\r\n",
-     {kEndAsText, kEndAsNumber}},
-    {"end mark after blanks", "   \x1a", {kEndAsText}},
+     {damagedEndAsText(1), damagedEndAsNumber(1)}},
     {"end mark inside text",
      "ab\x1a"
      "cd\r\n",
-     {text("ab"), kEndAsText, kEndAsText}},
+     {text("ab"), damagedEndAsText(1), damagedEndAsText(1)}},
     {"end mark inside a quote",
      "\"ab\x1a"
      "cd\"",
-     {text("ab"), kEndAsText}},
+     {text("ab"), damagedEndAsText(1)}},
     {"end mark inside a number",
      "12\x1a"
      "34",
-     {number(12.0f), kEndAsNumber}},
-    {"end mark after a line", "a\r\n\x1a\r\n", {text("a"), kEndAsText}},
+     {number(12.0f), damagedEndAsNumber(1)}},
+    {"record behind an end mark",
+     "a\r\n\r\n\x1a"
+     "b\r\n",
+     {text("a"), text(""), damagedEndAsText(3)}},
+    {"a tab behind an end mark", "a\r\n\x1a\r\n\t", {text("a"), damagedEndAsText(2)}},
+    // Lines count as the reader takes them: CR LF, a lone CR, a lone LF; the quote's line ends too.
+    {"lines of every end before an end mark",
+     "a\rb\nc\r\n\"d\r\ne\"\r\n\x1a"
+     "f",
+     {text("a"), text("b"), text("c"), text("d\r\ne"), damagedEndAsText(6)}},
     // Line ends.
     {"line feed alone ends a line", "a\nb\n\n", {text("a"), text("b"), text(""), kEndAsText}},
     {"carriage return alone ends a line", "a\rb\r", {text("a"), text("b"), kEndAsText}},
@@ -185,6 +229,12 @@ TEST_F(FilesTest, ReadsItemsAsWrittenInTheTable) {
           break;
         case Read::Kind::TooLargeNumber:
           EXPECT_EQ(failureOf([&] { files_.readNumber(1); }), FailureKind::Overflow);
+          break;
+        case Read::Kind::DamagedEndAsText:
+          EXPECT_EQ(failureAndLine([&] { files_.readText(1); }), damagedEndAt(expected.line));
+          break;
+        case Read::Kind::DamagedEndAsNumber:
+          EXPECT_EQ(failureAndLine([&] { files_.readNumber(1); }), damagedEndAt(expected.line));
           break;
       }
     }
@@ -259,6 +309,86 @@ TEST_F(FilesTest, DExponentReadsLikeEExponent) {
     const float with_d = files_.readNumber(1);
     EXPECT_EQ(with_d, files_.readNumber(1));
     EXPECT_NE(with_d, 0.0f);
+  }
+}
+
+// A byte 26 beyond the first reading buffer: the CR LF before it is split by the buffer's edge
+// and counts as one line end, and what lies behind it is looked at past long runs of what
+// reads as nothing.
+TEST_F(FilesTest, AnEndMarkFarIntoTheFileIsTheEndOrDamageAtItsLine) {
+  const std::string first_line(64 * 1024 - 1, 'x');  // its CR is the buffer's last byte
+  const std::string nothing = std::string(100000, ' ') + "\r\n\x1a\r\n" + std::string(70000, '\n');
+  struct {
+    const char* label;
+    std::string behind;
+    std::string outcome;
+  } cases[] = {
+      {"only what reads as nothing", nothing,
+       failureAndLine([] { throw Failure(FailureKind::EndOfFile); })},
+      {"a record far behind", nothing + "b\r\n", damagedEndAt(2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    dir_.write("far.dat", first_line + "\r\n\x1a" + c.behind);
+    files_.openFile("far.dat", 1, FileMode::Input);
+    EXPECT_EQ(files_.readText(1), first_line);
+    EXPECT_EQ(failureAndLine([&] { files_.readText(1); }), c.outcome);
+    files_.closeFile(1);
+  }
+}
+
+// An item that runs into a byte 26 stops before it; whether the byte is damage is asked apart.
+TEST_F(FilesTest, AnItemThatRunsIntoAnEndMarkTellsWhetherItIsDamage) {
+  struct {
+    const char* label;
+    std::string bytes;
+    std::string outcome;
+  } cases[] = {
+      {"at the end", " 20\x1a", "none"},
+      {"with a record behind", " 20\x1a\r\nb\r\n", damagedEndAt(1)},
+      // As the next read would, also after the line end.
+      {"behind a line end",
+       " 20\r\n\x1a"
+       "b",
+       damagedEndAt(2)},
+      {"none there", " 20\r\nb", "none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    dir_.write("cut.dat", c.bytes);
+    files_.openFile("cut.dat", 1, FileMode::Input);
+    EXPECT_EQ(files_.readNumber(1), 20.0f);
+    EXPECT_EQ(failureAndLine([&] { files_.failAtDamagedEndMark(1); }), c.outcome);
+    files_.closeFile(1);
+  }
+}
+
+// The text's last line, for telling of a record cut short: an old editor's end mark and what
+// reads as nothing behind it are not part of the text.
+TEST_F(FilesTest, TheLastLineOfTheTextIsFoundBeforeATrailingEndMark) {
+  struct {
+    const char* label;
+    std::string bytes;
+    bool lacks_line_end;
+  } cases[] = {
+      {"line end last", "a\r\n 5 \r\n", false},
+      {"cut last line", "a\r\n 5", true},
+      {"empty file", "", false},
+      {"end mark last", "a\r\n\x1a", false},
+      {"end mark after a cut line", "a\r\n 5 \x1a", true},
+      {"end mark then line ends", "a\r\n\x1a\r\n", false},
+      {"end marks and blanks", " 5\x1a  \x1a\n", true},
+      {"end mark alone", "\x1a", false},
+      {"long run of blanks after the end mark", "a\r\n\x1a" + std::string(10000, ' '), false},
+      {"data after the end mark",
+       "a\r\n\x1a"
+       "b",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    dir_.write("last.dat", c.bytes);
+    EXPECT_EQ(lastLineLacksLineEnd(dir_.file("last.dat")), c.lacks_line_end);
   }
 }
 
@@ -613,8 +743,9 @@ TEST_F(RefusalTest, ReadableFilesStillRead) {
             std::nullopt);
 }
 
-// A file-size limit stands in for a full disk. Writing past it raises SIGXFSZ, which ends the
-// process unless ignored; the limit and the signal are put back afterwards.
+// A file-size limit refuses a write as a full disk does, under a failure kind of its own. Writing
+// past it raises SIGXFSZ, which ends the process unless ignored; the limit and the signal are
+// put back afterwards.
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t bytes) {
@@ -636,13 +767,13 @@ class FileSizeLimit {
   void (*old_handler_)(int) = SIG_DFL;
 };
 
-TEST_F(FilesTest, AFullDiskFailsTheCloseThatWritesOut) {
+TEST_F(FilesTest, AFileSizeLimitFailsTheCloseThatWritesOut) {
   const std::string line(99, 'x');
   {
     FileSizeLimit limit(1000);
     files_.openFile("full.dat", 2, FileMode::Output);
     for (int count = 0; count < 20; ++count) files_.writeLine(2, line);
-    EXPECT_EQ(failureOf([&] { files_.closeFile(2); }), FailureKind::DiskFull);
+    EXPECT_EQ(failureOf([&] { files_.closeFile(2); }), FailureKind::FileSizeLimit);
   }
   EXPECT_FALSE(files_.isOpen(2));
   EXPECT_EQ(failureOf([&] { files_.closeFile(2); }), std::nullopt);
@@ -652,29 +783,29 @@ TEST_F(FilesTest, AFullDiskFailsTheCloseThatWritesOut) {
   EXPECT_EQ(dir_.read("full.dat"), all.substr(0, 1000));
 }
 
-TEST_F(FilesTest, AFullDiskFailsTheWriteThatReachesIt) {
+TEST_F(FilesTest, AFileSizeLimitFailsTheWriteThatReachesIt) {
   FileSizeLimit limit(1000);
   files_.openFile("full.dat", 2, FileMode::Output);
   std::optional<FailureKind> failure;
   for (int count = 0; count < 10000 && !failure; ++count) {
     failure = failureOf([&] { files_.writeLine(2, "a line of some length"); });
   }
-  EXPECT_EQ(failure, FailureKind::DiskFull);
+  EXPECT_EQ(failure, FailureKind::FileSizeLimit);
   EXPECT_TRUE(files_.isOpen(2));
   // The lines that failed are not tried again: closing after the failure succeeds.
   EXPECT_EQ(failureOf([&] { files_.closeFile(2); }), std::nullopt);
   EXPECT_FALSE(files_.isOpen(2));
 }
 
-TEST_F(FilesTest, AFullDiskFailsALongLineAndASync) {
+TEST_F(FilesTest, AFileSizeLimitFailsALongLineAndASync) {
   FileSizeLimit limit(1000);
   files_.openFile("long.dat", 2, FileMode::Output);
   EXPECT_EQ(failureOf([&] { files_.writeLine(2, std::string(200 * 1024, 'x')); }),
-            FailureKind::DiskFull);
+            FailureKind::FileSizeLimit);
   files_.closeFile(2);
   files_.openFile("sync.dat", 2, FileMode::Output);
   files_.writeLine(2, std::string(2000, 'y'));
-  EXPECT_EQ(failureOf([&] { files_.syncFile(2); }), FailureKind::DiskFull);
+  EXPECT_EQ(failureOf([&] { files_.syncFile(2); }), FailureKind::FileSizeLimit);
 }
 
 class OpenFileLimit {

@@ -402,6 +402,53 @@ TEST(TerminalModesE2eTest, ALockHeldLongerThanTheWaitFailsTheSave) {
   EXPECT_EQ(run.read("tulokset/vekaro42.dat"), kTwoRecords);
 }
 
+// Two results files joined, the first ended by an old editor's byte 26 (Ctrl-Z): the save is
+// refused with the reason and leaves the file as it was, and the table lists the records before
+// the byte and says that records follow it. As the file's last byte it ends the file.
+TEST(TerminalModesE2eTest, AByte26WithRecordsBehindItStopsTheSaveAndIsToldByTheTable) {
+  const std::string joined = testing::recordBytes("Nopea", {"1", "2", "3", "4", "10"}) +
+                             "\r\n\x1a" +
+                             testing::recordBytes("Takana", {"1", "2", "3", "4", "20"}) + "\r\n";
+  testing::TempDir run;
+  std::filesystem::create_directory(run.file("tulokset"));
+  run.write("tulokset/vekaro42.dat", joined);
+
+  const Ran saved = runProgram(run, {"--measure", "--runs=1", "--save=Kone", "-C", "tulokset"});
+  ASSERT_TRUE(saved.status.has_value()) << "the program did not end";
+  EXPECT_EQ(*saved.status, 1);
+  EXPECT_NE(saved.err.find("nopeustesti: the result was not saved into tulokset/vekaro42.dat: a "
+                           "byte 26 at line 8 with records behind it\n"),
+            std::string::npos)
+      << saved.err;
+  EXPECT_EQ(run.read("tulokset/vekaro42.dat"), joined);
+  EXPECT_FALSE(run.exists("tulokset/valiaik.tmp"));
+
+  const Ran listed = runProgram(run, {"--table", "-C", "tulokset"}, "table");
+  ASSERT_TRUE(listed.status.has_value()) << "the program did not end";
+  EXPECT_EQ(*listed.status, 1);
+  EXPECT_NE(listed.out.find("Nopea"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find("Takana"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.err.find("tulokset/vekaro42.dat is damaged after 1 record (a byte 26 at line 8 "
+                            "with records behind it)"),
+            std::string::npos)
+      << listed.err;
+
+  const std::string ended = kTwoRecords + "\x1a";
+  run.write("tulokset/vekaro42.dat", ended);
+  const Ran ended_save =
+      runProgram(run, {"--measure", "--runs=1", "--save=Kone", "-C", "tulokset"}, "ended");
+  ASSERT_TRUE(ended_save.status.has_value()) << "the program did not end";
+  EXPECT_EQ(*ended_save.status, 0) << ended_save.err;
+  const std::string after = run.read("tulokset/vekaro42.dat");
+  EXPECT_NE(after.find("Kone\r\n"), std::string::npos) << after;
+  EXPECT_NE(after.find(kTwoRecords.substr(0, kTwoRecords.size() - 2)), std::string::npos) << after;
+  EXPECT_EQ(after.find('\x1a'), std::string::npos) << after;
+  const Ran ended_table = runProgram(run, {"--table", "-C", "tulokset"}, "ended_table");
+  ASSERT_TRUE(ended_table.status.has_value()) << "the program did not end";
+  EXPECT_EQ(*ended_table.status, 0);
+  EXPECT_EQ(ended_table.err, "");
+}
+
 // Ctrl-C during a long measurement: the program stops after the run under way, reports the runs
 // finished as cut short, writes no export and saves nothing, and exits with 130.
 TEST(TerminalModesE2eTest, CtrlCReportsTheRunsFinishedAndWritesNothing) {

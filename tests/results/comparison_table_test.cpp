@@ -392,6 +392,12 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"quoteAtTheStartOfADescription",
                     afterTwo({record("\"C", " 1 ", " 2 ", " 3 ", " 4 ", " 40 ")}), kTwoRows,
                     kTwoBars, 2},
+        // Two files joined, the first ended by an old editor's byte 26: the page ends there, as
+        // it does at a byte 26 anywhere.
+        DamagedCase{"ctrlZBeforeRecordsOfASecondFile",
+                    afterTwo({}) + "\x1a" +
+                        resultsFileBytes({record("C", " 1 ", " 2 ", " 3 ", " 4 ", " 40 ")}),
+                    kTwoRows, kTwoBars, 2},
         DamagedCase{
             "ctrlZInADescription",
             afterTwo({record(std::string("C\x1a") + "D", " 1 ", " 2 ", " 3 ", " 4 ", " 40 ")}),

@@ -457,6 +457,70 @@ INSTANTIATE_TEST_SUITE_P(
                               kRecordA + "B\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n 2", 40, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// --- A byte 26 (Ctrl-Z) -------------------------------------------------------------------------
+
+struct EndMarkCase {
+  const char* name;
+  std::string stored;
+  float total;
+  // The file after the save; nothing when the save must be refused and leave the file as it was.
+  std::optional<std::string> saved;
+  long line = 0;  // of the byte 26 that the refusal names
+};
+
+class SaveIntoAFileWithAnEndMark : public SaveResultTest,
+                                   public ::testing::WithParamInterface<EndMarkCase> {};
+
+// An old editor's end mark as the file's last byte ends the records. One with records behind it
+// (two files joined) is damage: a save that took it for the end would drop those records.
+TEST_P(SaveIntoAFileWithAnEndMark, SavesBeforeTheLastByteAndRefusesOneWithRecordsBehind) {
+  const EndMarkCase& c = GetParam();
+  dir_.write(kResults, c.stored);
+  ::testing::internal::CaptureStderr();
+  const Outcome outcome = save("Uusi", newTimes(c.total));
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(dir_.exists(kTemporary));
+  expectChannelsClosed();
+  if (c.saved) {
+    expectSaved(outcome);
+    EXPECT_EQ(results(), *c.saved);
+    EXPECT_EQ(told, "");
+  } else {
+    expectNotSaved(outcome);
+    EXPECT_EQ(results(), c.stored);
+    const std::string reason =
+        ": a byte 26 at line " + std::to_string(c.line) + " with records behind it\n";
+    EXPECT_TRUE(told.ends_with(reason)) << told;
+    EXPECT_NE(told.find("remove that byte by hand"), std::string::npos) << told;
+  }
+}
+
+const std::string kJoined = kRecordA + "\r\n\x1a" + kRecordD + "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SaveIntoAFileWithAnEndMark,
+    ::testing::Values(
+        EndMarkCase{"lastByte", kRecordA + "\r\n\x1a", 15, kRecordA + newRecord("15") + "\r\n"},
+        EndMarkCase{"lastByteWithoutEndMarker", kRecordA + "\x1a", 5,
+                    newRecord("5") + kRecordA + "\r\n"},
+        EndMarkCase{"lineEndsAndBlanksBehind", kRecordA + "\r\n\x1a\r\n  \x1a\n", 15,
+                    kRecordA + newRecord("15") + "\r\n"},
+        // The new record's place before the byte, at it, and behind it.
+        EndMarkCase{"recordsBehindNewFirst", kJoined, 5, std::nullopt, 8},
+        EndMarkCase{"recordsBehindNewAtTheByte", kJoined, 15, std::nullopt, 8},
+        EndMarkCase{"recordsBehindNewAmongThem", kJoined, 35, std::nullopt, 8},
+        EndMarkCase{"inADescription",
+                    kRecordA + "B\x1a" + "C\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n 20 \r\n\r\n", 40,
+                    std::nullopt, 7},
+        // Right behind a total, without its line end: cut, with the records behind.
+        EndMarkCase{"rightBehindATotal",
+                    "A\r\n 1 \r\n 2 \r\n 3 \r\n 4 \r\n 10 \x1a" + kRecordD + "\r\n", 40,
+                    std::nullopt, 6},
+        // Out of order, which a save sorts in memory: refused there too.
+        EndMarkCase{"filesOutOfOrder", kRecordD + kRecordA + "\r\n\x1a" + kRecordB + "\r\n", 15,
+                    std::nullopt, 14}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- Totals that cannot be compared, and numbers too large for a single ------------------------
 
 struct EdgeSaveCase {
