@@ -9,11 +9,13 @@ seconds="${1:-60}"
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DNOPEUSTESTI_FUZZ=ON -DNOPEUSTESTI_TESTS=OFF -DNOPEUSTESTI_BENCHMARKS=OFF > /dev/null
-cmake --build build-fuzz -j "${NOPEUSTESTI_JOBS:-$(nproc)}" --target item_reader_fuzzer table_fuzzer save_fuzzer
+cmake --build build-fuzz -j "${NOPEUSTESTI_JOBS:-$(nproc)}" --target item_reader_fuzzer table_fuzzer save_fuzzer \
+  export_reader_fuzzer
 
 mkdir -p build-fuzz/crashes
 status=0
-for target in item_reader_fuzzer:item_reader table_fuzzer:results_file save_fuzzer:results_file; do
+for target in item_reader_fuzzer:item_reader table_fuzzer:results_file save_fuzzer:results_file \
+  export_reader_fuzzer:export_reader; do
   fuzzer="${target%%:*}"
   seeds="fuzz/corpus/${target##*:}"
   work="build-fuzz/corpus-$fuzzer"

@@ -1,6 +1,7 @@
 #include "cli/compare_mode.h"
 
 #include <ctime>
+#include <new>
 #include <stdexcept>
 
 #include "cli/comparison_chart.h"
@@ -31,25 +32,10 @@ std::string today() {
   return day;
 }
 
-}  // namespace
-
-int runComparison(const CompareRequest& request, std::FILE* out, std::FILE* err) {
-  if (!(request.alpha > 0 && request.alpha < 1)) {
-    return tell(
-        err, formatted(tr("the significance level must be above 0 and below 1: %g"), request.alpha),
-        2);
-  }
-  std::optional<ChartFormat> chart_format;
-  if (request.plot_path) {
-    chart_format = chartFormatFor(*request.plot_path);
-    if (!chart_format) {
-      return tell(err,
-                  formatted(tr("the chart's file name must end in .png, .svg or .pdf: %s"),
-                            withControlBytesEscaped(*request.plot_path).c_str()),
-                  2);
-    }
-  }
-
+// The comparison itself, once the request is known to be one: the exports read, compared and
+// reported, and the chart drawn when asked.
+int compareAndReport(const CompareRequest& request, const std::optional<ChartFormat>& chart_format,
+                     std::FILE* out, std::FILE* err) {
   std::vector<MeasurementExport> exports;
   try {
     for (const std::string& file : comparisonFiles(request.paths)) {
@@ -104,6 +90,33 @@ int runComparison(const CompareRequest& request, std::FILE* out, std::FILE* err)
                 1);
   }
   return 0;
+}
+
+}  // namespace
+
+int runComparison(const CompareRequest& request, std::FILE* out, std::FILE* err) {
+  if (!(request.alpha > 0 && request.alpha < 1)) {
+    return tell(
+        err, formatted(tr("the significance level must be above 0 and below 1: %g"), request.alpha),
+        2);
+  }
+  std::optional<ChartFormat> chart_format;
+  if (request.plot_path) {
+    chart_format = chartFormatFor(*request.plot_path);
+    if (!chart_format) {
+      return tell(err,
+                  formatted(tr("the chart's file name must end in .png, .svg or .pdf: %s"),
+                            withControlBytesEscaped(*request.plot_path).c_str()),
+                  2);
+    }
+  }
+  // Many exports, or large ones, can need more memory than the process may have. What was read
+  // is let go on the way here, so that the message itself can be made.
+  try {
+    return compareAndReport(request, chart_format, out, err);
+  } catch (const std::bad_alloc&) {
+    return tell(err, tr("not enough memory to compare the exports"), 1);
+  }
 }
 
 }  // namespace nopeustesti

@@ -27,7 +27,8 @@ struct CompareRequest {
 // phase and the whole run, the median with its interval, the speed ratio to the baseline and
 // whether it is significant; prints it as text or JSON and draws the chart when asked.
 // Returns the exit status: 0; 1 for a path that gives no export (one message on err naming
-// it), a chart of more bars than it can show legibly, or a chart that cannot be written; 2 for
+// it), a chart of more bars than it can show legibly, a chart that cannot be written, or too
+// little memory for the comparison; 2 for
 // a request that cannot be met as it is (fewer than two exports, an alpha outside (0, 1), a
 // chart file of another kind).
 int runComparison(const CompareRequest& request, std::FILE* out, std::FILE* err);

@@ -8,7 +8,6 @@
 
 #include "cli/comparison_statistics.h"
 #include "console/messages.h"
-#include "console/terminal_text.h"
 
 namespace nopeustesti {
 
@@ -58,8 +57,8 @@ std::vector<Gathered> gather(const std::vector<MeasurementExport>& exports, bool
 }
 
 // Labels that two entries share get their first file's name, so that every row can be told
-// from the others: two versions of one machine, or one machine's files kept apart. A label is
-// for people, in a terminal as on a chart: its control bytes are shown, not obeyed.
+// from the others: two versions of one machine, or one machine's files kept apart. A label
+// stays the file's text: each output shows it as it can (a terminal escaped, JSON as it is).
 void label(std::vector<Gathered>& gathered) {
   std::map<std::string, int> uses;
   for (Gathered& one : gathered) {
@@ -77,7 +76,6 @@ void label(std::vector<Gathered>& gathered) {
     ComparisonEntry& entry = one.entry;
     const std::string name = fileNameOf(entry.files.front());
     if (uses[entry.label] > 1 && entry.label != name) entry.label += " (" + name + ")";
-    entry.label = withControlBytesEscaped(entry.label);
   }
 }
 
@@ -137,10 +135,9 @@ void warnOfMixedFiles(const std::vector<MeasurementExport>& exports,
   }
   for (const MeasurementExport& exported : exports) {
     if (exported.own_warnings.empty()) continue;
-    warnings.push_back({kWarnFileWarnings,
-                        formatted(tr("%s warns of its own figures: %s"),
-                                  withControlBytesEscaped(exported.path).c_str(),
-                                  withControlBytesEscaped(listed(exported.own_warnings)).c_str())});
+    warnings.push_back(
+        {kWarnFileWarnings, formatted(tr("%s warns of its own figures: %s"), exported.path.c_str(),
+                                      listed(exported.own_warnings).c_str())});
   }
 }
 

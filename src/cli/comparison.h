@@ -57,7 +57,8 @@ struct ComparisonEntry {
   std::size_t invocations() const { return files.size(); }
 };
 
-// Why the comparison may mislead: a code for programs, a message in the user's language.
+// Why the comparison may mislead: a code for programs, a message in the user's language. The
+// message quotes the files' own texts as they are, for each output to show as it can.
 struct ComparisonWarning {
   std::string code;
   std::string message;

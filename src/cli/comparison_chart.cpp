@@ -14,6 +14,7 @@
 
 #include "console/cp437.h"
 #include "console/messages.h"
+#include "console/terminal_text.h"
 
 namespace nopeustesti {
 
@@ -38,13 +39,27 @@ constexpr ChartColour kRowShade{0xF2, 0xF2, 0xF2};
 constexpr ChartColour kWhite{0xFF, 0xFF, 0xFF};
 constexpr const char* kFontFamily = "DejaVu Sans";
 
-// Text that cairo takes: it stops drawing at malformed UTF-8, which a file's name may hold.
-std::string wellFormed(std::string_view text) {
+// U+FDD0 to U+FDEF, and the last two code points of every plane.
+bool isNoncharacter(char32_t code_point) {
+  return (code_point >= 0xFDD0 && code_point <= 0xFDEF) || (code_point & 0xFFFE) == 0xFFFE;
+}
+
+// Text that cairo takes. It refuses a whole string, and with it the chart, that holds
+// malformed UTF-8 or a noncharacter: its own check of UTF-8 takes noncharacters for malformed
+// (cairo 1.16), although they are well-formed text that a file may hold. Each becomes U+FFFD.
+std::string drawable(std::string_view text) {
   std::string utf8;
   for (std::size_t i = 0; i < text.size();) {
-    appendUtf8(utf8, decodeUtf8(text, i).value_or(U'\uFFFD'));
+    const std::optional<char32_t> code_point = decodeUtf8(text, i);
+    appendUtf8(utf8, code_point && !isNoncharacter(*code_point) ? *code_point : U'\uFFFD');
   }
   return utf8;
+}
+
+// A label as the chart shows it: its control characters written out as in a terminal, which
+// also keeps a NUL from ending it.
+std::string shownLabel(const std::string& label) {
+  return drawable(withControlBytesEscaped(label));
 }
 
 // The drawing primitives the chart needs, over one cairo context in pixels.
@@ -203,7 +218,7 @@ std::string measuredText(const Comparison& comparison) {
 }
 
 void drawHeader(Painter& painter, const Comparison& comparison) {
-  const std::string baseline = wellFormed(comparison.baselineEntry().label);
+  const std::string baseline = shownLabel(comparison.baselineEntry().label);
   painter.font(22, true);
   painter.text(kMarginPx, kTitleBaselinePx,
                painter.fitted(formatted(tr("Speed compared with %s, %s"), baseline.c_str(),
@@ -270,7 +285,7 @@ void drawLabels(Painter& painter, const Comparison& comparison, const Layout& la
     const double baseline_y =
         kRowsTopPx + layout.pitch * (static_cast<double>(row) + 0.5) + layout.label_font * 0.36;
     painter.font(layout.label_font, entry.baseline);
-    std::string text = wellFormed(entry.label);
+    std::string text = shownLabel(entry.label);
     if (entry.baseline) {
       std::string mark = " ";  // appended: GCC 12 warns (-Wrestrict) of " " + string
       mark += tr("(baseline)");
@@ -356,7 +371,7 @@ void drawAxisTitle(Painter& painter, const Comparison& comparison, const Layout&
   const std::string title =
       formatted(tr("Speed ratio to %s: the baseline's median time over the entry's, above 1 "
                    "faster"),
-                wellFormed(comparison.baselineEntry().label).c_str());
+                shownLabel(comparison.baselineEntry().label).c_str());
   const double left = kMarginPx + kLabelColumnPx;
   painter.textCentredOn(left + (kChartWidthPx - kMarginPx - left) / 2, layout.rowsBottom() + 40,
                         painter.fitted(title, kChartWidthPx - kMarginPx - left), kQuietInk);
@@ -456,9 +471,9 @@ std::string drawChart(const Comparison& comparison, ChartFormat format) {
                                               height_px * kPointsPerPixel),
           cairo_surface_destroy);
       cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
-                                     wellFormed(formatted(tr("Speed compared with %s, %s"),
-                                                          comparison.baselineEntry().label.c_str(),
-                                                          comparison.compared_on.c_str()))
+                                     formatted(tr("Speed compared with %s, %s"),
+                                               shownLabel(comparison.baselineEntry().label).c_str(),
+                                               comparison.compared_on.c_str())
                                          .c_str());
       cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "nopeustesti");
       drawOnSurface(surface.get(), kPointsPerPixel, comparison);

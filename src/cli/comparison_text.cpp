@@ -4,6 +4,7 @@
 
 #include "cli/comparison_reports.h"
 #include "console/messages.h"
+#include "console/terminal_text.h"
 
 namespace nopeustesti {
 
@@ -71,7 +72,7 @@ void writeRatios(const Comparison& comparison, std::FILE* out) {
   std::fprintf(out,
                tr("Speed compared with %s: the baseline's median time over the entry's, above 1 "
                   "faster, below 1 slower\n"),
-               comparison.baselineEntry().label.c_str());
+               withControlBytesEscaped(comparison.baselineEntry().label).c_str());
   std::fprintf(out, tr("~: no significant difference (Mann-Whitney U test, p not below %g)\n\n"),
                comparison.alpha);
   Table table;
@@ -80,7 +81,7 @@ void writeRatios(const Comparison& comparison, std::FILE* out) {
   heading.push_back(tr("Geomean"));
   table.add(heading);
   for (const ComparisonEntry& entry : comparison.entries) {
-    std::vector<std::string> row{entry.label};
+    std::vector<std::string> row{withControlBytesEscaped(entry.label)};
     for (const FigureComparison& figure : entry.figures) {
       row.push_back(figure.significant.value_or(true) ? ratioText(figure.speed_ratio) : "~");
     }
@@ -99,7 +100,8 @@ void writeMedians(const Comparison& comparison, std::FILE* out) {
   for (std::string& name : figureHeadings()) heading.push_back(std::move(name));
   table.add(heading);
   for (const ComparisonEntry& entry : comparison.entries) {
-    std::vector<std::string> row{entry.label, std::to_string(entry.invocations()),
+    std::vector<std::string> row{withControlBytesEscaped(entry.label),
+                                 std::to_string(entry.invocations()),
                                  std::to_string(entry.figures[kPhaseCount].samples)};
     for (const FigureComparison& figure : entry.figures) {
       const Summary& summary = figure.summary;
@@ -124,7 +126,8 @@ void writeComparisonText(const Comparison& comparison, std::FILE* out) {
   writeMedians(comparison, out);
   if (!comparison.warnings.empty()) std::fputs("\n", out);
   for (const ComparisonWarning& warning : comparison.warnings) {
-    std::fprintf(out, tr("Warning: %s\n"), warning.message.c_str());
+    // A warning quotes the files' versions, build types, labels and own warnings.
+    std::fprintf(out, tr("Warning: %s\n"), withControlBytesEscaped(warning.message).c_str());
   }
 }
 

@@ -31,6 +31,36 @@ class NotAnExport {
   throw NotAnExport(formatted(tr("it lacks the key %s"), key.c_str()));
 }
 
+// What a value is, for a message that names it without showing it: a file's value may be of
+// any size.
+const char* kindOf(const json& value) {
+  switch (value.type()) {
+    case json::value_t::null:
+      return tr("null");
+    case json::value_t::boolean:
+      return tr("true or false");
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float:
+      return tr("a number");
+    case json::value_t::string:
+      return tr("a string");
+    case json::value_t::array:
+      return tr("a list");
+    case json::value_t::object:
+      return tr("an object");
+    case json::value_t::binary:
+    case json::value_t::discarded:
+      break;
+  }
+  return tr("a value of another kind");
+}
+
+// A number as its text, which is short whatever the file; any other value by its kind.
+std::string shownValue(const json& value) {
+  return value.is_number() ? value.dump() : kindOf(value);
+}
+
 const json& member(const json& object, const std::string& name, const std::string& path) {
   const auto found = object.find(name);
   if (found == object.end()) lacks(path);
@@ -39,7 +69,9 @@ const json& member(const json& object, const std::string& name, const std::strin
 
 std::string stringAt(const json& object, const std::string& name, const std::string& path) {
   const json& value = member(object, name, path);
-  if (!value.is_string()) throw NotAnExport(formatted(tr("%s is not a string"), path.c_str()));
+  if (!value.is_string()) {
+    throw NotAnExport(formatted(tr("%s is %s, not a string"), path.c_str(), kindOf(value)));
+  }
   return value.get<std::string>();
 }
 
@@ -51,7 +83,9 @@ std::optional<std::string> optionalStringAt(const json& object, const std::strin
 
 const json& objectAt(const json& object, const std::string& name, const std::string& path) {
   const json& value = member(object, name, path);
-  if (!value.is_object()) throw NotAnExport(formatted(tr("%s is not an object"), path.c_str()));
+  if (!value.is_object()) {
+    throw NotAnExport(formatted(tr("%s is %s, not an object"), path.c_str(), kindOf(value)));
+  }
   return value;
 }
 
@@ -60,17 +94,20 @@ std::vector<double> samplesOf(const json& figure, const std::string& path) {
   const std::string key = path + ".samples_ms";
   const json& samples = member(figure, "samples_ms", key);
   if (!samples.is_array()) {
-    throw NotAnExport(formatted(tr("%s is not a list of numbers"), key.c_str()));
+    throw NotAnExport(
+        formatted(tr("%s is %s, not a list of numbers"), key.c_str(), kindOf(samples)));
   }
   if (samples.empty()) throw NotAnExport(formatted(tr("%s is empty"), key.c_str()));
   std::vector<double> times_ms;
   times_ms.reserve(samples.size());
-  for (const json& sample : samples) {
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const json& sample = samples[i];
     // A time of 0 or less, or none at all, would make every ratio to it meaningless.
     if (!sample.is_number() || !(sample.get<double>() > 0) ||
         !std::isfinite(sample.get<double>())) {
-      throw NotAnExport(formatted(
-          tr("%s holds a value that is not a positive number of milliseconds"), key.c_str()));
+      throw NotAnExport(formatted(tr("%s is %s, not a positive number of milliseconds"),
+                                  (key + "[" + std::to_string(i) + "]").c_str(),
+                                  shownValue(sample).c_str()));
     }
     times_ms.push_back(sample.get<double>());
   }
@@ -80,6 +117,9 @@ std::vector<double> samplesOf(const json& figure, const std::string& path) {
 void checkSchemaVersion(const json& root) {
   const auto found = root.find("schema_version");
   if (found == root.end()) throw NotAnExport(tr("it has no schema_version"));
+  if (!found->is_number()) {
+    throw NotAnExport(formatted(tr("its schema_version is %s, not a number"), kindOf(*found)));
+  }
   if (!found->is_number_integer() || found->get<long long>() != kExportSchemaVersion) {
     throw NotAnExport(formatted(tr("its schema_version is %s, and this program reads %d"),
                                 found->dump().c_str(), kExportSchemaVersion));
@@ -89,13 +129,15 @@ void checkSchemaVersion(const json& root) {
 // The four phases, found by their numbers rather than by their places in the list.
 void readPhases(const json& root, MeasurementExport& exported) {
   const json& phases = member(root, "phases", "phases");
-  if (!phases.is_array()) throw NotAnExport(formatted(tr("%s is not a list"), "phases"));
+  if (!phases.is_array()) {
+    throw NotAnExport(formatted(tr("%s is %s, not a list"), "phases", kindOf(phases)));
+  }
   std::array<bool, kPhaseCount> seen{};
   for (std::size_t i = 0; i < phases.size(); ++i) {
     const std::string path = "phases[" + std::to_string(i) + "]";
     const json& phase = phases[i];
     if (!phase.is_object()) {
-      throw NotAnExport(formatted(tr("%s is not an object"), path.c_str()));
+      throw NotAnExport(formatted(tr("%s is %s, not an object"), path.c_str(), kindOf(phase)));
     }
     const json& number = member(phase, "phase", path + ".phase");
     if (!number.is_number_integer() || number.get<long long>() < 1 ||
@@ -113,20 +155,20 @@ void readPhases(const json& root, MeasurementExport& exported) {
   }
 }
 
-// The file's own warnings, as objects with a code and a message or as plain messages.
+// The file's own warnings, as objects with a code and a message or as plain messages; a
+// warning of another kind says nothing, and is shown as "?" like an object without either.
 void readOwnWarnings(const json& root, MeasurementExport& exported) {
   const auto warnings = root.find("warnings");
   if (warnings != root.end() && warnings->is_array()) {
     for (const json& warning : *warnings) {
+      std::optional<std::string> text;
       if (warning.is_string()) {
-        exported.own_warnings.push_back(warning.get<std::string>());
+        text = warning.get<std::string>();
       } else if (warning.is_object()) {
-        std::optional<std::string> text = optionalStringAt(warning, "message");
+        text = optionalStringAt(warning, "message");
         if (!text) text = optionalStringAt(warning, "code");
-        exported.own_warnings.push_back(text.value_or("?"));
-      } else {
-        exported.own_warnings.push_back(warning.dump());
       }
+      exported.own_warnings.push_back(text.value_or("?"));
     }
   }
   const auto cut_short = root.find("cut_short");
@@ -146,7 +188,8 @@ MeasurementExport exportFrom(const json& root, const std::string& path) {
   if (description.is_string()) {
     exported.description = description.get<std::string>();
   } else if (!description.is_null()) {
-    throw NotAnExport(formatted(tr("%s is not a string"), "description"));
+    throw NotAnExport(
+        formatted(tr("%s is %s, not a string or null"), "description", kindOf(description)));
   }
   exported.build_type =
       stringAt(objectAt(root, "context", "context"), "build_type", "context.build_type");
@@ -173,28 +216,160 @@ std::pair<std::size_t, std::size_t> lineAndColumn(std::string_view text, std::si
   return {line, column};
 }
 
+// Empties a value from its leaves up, so that destroying it afterwards allocates nothing: the
+// library's own destruction of a list or an object first moves its elements into a new list,
+// which fails for want of memory, in a destructor, just when the memory has run out. The
+// recursion is as deep as the value, which JsonBuilder keeps to kDeepestExportNesting.
+void tearDown(json& value) noexcept {
+  if (value.is_array()) {
+    json::array_t& elements = value.get_ref<json::array_t&>();
+    for (json& element : elements) tearDown(element);
+    elements.clear();
+  } else if (value.is_object()) {
+    json::object_t& members = value.get_ref<json::object_t&>();
+    for (auto& member : members) tearDown(member.second);
+    members.clear();
+  }
+}
+
+// The parsed value, built as the library's parser reads the text (which keeps its own place in
+// a list, not on the stack), and what makes the text unreadable: bad syntax, a number beyond a
+// double, or lists and objects nested deeper than kDeepestExportNesting, refused before they
+// are built. The value is torn down with the builder.
+class JsonBuilder final : public json::json_sax_t {
+ public:
+  enum class Problem { Syntax, NumberTooLarge, TooDeep };
+
+  JsonBuilder() { open_.reserve(kDeepestExportNesting); }
+  ~JsonBuilder() override { tearDown(root_); }
+  JsonBuilder(const JsonBuilder&) = delete;
+  JsonBuilder& operator=(const JsonBuilder&) = delete;
+
+  const json& root() const { return root_; }
+  std::optional<Problem> problem;
+  std::size_t offset = 0;  // of the byte where it goes wrong, or of the number too large
+
+  bool null() override { return add(nullptr); }
+  bool boolean(bool value) override { return add(value); }
+  bool number_integer(number_integer_t value) override { return add(value); }
+  bool number_unsigned(number_unsigned_t value) override { return add(value); }
+  bool number_float(number_float_t value, const string_t&) override { return add(value); }
+  bool string(string_t& value) override { return add(std::move(value)); }
+  bool binary(binary_t& value) override { return add(std::move(value)); }
+  bool start_object(std::size_t) override { return open(json::object()); }
+  bool start_array(std::size_t) override { return open(json::array()); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+
+  bool key(string_t& name) override {
+    member_ = &(*open_.back())[std::move(name)];
+    // A key given twice keeps its last value, and the first is let go without allocating.
+    tearDown(*member_);
+    return true;
+  }
+
+  bool parse_error(std::size_t position, const std::string& last_token,
+                   const json::exception& error) override {
+    // A number beyond a double (1e400) is told apart from bad syntax; the parser stands at
+    // its end. Otherwise it has counted the bytes it read, the faulty one last.
+    constexpr int kNumberOverflow = 406;
+    if (error.id == kNumberOverflow) {
+      problem = Problem::NumberTooLarge;
+      offset = position - std::min(position, last_token.size());
+    } else {
+      problem = Problem::Syntax;
+      offset = position > 0 ? position - 1 : 0;
+    }
+    return false;
+  }
+
+ private:
+  // The value's place: the whole value, the end of the list being read, or the member whose
+  // key was read last.
+  json& place(json&& value) {
+    if (open_.empty()) return root_ = std::move(value);
+    json& container = *open_.back();
+    if (container.is_array()) {
+      container.push_back(std::move(value));
+      return container.back();
+    }
+    return *member_ = std::move(value);
+  }
+
+  template <typename Value>
+  bool add(Value&& value) {
+    place(json(std::forward<Value>(value)));
+    return true;
+  }
+
+  // Pointers stay good while their list or object is open: what is added goes into the
+  // innermost one.
+  bool open(json&& empty) {
+    if (open_.size() == static_cast<std::size_t>(kDeepestExportNesting)) {
+      problem = Problem::TooDeep;
+      return false;
+    }
+    open_.push_back(&place(std::move(empty)));
+    return true;
+  }
+
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+
+  json root_;
+  std::vector<json*> open_;  // the lists and objects being read, the innermost last
+  json* member_ = nullptr;
+};
+
+std::string notAnExport(const std::string& shown, const std::string& reason) {
+  return formatted(tr("%s is not an export of nopeustesti --measure: %s"), shown.c_str(),
+                   reason.c_str());
+}
+
+// The library's own words for what went wrong reading the parsed value, without its tag. Such
+// texts name types and places, never the file's values: the parse errors that would quote
+// them are told by JsonBuilder.
+std::string libraryReason(const json::exception& error) {
+  std::string_view text = error.what();
+  if (const std::size_t tag_end = text.find("] ");
+      text.starts_with("[") && tag_end != std::string_view::npos) {
+    text.remove_prefix(tag_end + 2);
+  }
+  return formatted(tr("the JSON library cannot read it: %s"),
+                   withControlBytesEscaped(text).c_str());
+}
+
+void parseInto(JsonBuilder& builder, std::string_view json_text, const std::string& shown) {
+  if (json::sax_parse(json_text, &builder)) return;
+  const auto [line, column] = lineAndColumn(json_text, builder.offset);
+  switch (builder.problem.value_or(JsonBuilder::Problem::Syntax)) {
+    case JsonBuilder::Problem::Syntax:
+      throw BadExport(formatted(tr("%s is not JSON: it goes wrong at line %zu, column %zu"),
+                                shown.c_str(), line, column));
+    case JsonBuilder::Problem::NumberTooLarge:
+      throw BadExport(notAnExport(
+          shown, formatted(tr("the number at line %zu, column %zu is too large"), line, column)));
+    case JsonBuilder::Problem::TooDeep:
+      throw BadExport(notAnExport(
+          shown,
+          formatted(tr("its lists and objects nest more than %d deep"), kDeepestExportNesting)));
+  }
+}
+
 }  // namespace
 
 MeasurementExport parseExport(std::string_view json_text, const std::string& path) {
   const std::string shown = withControlBytesEscaped(path);
-  json root;
+  JsonBuilder builder;
+  parseInto(builder, json_text, shown);
   try {
-    root = json::parse(json_text);
-  } catch (const json::parse_error& error) {
-    // The parser counts the bytes it has read, the faulty one last.
-    const auto [line, column] = lineAndColumn(json_text, error.byte > 0 ? error.byte - 1 : 0);
-    throw BadExport(formatted(tr("%s is not JSON: it goes wrong at line %zu, column %zu"),
-                              shown.c_str(), line, column));
-  }
-  try {
-    return exportFrom(root, path);
+    return exportFrom(builder.root(), path);
   } catch (const NotAnExport& problem) {
-    throw BadExport(formatted(tr("%s is not an export of nopeustesti --measure: %s"), shown.c_str(),
-                              problem.reason.c_str()));
+    throw BadExport(notAnExport(shown, problem.reason));
   } catch (const json::exception& error) {
-    // A number beyond what the reader's types hold, such as a phase number of 10^30.
-    throw BadExport(formatted(tr("%s is not an export of nopeustesti --measure: %s"), shown.c_str(),
-                              error.what()));
+    throw BadExport(notAnExport(shown, libraryReason(error)));
   }
 }
 

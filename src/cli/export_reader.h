@@ -34,6 +34,11 @@ class BadExport : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// How deep lists and objects may nest in an export, which itself nests four deep: what walks a
+// parsed value, here or in the JSON library, recurses once a level, and a file of any depth
+// must not exhaust the stack.
+inline constexpr int kDeepestExportNesting = 64;
+
 // Reads the export at path: a regular file (a FIFO or a device is refused rather than waited
 // on) of at most kLargestExportBytes. Throws BadExport.
 inline constexpr std::size_t kLargestExportBytes = 64u << 20;

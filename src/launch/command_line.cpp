@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -150,16 +151,14 @@ std::optional<std::chrono::milliseconds> lockWait(std::string_view text) {
   return std::chrono::milliseconds(ms);
 }
 
-// A significance level in digits with a point ("0.05", ".01"), above 0 and below 1.
+// A significance level: any number that strtod reads whole ("0.05", ".01", "1e-3", "5E-2"),
+// above 0 and below 1. strtod would skip blanks before it, which are refused as in the other
+// numbers.
 std::optional<double> significanceLevel(const char* text) {
-  const std::string_view digits(text);
-  const std::size_t point = digits.find('.');
-  if (digits.empty() || point == std::string_view::npos || !allDigits(digits.substr(0, point)) ||
-      !allDigits(digits.substr(point + 1)) || digits.size() == 1) {
-    return std::nullopt;
-  }
-  const double value = std::strtod(text, nullptr);
-  if (!(value > 0 && value < 1)) return std::nullopt;
+  if (*text == '\0' || std::isspace(static_cast<unsigned char>(*text))) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (*end != '\0' || !(value > 0 && value < 1)) return std::nullopt;
   return value;
 }
 

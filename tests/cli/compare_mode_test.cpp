@@ -171,6 +171,47 @@ TEST(CompareMode, PrintsJson) {
   EXPECT_TRUE(json["warnings"][0]["message"].is_string());
 }
 
+// What the files say, escaped for the terminal in the text and as it is in JSON: a label, a
+// file's own warning and its name.
+TEST(CompareMode, EscapesTheFilesTextsForTheTerminalAndNotInJson) {
+  TempDir dir;
+  ExportFixture hostile = machineA();
+  hostile.description = "Kone\033]0;x\a";
+  hostile.warnings = {{"spread",
+                       "\xc2\x9b"
+                       "2J"}};
+  dir.write("a\033.json", exportJson(hostile));
+  dir.write("kone-b.json", exportJson(machineB()));
+  CompareRequest request = requestOf({dir.file("a\033.json"), dir.file("kone-b.json")});
+  const CapturedOutput text = compare(request);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("Speed compared with Kone\\033]0;x\\007: "), std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("\nKone\\033]0;x\\007  "), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Warning: " + dir.path() +
+                          "/a\\033.json warns of its own figures: "
+                          "\\302\\2332J\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_EQ(text.out.find('\033'), std::string::npos) << text.out;
+
+  request.format = OutputFormat::Json;
+  const CapturedOutput json_text = compare(request);
+  ASSERT_EQ(json_text.status, 0) << json_text.err;
+  const nlohmann::json json = nlohmann::json::parse(json_text.out);
+  EXPECT_EQ(json["entries"][0]["label"], "Kone\033]0;x\a");
+  EXPECT_EQ(json["entries"][0]["files"][0], dir.file("a\033.json"));
+  bool told = false;
+  for (const auto& warning : json["warnings"]) {
+    if (warning["code"] != "file_warnings") continue;
+    told = true;
+    EXPECT_EQ(warning["message"], dir.file("a\033.json") +
+                                      " warns of its own figures: \xc2\x9b"
+                                      "2J");
+  }
+  EXPECT_TRUE(told) << json_text.out;
+}
+
 TEST(CompareMode, ReadsAFolderAsItsExportsInNameOrder) {
   const Fleet fleet;
   // An export being written beside them is not read, nor is its unfinished JSON refused.

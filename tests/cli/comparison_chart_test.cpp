@@ -201,6 +201,34 @@ TEST(ComparisonChart, KeepsBarsOfRatiosPastAnyScaleInTheirGroups) {
   for (const ColourRun& bar : x) EXPECT_LT(bar.length, 1114 / 5) << bar.x;
 }
 
+MeasurementExport describedAs(MeasurementExport exported, const std::string& description) {
+  exported.description = description;
+  return exported;
+}
+
+// Any text a file may hold, as the baseline's label in the title, the axis and a row: the
+// noncharacters that cairo refused (and with them the whole chart) drawn as U+FFFD, control
+// characters and malformed bytes written out as a terminal shows them; a NUL would have ended
+// cairo's string.
+TEST(ComparisonChart, DrawsALabelOfAnyText) {
+  const struct {
+    const char* name;
+    std::string label;
+    std::string drawn_as;
+  } cases[] = {
+      {"noncharacters", "Kone \xef\xbf\xbe \xef\xb7\x90 \xf4\x8f\xbf\xbf \xef\xb7\xaf",
+       "Kone \xef\xbf\xbd \xef\xbf\xbd \xef\xbf\xbd \xef\xbf\xbd"},
+      {"controls", std::string("Ko\0ne\033[2J\xc2\x9b", 11), "Ko\\000ne\\033[2J\\302\\233"},
+      {"malformed", "Kone\xff\xc3", "Kone\\377\\303"}};
+  for (const auto& c : cases) {
+    const Comparison hostile = comparisonOf({describedAs(kA, c.label), kB});
+    const Comparison plain = comparisonOf({describedAs(kA, c.drawn_as), kB});
+    EXPECT_EQ(drawChart(hostile, ChartFormat::Png), drawChart(plain, ChartFormat::Png)) << c.name;
+    EXPECT_NO_THROW(drawChart(hostile, ChartFormat::Svg)) << c.name;
+    EXPECT_NO_THROW(drawChart(hostile, ChartFormat::Pdf)) << c.name;
+  }
+}
+
 TEST(ComparisonChart, IsAnSvgOrAPdfOfItsSize) {
   const Comparison comparison = comparisonOf({kA, kB, kC});
   const std::string svg = drawChart(comparison, ChartFormat::Svg);

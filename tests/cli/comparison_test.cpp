@@ -238,11 +238,12 @@ TEST(Comparison, LabelsByDescriptionElseHostElseFileName) {
             (std::vector<std::string>{"Työkone 7", "kone-b", "c.json", "kone-d"}));
 }
 
-TEST(Comparison, ShowsTheControlBytesOfALabel) {
+// Escaped where it is shown: a terminal needs it escaped, JSON must carry the text itself.
+TEST(Comparison, KeepsTheControlBytesOfALabelForEachOutputToShow) {
   const Comparison comparison =
       compared({exportOf("a.json", machineExport("kone-a", "\033]0;x\007", kTimesA)),
                 machine("b.json", "kone-b", kTimesB)});
-  EXPECT_EQ(comparison.entries[0].label, "\\033]0;x\\007");
+  EXPECT_EQ(comparison.entries[0].label, "\033]0;x\007");
 }
 
 TEST(Comparison, SortsByTheWholeRunAndKeepsTheBaseline) {

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/export_file.h"
+#include "support/messages_in.h"
 #include "support/temp_dir.h"
 
 namespace nopeustesti::testing {
@@ -117,6 +119,8 @@ TEST_P(ExportReaderRefuses, NamingTheFileAndWhy) {
   } catch (const BadExport& bad) {
     EXPECT_TRUE(contains(bad.what(), "tulokset/kone7.json"));
     EXPECT_TRUE(contains(bad.what(), GetParam().reason));
+    // A message that showed the offending value would be as large as the value can be.
+    EXPECT_LT(std::strlen(bad.what()), 200u) << bad.what();
   }
 }
 
@@ -134,14 +138,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"laterSchemaVersion", edited([](auto& j) { j["schema_version"] = 2; }),
                 "its schema_version is 2, and this program reads 1"},
         BadCase{"schemaVersionAsText", edited([](auto& j) { j["schema_version"] = "1"; }),
-                "its schema_version is \"1\""},
+                "its schema_version is a string, not a number"},
+        BadCase{"schemaVersionAFraction", edited([](auto& j) { j["schema_version"] = 1.5; }),
+                "its schema_version is 1.5, and this program reads 1"},
         BadCase{"noHost", edited([](auto& j) { j.erase("host"); }), "it lacks the key host"},
         BadCase{"noDescription", edited([](auto& j) { j.erase("description"); }),
                 "it lacks the key description"},
         BadCase{"descriptionANumber", edited([](auto& j) { j["description"] = 7; }),
-                "description is not a string"},
+                "description is a number, not a string or null"},
         BadCase{"versionANumber", edited([](auto& j) { j["version"] = 1.1; }),
-                "version is not a string"},
+                "version is a number, not a string"},
+        BadCase{"buildTypeTrue", edited([](auto& j) { j["context"]["build_type"] = true; }),
+                "context.build_type is true or false, not a string"},
+        BadCase{"contextAString", edited([](auto& j) { j["context"] = "Release"; }),
+                "context is a string, not an object"},
+        BadCase{"wholeRunNull", edited([](auto& j) { j["total"] = nullptr; }),
+                "total is null, not an object"},
+        BadCase{"phasesAnObject", edited([](auto& j) {
+                  j["phases"] = {{"phase", 1}};
+                }),
+                "phases is an object, not a list"},
+        BadCase{"aPhaseANumber", edited([](auto& j) { j["phases"][1] = 2; }),
+                "phases[1] is a number, not an object"},
         BadCase{"noBuildType", edited([](auto& j) { j["context"].erase("build_type"); }),
                 "it lacks the key context.build_type"},
         BadCase{"noContext", edited([](auto& j) { j.erase("context"); }),
@@ -161,14 +179,144 @@ INSTANTIATE_TEST_SUITE_P(
                 edited([](auto& j) { j["phases"][0]["samples_ms"] = nlohmann::json::array(); }),
                 "phases[0].samples_ms is empty"},
         BadCase{"samplesNotAList", edited([](auto& j) { j["total"]["samples_ms"] = 96.5; }),
-                "total.samples_ms is not a list of numbers"},
+                "total.samples_ms is a number, not a list of numbers"},
         BadCase{"aSampleOfText", edited([](auto& j) { j["phases"][2]["samples_ms"][1] = "2"; }),
-                "phases[2].samples_ms holds a value that is not a positive number"},
+                "phases[2].samples_ms[1] is a string, not a positive number of milliseconds"},
         BadCase{"aSampleOfZero", edited([](auto& j) { j["phases"][3]["samples_ms"][0] = 0; }),
-                "phases[3].samples_ms holds a value that is not a positive number"},
+                "phases[3].samples_ms[0] is 0, not a positive number of milliseconds"},
         BadCase{"aNegativeSample", edited([](auto& j) { j["total"]["samples_ms"][0] = -1; }),
-                "total.samples_ms holds a value that is not a positive number"}),
+                "total.samples_ms[0] is -1, not a positive number of milliseconds"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The fixture with one value written as raw JSON text, for what the library would not write
+// itself: numbers beyond a double, nesting deeper than any stack.
+constexpr const char* kHole = "(the raw value)";
+
+std::string withRaw(const std::function<void(nlohmann::json&)>& make_hole, const std::string& raw) {
+  std::string text = edited(make_hole);
+  const std::string hole = std::string("\"") + kHole + "\"";
+  return text.replace(text.find(hole), hole.size(), raw);
+}
+
+std::string nested(std::size_t depth, const std::string& inside = "") {
+  return std::string(depth, '[') + inside + std::string(depth, ']');
+}
+
+// A number too large, at the line and column where it starts (the edited text is one line).
+BadCase tooLarge(const char* name, const std::function<void(nlohmann::json&)>& make_hole,
+                 const std::string& raw) {
+  const std::string text = withRaw(make_hole, raw);
+  return {name, text,
+          "is not an export of nopeustesti --measure: the number at line 1, column " +
+              std::to_string(text.find(raw) + 1) + " is too large"};
+}
+
+// Bad syntax at the first of a byte in the text.
+BadCase badSyntaxAt(const char* name, const std::string& text, char byte) {
+  return {name, text,
+          "is not JSON: it goes wrong at line 1, column " + std::to_string(text.find(byte) + 1)};
+}
+
+const std::string kTooDeep =
+    "is not an export of nopeustesti --measure: its lists and objects nest more than 64 deep";
+
+// Files made to break a reader: numbers past what a double holds, nesting that would exhaust
+// the stack of whatever walks it (whether the reader needs the key or not), and values of a
+// size that a message must not show.
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, ExportReaderRefuses,
+    ::testing::Values(
+        tooLarge(
+            "aSampleBeyondADouble", [](auto& j) { j["phases"][0]["samples_ms"][1] = kHole; },
+            "1e400"),
+        tooLarge(
+            "aNegativeSampleBeyondADouble", [](auto& j) { j["total"]["samples_ms"][0] = kHole; },
+            "-1e400"),
+        tooLarge(
+            "aPhaseNumberOfFourHundredDigits", [](auto& j) { j["phases"][2]["phase"] = kHole; },
+            "1" + std::string(400, '0')),
+        tooLarge(
+            "anUnreadNumberBeyondADouble", [](auto& j) { j["load"] = kHole; }, "2e308"),
+        BadCase{"aSampleBelowTheSmallestDouble",
+                withRaw([](auto& j) { j["total"]["samples_ms"][1] = kHole; }, "1e-400"),
+                "total.samples_ms[1] is 0.0, not a positive number of milliseconds"},
+        BadCase{"aPhaseNumberBeyondEveryInteger",
+                withRaw([](auto& j) { j["phases"][0]["phase"] = kHole; }, "18446744073709551616"),
+                "its phases are not phases 1 to 4, each once"},
+        BadCase{"aPhaseNumberOfTheLargestInteger",
+                withRaw([](auto& j) { j["phases"][0]["phase"] = kHole; }, "18446744073709551615"),
+                "its phases are not phases 1 to 4, each once"},
+        BadCase{"aReadKeyNestedAHundredThousandDeep",
+                withRaw([](auto& j) { j["description"] = kHole; }, nested(100000)), kTooDeep},
+        BadCase{"anUnreadKeyNestedAHundredThousandDeep",
+                withRaw([](auto& j) { j["kommentti"] = kHole; }, nested(100000)), kTooDeep},
+        BadCase{"objectsNestedAHundredThousandDeep",
+                withRaw([](auto& j) { j["kommentti"] = kHole; },
+                        [] {
+                          std::string text;
+                          for (int i = 0; i < 100000; ++i) text += "{\"a\":";
+                          return text + "0" + std::string(100000, '}');
+                        }()),
+                kTooDeep},
+        BadCase{"oneLevelPastTheLimit",
+                withRaw([](auto& j) { j["kommentti"] = kHole; }, nested(kDeepestExportNesting)),
+                kTooDeep},
+        // Deep, and cut short before it closes: the depth is what it meets first.
+        BadCase{"nestedDeepAndCutShort", "{\"a\":" + std::string(100000, '['), kTooDeep},
+        BadCase{"aSchemaVersionNestedToTheLimit",
+                withRaw([](auto& j) { j["schema_version"] = kHole; },
+                        nested(kDeepestExportNesting - 1, "1")),
+                "its schema_version is a list, not a number"},
+        BadCase{"aVersionOfTenThousandNumbers",
+                edited([](auto& j) { j["version"] = std::vector<int>(10000, 1); }),
+                "version is a list, not a string"},
+        BadCase{"aHostOfABigObject", edited([](auto& j) {
+                  j["host"] = nlohmann::json::object();
+                  for (int i = 0; i < 1000; ++i) j["host"]["k" + std::to_string(i)] = i;
+                }),
+                "host is an object, not a string"},
+        badSyntaxAt("aNulInAKey",
+                    std::string("{\"schema_version\": 1, \"ver") + '\0' + "sion\": 1}", '\0'),
+        badSyntaxAt("malformedUtf8InAString",
+                    withRaw([](auto& j) { j["host"] = kHole; }, "\"kone\xff\""), '\xff')),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Lists and objects to the limit, in a key the reader does not need, and a key given twice:
+// the last value is the one read, the first let go.
+TEST(ExportReader, ReadsWhatNestsToTheLimitAndKeepsTheLastOfAKeyGivenTwice) {
+  const std::string text =
+      withRaw([](auto& j) { j["kommentti"] = kHole; }, nested(kDeepestExportNesting - 1));
+  EXPECT_EQ(parseExport(text, "x.json").host, "kone7");
+  std::string twice = exportJson(fullFixture());
+  twice.insert(twice.find('{') + 1, "\"host\": " + nested(kDeepestExportNesting - 1) + ",");
+  EXPECT_EQ(parseExport(twice, "x.json").host, "kone7");
+}
+
+// The kind of value is named in the user's language, within the sentence that names the key.
+TEST(ExportReader, NamesTheKindOfValueInTheUsersLanguage) {
+  const MessagesIn finnish("fi_FI.UTF-8");
+  const struct {
+    std::string text;
+    std::string reason;
+  } cases[] = {{edited([](auto& j) { j["version"] = 1.1; }), "version on luku eikä merkkijono"},
+               {edited([](auto& j) { j["context"] = nlohmann::json::array(); }),
+                "context on lista eikä olio"},
+               {withRaw([](auto& j) { j["total"]["samples_ms"][0] = kHole; }, "1e400"),
+                "luku rivillä 1, sarakkeessa "},
+               {withRaw([](auto& j) { j["x"] = kHole; }, nested(100)),
+                "sen listoja ja olioita on sisäkkäin yli 64 tasoa"}};
+  for (const auto& c : cases) {
+    try {
+      parseExport(c.text, "x.json");
+      ADD_FAILURE() << c.reason << ": read as an export";
+    } catch (const BadExport& bad) {
+      EXPECT_TRUE(contains(bad.what(),
+                           "x.json ei ole mittaustilan (nopeustesti --measure) "
+                           "vientitiedosto: " +
+                               c.reason));
+    }
+  }
+}
 
 TEST(ExportReader, ReadsAFile) {
   TempDir dir;

@@ -252,6 +252,36 @@ TEST(CommandLineTest, JobsAreACountOrAll) {
   }
 }
 
+// --alpha as strtod reads it, exponents and all, above 0 and below 1.
+TEST(CommandLineTest, AlphaIsAnyNumberStrtodReadsBetweenZeroAndOne) {
+  const struct {
+    std::string alpha;
+    double taken;
+  } cases[] = {{"0.05", 0.05}, {".01", 0.01},  {"1e-3", 0.001},    {"5E-2", 0.05},
+               {"+0.1", 0.1},  {"0.5e0", 0.5}, {"0x1p-4", 0.0625}, {"0.999", 0.999}};
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = parse({"--compare", "--alpha=" + c.alpha, "a", "b"});
+    const auto* usage = std::get_if<UsageError>(&parsed);
+    ASSERT_EQ(usage, nullptr) << c.alpha << ": " << usage->message;
+    EXPECT_EQ(std::get<CommandLineOptions>(parsed).compare.alpha, c.taken) << c.alpha;
+  }
+}
+
+UsageCase badAlpha(const std::string& alpha, const std::string& shown) {
+  return {{"--compare", "--alpha=" + alpha, "a", "b"},
+          "invalid significance level '" + shown + "': a number above 0 and below 1, such as 0.05"};
+}
+
+// Ends and blanks that strtod would leave unread or skip, and numbers outside (0, 1); 1e-400 is
+// below the smallest double, which strtod reads as 0.
+INSTANTIATE_TEST_SUITE_P(
+    Alphas, CommandLineUsageErrorTest,
+    ::testing::Values(badAlpha("0", "0"), badAlpha("1", "1"), badAlpha("1e0", "1e0"),
+                      badAlpha("-0.05", "-0.05"), badAlpha("inf", "inf"), badAlpha("nan", "nan"),
+                      badAlpha("", ""), badAlpha(" 0.05", " 0.05"), badAlpha("\t0.05", "\\0110.05"),
+                      badAlpha("0.05 ", "0.05 "), badAlpha("0,05", "0,05"), badAlpha("5%", "5%"),
+                      badAlpha("0.05x", "0.05x"), badAlpha("1e-400", "1e-400")));
+
 // --warmup apart from --runs, and the exports in the order given.
 TEST(CommandLineTest, WarmUpAndExportsAreTakenAsGiven) {
   const ParsedCommandLine parsed =
