@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/chart_painter.h"
 #include "console/cp437.h"
 #include "console/messages.h"
 #include "console/terminal_text.h"
@@ -20,24 +21,11 @@ namespace nopeustesti {
 
 namespace {
 
-// The layout, in pixels; the heights are those chartHeightPx adds up.
-constexpr double kMarginPx = 28;
-constexpr double kTitleBaselinePx = 44;
-constexpr double kSubtitleBaselinePx = 70;
-constexpr double kKeyBaselinePx = 98;
-constexpr double kHeadingBaselinePx = 138;  // the groups' headings, two lines
-constexpr double kRowsTopPx = kChartRowsTopPx;
-constexpr double kBelowRowsPx = 56;  // the ticks' figures and the axis's title
-constexpr double kLabelColumnPx = 230;
-constexpr double kGroupGapPx = 10;   // between a group's left and its zero
-constexpr double kValueRoomPx = 44;  // right of a group's axis, for the figures at the bars
-
 constexpr ChartColour kInk{0x1A, 0x1A, 0x1A};
 constexpr ChartColour kQuietInk{0x4D, 0x4D, 0x4D};
 constexpr ChartColour kGrid{0xD9, 0xD9, 0xD9};
 constexpr ChartColour kRowShade{0xF2, 0xF2, 0xF2};
 constexpr ChartColour kWhite{0xFF, 0xFF, 0xFF};
-constexpr const char* kFontFamily = "DejaVu Sans";
 
 // U+FDD0 to U+FDEF, and the last two code points of every plane.
 bool isNoncharacter(char32_t code_point) {
@@ -62,152 +50,6 @@ std::string shownLabel(const std::string& label) {
   return drawable(withControlBytesEscaped(label));
 }
 
-// The drawing primitives the chart needs, over one cairo context in pixels.
-class Painter {
- public:
-  explicit Painter(cairo_t* cr) : cr_(cr) {
-    // The same text widths in every format: the layout does not follow a screen's hinting.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_set_font_options(cr_, options);
-    cairo_font_options_destroy(options);
-  }
-
-  void colour(ChartColour c) { cairo_set_source_rgb(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0); }
-
-  void font(double size_px, bool bold = false) {
-    cairo_select_font_face(cr_, kFontFamily, CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr_, size_px);
-  }
-
-  double width(const std::string& text) {
-    cairo_text_extents_t extents;
-    cairo_text_extents(cr_, text.c_str(), &extents);
-    return extents.x_advance;
-  }
-
-  // Text with its baseline at y, from x, ending at x, or centred on x.
-  void text(double x, double y, const std::string& text, ChartColour c) {
-    colour(c);
-    cairo_move_to(cr_, x, y);
-    cairo_show_text(cr_, text.c_str());
-  }
-  void textEndingAt(double x, double y, const std::string& text, ChartColour c) {
-    this->text(x - width(text), y, text, c);
-  }
-  void textCentredOn(double x, double y, const std::string& text, ChartColour c) {
-    this->text(x - width(text) / 2, y, text, c);
-  }
-
-  // The longest start of text, by whole characters, that fits in width_px with "…" after it.
-  std::string fitted(const std::string& text, double width_px) {
-    if (width(text) <= width_px) return text;
-    std::size_t end = text.size();
-    while (end > 0) {
-      // Back to the lead byte of the last character left, which goes with the rest.
-      do {
-        --end;
-      } while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
-      const std::string cut = text.substr(0, end) + "\u2026";
-      if (width(cut) <= width_px) return cut;
-    }
-    return "\u2026";
-  }
-
-  void rectangle(double x, double y, double w, double h, ChartColour c) {
-    colour(c);
-    cairo_rectangle(cr_, x, y, w, h);
-    cairo_fill(cr_);
-  }
-
-  void line(double x1, double y1, double x2, double y2, double width_px, ChartColour c,
-            bool dashed = false) {
-    colour(c);
-    cairo_set_line_width(cr_, width_px);
-    const double dash = 4;
-    cairo_set_dash(cr_, &dash, dashed ? 1 : 0, 0);
-    cairo_move_to(cr_, x1, y1);
-    cairo_line_to(cr_, x2, y2);
-    cairo_stroke(cr_);
-    cairo_set_dash(cr_, nullptr, 0, 0);
-  }
-
-  // A bar of a difference that is not significant: light, with dark lines across at 45°.
-  void hatched(double x, double y, double w, double h) {
-    rectangle(x, y, w, h, kNotSignificantBar);
-    cairo_save(cr_);
-    cairo_rectangle(cr_, x, y, w, h);
-    cairo_clip(cr_);
-    for (double from = x - h; from < x + w; from += 6) line(from, y + h, from + h, y, 1, kHatch);
-    cairo_restore(cr_);
-    colour(kHatch);
-    cairo_set_line_width(cr_, 1);
-    cairo_rectangle(cr_, x + 0.5, y + 0.5, std::max(0.0, w - 1), h - 1);
-    cairo_stroke(cr_);
-  }
-
- private:
-  cairo_t* cr_;
-};
-
-// One scale for every group, in steps of a round size, 2 to 5 of them, that holds every bar
-// and every whisker but those that reach past twice the longest bar.
-struct Axis {
-  double step = 0.5;
-  double end = 1.5;
-};
-
-Axis axisFor(const Comparison& comparison) {
-  double longest_bar = 1;
-  double farthest = 1;
-  for (const ComparisonEntry& entry : comparison.entries) {
-    for (const FigureComparison& figure : entry.figures) {
-      longest_bar = std::max(longest_bar, figure.speed_ratio);
-      farthest = std::max(farthest, figure.speed_ratio_high.value_or(figure.speed_ratio));
-    }
-  }
-  // Times of a made-up file can give ratios past any sensible scale, even past a double.
-  constexpr double kFarthestEnd = 1e9;
-  const double reach = std::min(std::min(farthest, 2 * longest_bar) * 1.02, kFarthestEnd);
-  for (double decade = 0.1; decade < kFarthestEnd; decade *= 10) {
-    for (const double multiple : {1.0, 2.0, 2.5, 5.0}) {
-      const double steps = std::ceil(reach / (decade * multiple));
-      if (steps <= 5) return {decade * multiple, std::max(2.0, steps) * decade * multiple};
-    }
-  }
-  return {kFarthestEnd / 5, kFarthestEnd};
-}
-
-struct Layout {
-  std::size_t rows = 0;
-  double pitch = 36;
-  double bar_height = 20;
-  double label_font = 13;
-  double value_font = 11;
-  double group_width = 0;
-  double axis_length = 0;  // from a group's zero to the axis's end
-  Axis axis;
-
-  double rowsBottom() const { return kRowsTopPx + pitch * static_cast<double>(rows); }
-  double groupLeft(int k) const { return kMarginPx + kLabelColumnPx + group_width * k; }
-  double zeroOf(int k) const { return std::round(groupLeft(k) + kGroupGapPx); }
-  double lengthOf(double ratio) const { return ratio / axis.end * axis_length; }
-};
-
-Layout layoutFor(const Comparison& comparison) {
-  Layout layout;
-  layout.rows = comparison.entries.size();
-  layout.pitch = chartRowPitchPx(layout.rows);
-  layout.bar_height = std::clamp(std::round(layout.pitch * 0.6), 8.0, 20.0);
-  layout.label_font = layout.pitch >= 24 ? 13 : layout.pitch >= 18 ? 12 : 10;
-  layout.value_font = layout.pitch >= 24 ? 11 : layout.pitch >= 18 ? 10 : 9;
-  layout.group_width = (kChartWidthPx - 2 * kMarginPx - kLabelColumnPx) / kFigureCount;
-  layout.axis_length = std::floor(layout.group_width - kGroupGapPx - kValueRoomPx);
-  layout.axis = axisFor(comparison);
-  return layout;
-}
-
 std::string measuredText(const Comparison& comparison) {
   if (!comparison.first_measured_on) return "";
   if (*comparison.first_measured_on == *comparison.last_measured_on) {
@@ -217,7 +59,7 @@ std::string measuredText(const Comparison& comparison) {
                    comparison.last_measured_on->c_str());
 }
 
-void drawHeader(Painter& painter, const Comparison& comparison) {
+void drawHeader(ChartPainter& painter, const Comparison& comparison) {
   const std::string baseline = shownLabel(comparison.baselineEntry().label);
   painter.font(22, true);
   painter.text(kMarginPx, kTitleBaselinePx,
@@ -240,7 +82,7 @@ void drawHeader(Painter& painter, const Comparison& comparison) {
 }
 
 // The key to the bars, in one line.
-void drawKey(Painter& painter) {
+void drawKey(ChartPainter& painter) {
   constexpr double kSwatchWidthPx = 26;
   constexpr double kSwatchHeightPx = 12;
   const double top = kKeyBaselinePx - 10;
@@ -270,20 +112,20 @@ void drawKey(Painter& painter) {
 }
 
 // Every other row shaded across the labels and the groups, so that a row is easy to follow.
-void drawRowShades(Painter& painter, const Layout& layout) {
+void drawRowShades(ChartPainter& painter, const ChartLayout& layout) {
   for (std::size_t row = 1; row < layout.rows; row += 2) {
-    painter.rectangle(kMarginPx, kRowsTopPx + layout.pitch * static_cast<double>(row),
+    painter.rectangle(kMarginPx, kChartRowsTopPx + layout.pitch * static_cast<double>(row),
                       kChartWidthPx - 2 * kMarginPx, layout.pitch, kRowShade);
   }
 }
 
-void drawLabels(Painter& painter, const Comparison& comparison, const Layout& layout) {
+void drawLabels(ChartPainter& painter, const Comparison& comparison, const ChartLayout& layout) {
   const double right = kMarginPx + kLabelColumnPx - 12;
   const double room = kLabelColumnPx - 12;
   for (std::size_t row = 0; row < layout.rows; ++row) {
     const ComparisonEntry& entry = comparison.entries[row];
-    const double baseline_y =
-        kRowsTopPx + layout.pitch * (static_cast<double>(row) + 0.5) + layout.label_font * 0.36;
+    const double baseline_y = kChartRowsTopPx + layout.pitch * (static_cast<double>(row) + 0.5) +
+                              layout.label_font * 0.36;
     painter.font(layout.label_font, entry.baseline);
     std::string text = shownLabel(entry.label);
     if (entry.baseline) {
@@ -297,7 +139,7 @@ void drawLabels(Painter& painter, const Comparison& comparison, const Layout& la
   }
 }
 
-void drawGroupHeading(Painter& painter, const Layout& layout, int k) {
+void drawGroupHeading(ChartPainter& painter, const ChartLayout& layout, int k) {
   // "Phase 1: Calculations" on two lines, "Phase 1" over "Calculations".
   const std::string name = nameOfFigure(k);
   const std::size_t colon = name.find(": ");
@@ -313,25 +155,25 @@ void drawGroupHeading(Painter& painter, const Layout& layout, int k) {
   painter.text(x, kHeadingBaselinePx + 17, painter.fitted(name.substr(colon + 2), room), kInk);
 }
 
-void drawGrid(Painter& painter, const Layout& layout, int k) {
+void drawGrid(ChartPainter& painter, const ChartLayout& layout, int k) {
   const double zero = layout.zeroOf(k);
   const double bottom = layout.rowsBottom();
   painter.font(11);
   for (double tick = 0; tick <= layout.axis.end + 1e-9; tick += layout.axis.step) {
     const double x = std::round(zero + layout.lengthOf(tick)) + 0.5;
-    if (tick > 0) painter.line(x, kRowsTopPx - 4, x, bottom, 1, kGrid);
+    if (tick > 0) painter.line(x, kChartRowsTopPx - 4, x, bottom, 1, kGrid);
     painter.textCentredOn(x, bottom + 16, formatted("%g", tick), kQuietInk);
   }
-  painter.line(zero + 0.5, kRowsTopPx - 4, zero + 0.5, bottom + 4, 1, kQuietInk);
+  painter.line(zero + 0.5, kChartRowsTopPx - 4, zero + 0.5, bottom + 4, 1, kQuietInk);
   // The baseline's own speed, against which a bar is longer or shorter.
   const double one = std::round(zero + layout.lengthOf(1)) + 0.5;
-  painter.line(one, kRowsTopPx - 4, one, bottom, 1, kQuietInk, true);
+  painter.line(one, kChartRowsTopPx - 4, one, bottom, 1, kQuietInk, true);
 }
 
-void drawBar(Painter& painter, const ComparisonEntry& entry, const FigureComparison& figure,
-             const Layout& layout, int k, std::size_t row) {
+void drawBar(ChartPainter& painter, const ComparisonEntry& entry, const FigureComparison& figure,
+             const ChartLayout& layout, int k, std::size_t row) {
   const double zero = layout.zeroOf(k);
-  const double top = std::floor(kRowsTopPx + layout.pitch * static_cast<double>(row) +
+  const double top = std::floor(kChartRowsTopPx + layout.pitch * static_cast<double>(row) +
                                 (layout.pitch - layout.bar_height) / 2);
   const double middle = top + layout.bar_height / 2;
   // At least a sliver, so that a very slow entry still shows a bar, and no further than the
@@ -366,7 +208,7 @@ void drawBar(Painter& painter, const ComparisonEntry& entry, const FigureCompari
   painter.text(x, middle + layout.value_font * 0.36, value, kInk);
 }
 
-void drawAxisTitle(Painter& painter, const Comparison& comparison, const Layout& layout) {
+void drawAxisTitle(ChartPainter& painter, const Comparison& comparison, const ChartLayout& layout) {
   painter.font(12);
   const std::string title =
       formatted(tr("Speed ratio to %s: the baseline's median time over the entry's, above 1 "
@@ -378,8 +220,8 @@ void drawAxisTitle(Painter& painter, const Comparison& comparison, const Layout&
 }
 
 void drawOn(cairo_t* cr, const Comparison& comparison) {
-  Painter painter(cr);
-  const Layout layout = layoutFor(comparison);
+  ChartPainter painter(cr);
+  const ChartLayout layout = chartLayoutFor(comparison);
   painter.rectangle(0, 0, kChartWidthPx, chartHeightPx(layout.rows), kWhite);
   drawHeader(painter, comparison);
   drawKey(painter);
@@ -429,16 +271,6 @@ std::optional<ChartFormat> chartFormatFor(const std::string& path) {
   if (extension == "svg") return ChartFormat::Svg;
   if (extension == "pdf") return ChartFormat::Pdf;
   return std::nullopt;
-}
-
-int chartRowPitchPx(std::size_t entries) {
-  if (entries == 0) return 36;
-  return static_cast<int>(std::clamp<std::size_t>(360 / entries, 14, 36));
-}
-
-int chartHeightPx(std::size_t entries) {
-  return static_cast<int>(kRowsTopPx + kBelowRowsPx) +
-         chartRowPitchPx(entries) * static_cast<int>(entries);
 }
 
 std::string drawChart(const Comparison& comparison, ChartFormat format) {

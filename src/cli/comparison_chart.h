@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/chart_layout.h"
 #include "cli/comparison.h"
 
 namespace nopeustesti {
@@ -20,23 +21,6 @@ enum class ChartFormat { Png, Svg, Pdf };
 
 // The format a file name asks for by its extension (.png, .svg, .pdf, in any case).
 std::optional<ChartFormat> chartFormatFor(const std::string& path);
-
-// The size of the chart, in pixels (a PNG's pixels, an SVG's px; a PDF has the same picture at
-// 96 pixels to the inch, 3/4 of a point each): 1400 wide, and 224 high for the title, the key,
-// the group headings and the axes, plus a row per entry, 36 high for up to 10 entries, then
-// 360 / entries (whole pixels) down to 14 from 26 entries on.
-inline constexpr int kChartWidthPx = 1400;
-inline constexpr int kChartRowsTopPx = 168;  // where the first entry's row begins
-int chartRowPitchPx(std::size_t entries);
-int chartHeightPx(std::size_t entries);
-
-// The most bars a chart draws: 400 entries of 5 bars. Rows of 14 pixels stay legible; past
-// that the chart is refused rather than made unreadable.
-inline constexpr std::size_t kMostChartEntries = 400;
-inline constexpr std::size_t kMostChartBars = kMostChartEntries * kFigureCount;
-inline std::size_t chartBarsOf(const Comparison& comparison) {
-  return comparison.entries.size() * kFigureCount;
-}
 
 // The fills of the bars. Hatched bars are kNotSignificantBar with lines of kHatch across.
 struct ChartColour {
