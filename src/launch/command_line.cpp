@@ -11,12 +11,8 @@
 
 #include "cli/comparison_chart.h"
 #include "console/messages.h"
-#include "console/terminal_text.h"
+#include "launch/option_values.h"
 #include "run_data/description_rule.h"
-
-#ifndef NOPEUSTESTI_VERSION
-#error "NOPEUSTESTI_VERSION comes from the project version in CMakeLists.txt"
-#endif
 
 namespace nopeustesti {
 
@@ -42,12 +38,6 @@ constexpr int kNoPoolOption = 271;
 constexpr int kSortOption = 272;
 constexpr int kPlotOption = 273;
 // More than anyone waits for; also keeps the count well inside an int.
-constexpr long kMaxRuns = 1'000'000;
-// An hour: a save that holds the file longer has hung.
-constexpr long long kMaxLockWaitSeconds = 3600;
-// As many processors as the system's affinity masks can name.
-constexpr long kMaxJobs = 1024;
-
 constexpr option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'C'},
     {"data-home", no_argument, nullptr, kDataHomeOption},
@@ -77,14 +67,6 @@ constexpr option kLongOptions[] = {
 constexpr const char* kShortOptions = ":C:hV";
 
 // An argument as a message names it.
-std::string quoted(std::string_view argument) {
-  // Appended piece by piece: GCC 12 warns (-Wrestrict) of "'" + string when optimising.
-  std::string text = "'";
-  text += withControlBytesEscaped(argument);
-  text += '\'';
-  return text;
-}
-
 UsageError unknownOption(int argc, char* argv[]) {
   // The element getopt_long stopped at; for a short option in a cluster (-xh) it is the
   // cluster, so the character is named instead.
@@ -98,68 +80,6 @@ UsageError unknownOption(int argc, char* argv[]) {
   }
   return {formatted(tr("invalid option -- %s"),
                     quoted(std::string(1, static_cast<char>(optopt))).c_str())};
-}
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-bool allDigits(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), isDigit);
-}
-
-// A whole number from lowest to kMaxRuns in digits alone: strtol would also take blanks and a
-// sign before it.
-std::optional<int> runCount(const char* text, long lowest) {
-  if (!isDigit(text[0])) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(text, &end, 10);
-  if (errno != 0 || *end != '\0' || value < lowest || value > kMaxRuns) return std::nullopt;
-  return static_cast<int>(value);
-}
-
-// Seconds in digits with an optional decimal part ("30", "0.5"), above 0 and at most
-// kMaxLockWaitSeconds, in whole milliseconds: a part of one counts as one, so that a wait
-// above 0 never becomes none. Counted in integers, so that "0.7" is 700 ms and not 701.
-std::optional<std::chrono::milliseconds> lockWait(std::string_view text) {
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
-  // allDigits also refuses blanks, signs, exponents and a second point.
-  if ((whole.empty() && fraction.empty()) || !allDigits(whole) || !allDigits(fraction)) {
-    return std::nullopt;
-  }
-  long long ms = 0;
-  for (const char c : whole) {
-    ms = ms * 10 + (c - '0');
-    if (ms > kMaxLockWaitSeconds) return std::nullopt;
-  }
-  ms *= 1000;
-  long long digit_ms = 100;
-  for (std::size_t i = 0; i < fraction.size(); ++i) {
-    if (i < 3) {
-      ms += (fraction[i] - '0') * digit_ms;
-      digit_ms /= 10;
-    } else if (fraction[i] != '0') {
-      ++ms;
-      break;
-    }
-  }
-  if (ms == 0 || ms > kMaxLockWaitSeconds * 1000) return std::nullopt;
-  return std::chrono::milliseconds(ms);
-}
-
-// A significance level: any number that strtod reads whole ("0.05", ".01", "1e-3", "5E-2"),
-// above 0 and below 1. strtod would skip blanks before it, which are refused as in the other
-// numbers.
-std::optional<double> significanceLevel(const char* text) {
-  if (*text == '\0' || std::isspace(static_cast<unsigned char>(*text))) return std::nullopt;
-  char* end = nullptr;
-  const double value = std::strtod(text, &end);
-  if (*end != '\0' || !(value > 0 && value < 1)) return std::nullopt;
-  return value;
 }
 
 }  // namespace
@@ -374,63 +294,6 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
   if (directory_given) options.results_folder = ResultsFolder::Given;
   if (data_home_given) options.results_folder = ResultsFolder::DataHome;
   return options;
-}
-
-std::string helpText() {
-  std::string text =
-      tr("Usage: nopeustesti [OPTION]...\n"
-         "  or:  nopeustesti --measure [--runs=N] [--warmup=N] [--jobs=N|all] [--json]\n"
-         "                            [--export-json=FILE] [--export-csv=FILE]\n"
-         "                            [--export-markdown=FILE]\n"
-         "                            [--save=DESCRIPTION] [--lock-wait=SECONDS] [-C DIR]\n"
-         "  or:  nopeustesti --table [--json] [-C DIR]\n"
-         "  or:  nopeustesti --compare [--json] [--alpha=P] [--no-pool] [--sort=total]\n"
-         "                            [--plot=FILE] EXPORT|FOLDER...\n"
-         "Measures how fast the computer does floating-point arithmetic, graphics drawing,\n"
-         "program control and text output, in a 640 x 480 window. Saved results are kept in\n"
-         "vekaro42.dat in the current directory, or in the folder an option names.\n");
-  text += "\n";
-  text +=
-      tr("  -C, --directory=DIR  keep the results file in DIR (created if missing)\n"
-         "      --data-home      keep the results file in $XDG_DATA_HOME/nopeustesti\n"
-         "                       (~/.local/share/nopeustesti when XDG_DATA_HOME is not set)\n"
-         "      --measure        run the benchmark again and again without a window and\n"
-         "                       print each phase's median, minimum, maximum and spread\n"
-         "      --runs=N         make N counted runs (default: at least 10 and 2 seconds of\n"
-         "                       work)\n"
-         "      --warmup=N       make N warm-up runs first, not counted (default: 1)\n"
-         "      --jobs=N, --jobs=all  then run N copies at once, or one on each processor\n"
-         "                       this process may run on, and tell how the machine scales\n"
-         "                       (a save keeps the single copy's median run)\n"
-         "      --export-json=FILE, --export-csv=FILE, --export-markdown=FILE\n"
-         "                       also write the measurement into FILE as JSON, as one CSV\n"
-         "                       row per counted run, or as a Markdown table; - is\n"
-         "                       standard output, which then carries it instead of the report\n"
-         "      --save=DESCRIPTION  save the median run's times, to four significant digits,\n"
-         "                       into the results file under the description\n"
-         "      --lock-wait=SECONDS  wait at most SECONDS (such as 30 or 0.5) for another\n"
-         "                       save to finish with the results file (default: 10 in the\n"
-         "                       window, 60 with --measure --save)\n"
-         "      --renderer=NAME  surface (the default) or gl: how the window is drawn\n"
-         "      --table          print the saved results as the comparison table shows them\n"
-         "      --compare        compare measuring exports (--export-json) of one or more\n"
-         "                       machines, the first the baseline; a folder means its *.json\n"
-         "      --alpha=P        with --compare: the significance level (default 0.05)\n"
-         "      --no-pool        with --compare: keep one machine's exports apart\n"
-         "      --sort=total     with --compare: fastest first (default: as given)\n"
-         "      --plot=FILE      with --compare: draw a chart into FILE (.png, .svg, .pdf)\n"
-         "      --json           with --measure, --table or --compare: print JSON instead\n"
-         "  -h, --help           show this help and exit\n"
-         "  -V, --version        show the version and exit\n");
-  text += "\n";
-  text +=
-      tr("Keys: digits, Up and Down choose in a menu, Enter confirms, Esc ends; Alt+Enter\n"
-         "toggles full screen. See nopeustesti(1).\n");
-  return text;
-}
-
-std::string versionText() {
-  return "nopeustesti " NOPEUSTESTI_VERSION "\n";
 }
 
 }  // namespace nopeustesti

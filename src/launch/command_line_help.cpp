@@ -1,0 +1,68 @@
+#include "launch/command_line.h"
+
+#include <string>
+
+#ifndef NOPEUSTESTI_VERSION
+#error "NOPEUSTESTI_VERSION comes from the project version in CMakeLists.txt"
+#endif
+
+namespace nopeustesti {
+
+std::string helpText() {
+  std::string text =
+      tr("Usage: nopeustesti [OPTION]...\n"
+         "  or:  nopeustesti --measure [--runs=N] [--warmup=N] [--jobs=N|all] [--json]\n"
+         "                            [--export-json=FILE] [--export-csv=FILE]\n"
+         "                            [--export-markdown=FILE]\n"
+         "                            [--save=DESCRIPTION] [--lock-wait=SECONDS] [-C DIR]\n"
+         "  or:  nopeustesti --table [--json] [-C DIR]\n"
+         "  or:  nopeustesti --compare [--json] [--alpha=P] [--no-pool] [--sort=total]\n"
+         "                            [--plot=FILE] EXPORT|FOLDER...\n"
+         "Measures how fast the computer does floating-point arithmetic, graphics drawing,\n"
+         "program control and text output, in a 640 x 480 window. Saved results are kept in\n"
+         "vekaro42.dat in the current directory, or in the folder an option names.\n");
+  text += "\n";
+  text +=
+      tr("  -C, --directory=DIR  keep the results file in DIR (created if missing)\n"
+         "      --data-home      keep the results file in $XDG_DATA_HOME/nopeustesti\n"
+         "                       (~/.local/share/nopeustesti when XDG_DATA_HOME is not set)\n"
+         "      --measure        run the benchmark again and again without a window and\n"
+         "                       print each phase's median, minimum, maximum and spread\n"
+         "      --runs=N         make N counted runs (default: at least 10 and 2 seconds of\n"
+         "                       work)\n"
+         "      --warmup=N       make N warm-up runs first, not counted (default: 1)\n"
+         "      --jobs=N, --jobs=all  then run N copies at once, or one on each processor\n"
+         "                       this process may run on, and tell how the machine scales\n"
+         "                       (a save keeps the single copy's median run)\n"
+         "      --export-json=FILE, --export-csv=FILE, --export-markdown=FILE\n"
+         "                       also write the measurement into FILE as JSON, as one CSV\n"
+         "                       row per counted run, or as a Markdown table; - is\n"
+         "                       standard output, which then carries it instead of the report\n"
+         "      --save=DESCRIPTION  save the median run's times, to four significant digits,\n"
+         "                       into the results file under the description\n"
+         "      --lock-wait=SECONDS  wait at most SECONDS (such as 30 or 0.5) for another\n"
+         "                       save to finish with the results file (default: 10 in the\n"
+         "                       window, 60 with --measure --save)\n"
+         "      --renderer=NAME  surface (the default) or gl: how the window is drawn\n"
+         "      --table          print the saved results as the comparison table shows them\n"
+         "      --compare        compare measuring exports (--export-json) of one or more\n"
+         "                       machines, the first the baseline; a folder means its *.json\n"
+         "      --alpha=P        with --compare: the significance level (default 0.05)\n"
+         "      --no-pool        with --compare: keep one machine's exports apart\n"
+         "      --sort=total     with --compare: fastest first (default: as given)\n"
+         "      --plot=FILE      with --compare: draw a chart into FILE (.png, .svg, .pdf)\n"
+         "      --json           with --measure, --table or --compare: print JSON instead\n"
+         "  -h, --help           show this help and exit\n"
+         "  -V, --version        show the version and exit\n");
+  text += "\n";
+  text +=
+      tr("Keys: digits, Up and Down choose in a menu, Enter confirms, Esc ends; Alt+Enter\n"
+         "toggles full screen. See nopeustesti(1).\n");
+  return text;
+}
+
+std::string versionText() {
+  return "nopeustesti " NOPEUSTESTI_VERSION "\n";
+}
+
+}  // namespace nopeustesti

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nopeustesti {
+
+// How the options' values are read and shown back in a usage error.
+
+inline constexpr long kMaxRuns = 1'000'000;
+// An hour: a save that holds the file longer has hung.
+inline constexpr long long kMaxLockWaitSeconds = 3600;
+// As many processors as the system's affinity masks can name.
+inline constexpr long kMaxJobs = 1024;
+
+// An argument as a usage error quotes it: in single quotes, its control bytes escaped.
+std::string quoted(std::string_view argument);
+
+// A whole number from lowest to kMaxRuns in digits alone; nothing for anything else.
+std::optional<int> runCount(const char* text, long lowest);
+
+// Seconds in digits with an optional decimal part, above 0 and at most kMaxLockWaitSeconds, in
+// whole milliseconds (a part of one counts as one); nothing for anything else.
+std::optional<std::chrono::milliseconds> lockWait(std::string_view text);
+
+// A significance level above 0 and below 1, as strtod reads it whole; nothing for anything else.
+std::optional<double> significanceLevel(const char* text);
+
+}  // namespace nopeustesti
