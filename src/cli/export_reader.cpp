@@ -9,6 +9,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
+#include "cli/bounded_json.h"
 #include "console/messages.h"
 #include "console/system_errors.h"
 #include "console/terminal_text.h"
@@ -200,129 +201,6 @@ MeasurementExport exportFrom(const json& root, const std::string& path) {
   return exported;
 }
 
-// Line and column (from 1) of the byte at offset.
-std::pair<std::size_t, std::size_t> lineAndColumn(std::string_view text, std::size_t offset) {
-  offset = std::min(offset, text.size());
-  std::size_t line = 1;
-  std::size_t column = 1;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return {line, column};
-}
-
-// Empties a value from its leaves up, so that destroying it afterwards allocates nothing: the
-// library's own destruction of a list or an object first moves its elements into a new list,
-// which fails for want of memory, in a destructor, just when the memory has run out. The
-// recursion is as deep as the value, which JsonBuilder keeps to kDeepestExportNesting.
-void tearDown(json& value) noexcept {
-  if (value.is_array()) {
-    json::array_t& elements = value.get_ref<json::array_t&>();
-    for (json& element : elements) tearDown(element);
-    elements.clear();
-  } else if (value.is_object()) {
-    json::object_t& members = value.get_ref<json::object_t&>();
-    for (auto& member : members) tearDown(member.second);
-    members.clear();
-  }
-}
-
-// The parsed value, built as the library's parser reads the text (which keeps its own place in
-// a list, not on the stack), and what makes the text unreadable: bad syntax, a number beyond a
-// double, or lists and objects nested deeper than kDeepestExportNesting, refused before they
-// are built. The value is torn down with the builder.
-class JsonBuilder final : public json::json_sax_t {
- public:
-  enum class Problem { Syntax, NumberTooLarge, TooDeep };
-
-  JsonBuilder() { open_.reserve(kDeepestExportNesting); }
-  ~JsonBuilder() override { tearDown(root_); }
-  JsonBuilder(const JsonBuilder&) = delete;
-  JsonBuilder& operator=(const JsonBuilder&) = delete;
-
-  const json& root() const { return root_; }
-  std::optional<Problem> problem;
-  std::size_t offset = 0;  // of the byte where it goes wrong, or of the number too large
-
-  bool null() override { return add(nullptr); }
-  bool boolean(bool value) override { return add(value); }
-  bool number_integer(number_integer_t value) override { return add(value); }
-  bool number_unsigned(number_unsigned_t value) override { return add(value); }
-  bool number_float(number_float_t value, const string_t&) override { return add(value); }
-  bool string(string_t& value) override { return add(std::move(value)); }
-  bool binary(binary_t& value) override { return add(std::move(value)); }
-  bool start_object(std::size_t) override { return open(json::object()); }
-  bool start_array(std::size_t) override { return open(json::array()); }
-  bool end_object() override { return close(); }
-  bool end_array() override { return close(); }
-
-  bool key(string_t& name) override {
-    member_ = &(*open_.back())[std::move(name)];
-    // A key given twice keeps its last value, and the first is let go without allocating.
-    tearDown(*member_);
-    return true;
-  }
-
-  bool parse_error(std::size_t position, const std::string& last_token,
-                   const json::exception& error) override {
-    // A number beyond a double (1e400) is told apart from bad syntax; the parser stands at
-    // its end. Otherwise it has counted the bytes it read, the faulty one last.
-    constexpr int kNumberOverflow = 406;
-    if (error.id == kNumberOverflow) {
-      problem = Problem::NumberTooLarge;
-      offset = position - std::min(position, last_token.size());
-    } else {
-      problem = Problem::Syntax;
-      offset = position > 0 ? position - 1 : 0;
-    }
-    return false;
-  }
-
- private:
-  // The value's place: the whole value, the end of the list being read, or the member whose
-  // key was read last.
-  json& place(json&& value) {
-    if (open_.empty()) return root_ = std::move(value);
-    json& container = *open_.back();
-    if (container.is_array()) {
-      container.push_back(std::move(value));
-      return container.back();
-    }
-    return *member_ = std::move(value);
-  }
-
-  template <typename Value>
-  bool add(Value&& value) {
-    place(json(std::forward<Value>(value)));
-    return true;
-  }
-
-  // Pointers stay good while their list or object is open: what is added goes into the
-  // innermost one.
-  bool open(json&& empty) {
-    if (open_.size() == static_cast<std::size_t>(kDeepestExportNesting)) {
-      problem = Problem::TooDeep;
-      return false;
-    }
-    open_.push_back(&place(std::move(empty)));
-    return true;
-  }
-
-  bool close() {
-    open_.pop_back();
-    return true;
-  }
-
-  json root_;
-  std::vector<json*> open_;  // the lists and objects being read, the innermost last
-  json* member_ = nullptr;
-};
-
 std::string notAnExport(const std::string& shown, const std::string& reason) {
   return formatted(tr("%s is not an export of nopeustesti --measure: %s"), shown.c_str(),
                    reason.c_str());
@@ -362,7 +240,7 @@ void parseInto(JsonBuilder& builder, std::string_view json_text, const std::stri
 
 MeasurementExport parseExport(std::string_view json_text, const std::string& path) {
   const std::string shown = withControlBytesEscaped(path);
-  JsonBuilder builder;
+  JsonBuilder builder(kDeepestExportNesting);
   parseInto(builder, json_text, shown);
   try {
     return exportFrom(builder.root(), path);
