@@ -13,7 +13,7 @@ enum class FileMode { Input, Output };
 
 inline constexpr int kMaxChannel = 255;
 
-class OpenFile;  // one open channel; defined in files.cpp
+class OpenFile;  // one open channel (open_file.h)
 
 // Sequential text files on channels 1 to 255, named relative to one directory (the current
 // directory in the program, a temporary one in tests). Every failing operation throws Failure.
