@@ -323,6 +323,9 @@ struct BlockResults {
   float absoluteTangent;
 };
 
+// The sine, cosine and tangent of 0.5 each take their own unknown() argument, as in the program:
+// from one shared value GCC would make the sine and the cosine one sincosl call, a floor below
+// the work the program has to do (about 9 % of the phase on a Zen 5).
 inline void arithmeticBlock(Screen& screen, BlockResults& results) {
   const Extended r = nextRandom(screen);
   results.truncatedQuotient = static_cast<float>(

@@ -19,7 +19,10 @@ struct BlockResults {
 };
 
 // Every argument goes through unknown(), so that no operation can be worked out at compile time
-// or shared between the four blocks of an iteration.
+// or shared between the four blocks of an iteration. The sine, cosine and tangent of 0.5 each
+// take their own: given one value, GCC turns the sine and the cosine into a single sincosl call,
+// one library call fewer in every block and about 9 % less time for the phase on a Zen 5. The
+// callgrind test of the workloads counts the sines and the cosines apart.
 inline void arithmeticBlock(Console& console, BlockResults& results) {
   const Extended r = console.nextRandom();
   results.truncatedQuotient = static_cast<float>(
