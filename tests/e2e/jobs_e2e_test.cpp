@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,8 +96,19 @@ struct LimitCase {
   const char* name;
   std::string limit;  // prlimit's option
   std::string jobs;
-  std::string failure;  // how the last line of standard error goes on, as a regular expression
+  // The last line of standard error may be any of these, with N for the copy's number.
+  std::vector<std::string> failures;
 };
+
+// The text with the digits of the first number after "copy " as N.
+std::string withCopyNumberAsN(std::string text) {
+  const std::size_t at = text.find("copy ");
+  if (at == std::string::npos) return text;
+  const std::size_t digits = at + 5;
+  const std::size_t end = text.find_first_not_of("0123456789", digits);
+  if (end == std::string::npos || end == digits) return text;
+  return text.replace(digits, end - digits, "N");
+}
 
 void PrintTo(const LimitCase& c, std::ostream* os) {
   *os << c.name;
@@ -133,11 +143,10 @@ TEST_P(LimitE2eTest, EndsWithAMessageAndKeepsTheSavedRecord) {
                           withoutDisplay(run, "program"), "program", launcher);
   ASSERT_TRUE(ran.status.has_value()) << "the program did not end: a copy waits for ever";
   EXPECT_EQ(*ran.status, 1) << ran.err;
-  EXPECT_TRUE(std::regex_match(
-      ran.err, std::regex("nopeustesti: the result was saved into tulokset/vekaro42.dat\n"
-                          "nopeustesti: " +
-                          c.failure + "\n")))
-      << ran.err;
+  const std::string saved = "nopeustesti: the result was saved into tulokset/vekaro42.dat\n";
+  ASSERT_EQ(ran.err.substr(0, saved.size()), saved) << ran.err;
+  const std::string failure = withCopyNumberAsN(ran.err.substr(saved.size()));
+  EXPECT_NE(std::find(c.failures.begin(), c.failures.end(), failure), c.failures.end()) << ran.err;
   EXPECT_EQ(ran.out, "");
   const testing::ReadBack back = testing::readBack(run.file("tulokset"));
   ASSERT_TRUE(back.endMarkerFound) << back.failure;
@@ -153,12 +162,18 @@ INSTANTIATE_TEST_SUITE_P(
     Limits, LimitE2eTest,
     ::testing::Values(
         // Four processes or threads for the user: the fourth copy's thread at the latest fails.
-        LimitCase{"processes", "--nproc=4", "--jobs=64",
-                  "cannot start a thread for copy [1-4] of 64: Resource temporarily unavailable"},
+        LimitCase{"processes",
+                  "--nproc=4",
+                  "--jobs=64",
+                  {"nopeustesti: cannot start a thread for copy N of 64: Resource temporarily "
+                   "unavailable\n"}},
         // 400 MB of address space, and 8 MB of stack a thread: the stacks alone would take 8 GB.
-        LimitCase{"addressSpace", "--as=400000000", "--jobs=1024",
-                  "(cannot start a thread for copy [0-9]+ of 1024: Resource temporarily "
-                  "unavailable|not enough memory for copy [0-9]+ of 1024)"}),
+        LimitCase{"addressSpace",
+                  "--as=400000000",
+                  "--jobs=1024",
+                  {"nopeustesti: cannot start a thread for copy N of 1024: Resource temporarily "
+                   "unavailable\n",
+                   "nopeustesti: not enough memory for copy N of 1024\n"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
