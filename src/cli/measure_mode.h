@@ -32,12 +32,13 @@ struct MeasureRequest {
   std::string system_root = "/";  // where the machine's context is read; tests give their own
 };
 
-// The exit status of a measurement that Ctrl-C cut short, as shells give it.
-inline constexpr int kExitInterrupted = 130;
-
 // Measures the real benchmark run again and again without a window, reports it on out and into
-// the exports, and saves the median run's precise record when asked. Ctrl-C (SIGINT) stops after
-// the current run: the runs so far are reported, cut short, and nothing is exported or saved.
+// the exports, and saves the median run's precise record when asked; with copies (--jobs) the
+// save is made before they start. SIGINT (Ctrl-C), SIGTERM and SIGHUP stop it after the step
+// under way: during the runs, the runs so far are reported, cut short, and nothing further is
+// exported or saved; an export or a save under way is finished (or, when the save waits for
+// another, given up), and no further one begun. The status is then 128 + the signal. Threads or
+// memory that cannot be had end it with a message and exit status 1.
 // Returns the exit status.
 int runMeasurement(const MeasureRequest& request, std::FILE* out, std::FILE* err);
 

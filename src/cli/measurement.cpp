@@ -159,18 +159,25 @@ Measurement measure(const std::string& directory, const MeasurePlan& plan,
   }
   measurement.timestamp = timestamp;
   measurement.cut_short = runs.cut_short;
-  if (plan.copies > 0 && !runs.cut_short && !measurement.counted.empty()) {
-    // The copies' rounds go on from the single copy's count on the progress line.
-    const int done = plan.warmup_runs + static_cast<int>(measurement.counted.size());
-    CopiesMeasurement copies = measureCopies(
-        directory, plan.copies, plan.warmup_runs, static_cast<int>(measurement.counted.size()),
-        [&](int rounds, int planned) { progress(done + rounds, done + planned); }, stop_requested,
-        &measurement.cut_short);
-    if (!copies.counted.front().empty()) addCopies(&measurement, std::move(copies));
-  }
   measurement.duration_s =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return measurement;
+}
+
+void measureCopiesInto(Measurement* measurement, const std::string& directory,
+                       const MeasurePlan& plan, const MeasureProgress& progress,
+                       const std::function<bool()>& stop_requested) {
+  const auto started = std::chrono::steady_clock::now();
+  // The copies' rounds go on from the single copy's count on the progress line.
+  const int counted = static_cast<int>(measurement->counted.size());
+  const int done = plan.warmup_runs + counted;
+  CopiesMeasurement copies = measureCopies(
+      directory, plan.copies, plan.warmup_runs, counted,
+      [&](int rounds, int planned) { progress(done + rounds, done + planned); }, stop_requested,
+      &measurement->cut_short);
+  if (!copies.counted.front().empty()) addCopies(measurement, std::move(copies));
+  measurement->duration_s +=
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 Measurement measurementOf(MachineContext context, std::vector<MeasuredRun> warmups,

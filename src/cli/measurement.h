@@ -71,7 +71,8 @@ struct Measurement {
   std::vector<MeasurementWarning> warnings;
   std::optional<CopiesMeasurement> copies;  // --jobs: the same runs on many copies at once
   double duration_s = 0;                    // what the whole measurement took, warm-up included
-  bool cut_short = false;                   // ended by Ctrl-C before the runs planned
+  bool cut_short = false;                   // ended by a signal before the runs planned
+  int cut_short_by = 0;                     // that signal (SIGINT: Ctrl-C), 0 when not known
 
   const MeasuredRun& medianRun() const { return counted[median_run]; }
 };
@@ -92,10 +93,19 @@ using MeasureProgress = std::function<void(int done, int planned)>;
 
 // Runs the real benchmark run again and again on a silent headless platform, timed with a
 // monotonic nanosecond clock at the points where the interactive run reads the time of day.
-// stop_requested is asked after each run: true ends the measurement there, cut short.
+// stop_requested is asked after each run: true ends the measurement there, cut short. The single
+// copy only: the plan's copies are measured by measureCopiesInto.
 Measurement measure(const std::string& directory, const MeasurePlan& plan,
                     const MeasureProgress& progress, const std::function<bool()>& stop_requested,
                     const MachineContext& context);
+
+// Then the plan's copies at once (--jobs), with the plan's warm-up and as many counted runs as
+// the single copy of *measurement made, into measurement->copies; their time is added to the
+// measurement's. Progress goes on from the single copy's count. stop_requested as for measure.
+// Throws CopiesFailed (measure_copies.h) when the copies cannot have their threads or memory.
+void measureCopiesInto(Measurement* measurement, const std::string& directory,
+                       const MeasurePlan& plan, const MeasureProgress& progress,
+                       const std::function<bool()>& stop_requested);
 
 // The measurement of these runs (at least one counted): their summaries, the median run and the
 // warnings. Pure, so that the reports can be checked from fixed runs.

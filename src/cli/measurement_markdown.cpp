@@ -41,10 +41,7 @@ void writeCopies(const CopiesMeasurement& copies, const Measurement& measurement
 void writeMeasurementMarkdown(const Measurement& measurement, std::FILE* out) {
   const MachineContext& context = measurement.context;
   std::fprintf(out, "# %s\n\n", cell(measurementHeading(measurement)).c_str());
-  if (measurement.cut_short) {
-    std::fprintf(out, "%s\n\n",
-                 tr("Cut short by Ctrl-C: the figures are those of the runs finished."));
-  }
+  if (measurement.cut_short) std::fprintf(out, "%s\n\n", cutShortLine(measurement).c_str());
   // xgettext:no-c-format
   const char* interval_heading = tr("95 % interval of the median");
   std::fprintf(out, "| | %s | %s | %s | %s | %s | %s |\n", tr("median"), interval_heading,

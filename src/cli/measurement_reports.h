@@ -26,6 +26,9 @@ void writeMeasurementMarkdown(const Measurement& measurement, std::FILE* out);
 // The report's first line, without its line end: the version and what was counted.
 std::string measurementHeading(const Measurement& measurement);
 
+// The line of a measurement cut short, without its line end: what cut it short.
+std::string cutShortLine(const Measurement& measurement);
+
 // The lines the reports give of the copies of --jobs, without their line ends: what the copies'
 // table shows, the processors they ran on, and where they were pinned or why not.
 std::string copiesHeading(const CopiesMeasurement& copies);

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include "cli/measurement_reports.h"
+#include "cli/termination_signals.h"
 #include "console/messages.h"
 #include "console/number_format.h"
 
@@ -54,13 +56,18 @@ std::string measurementHeading(const Measurement& measurement) {
   return heading + tr(", times in milliseconds");
 }
 
+std::string cutShortLine(const Measurement& measurement) {
+  if (measurement.cut_short_by == 0 || measurement.cut_short_by == SIGINT) {
+    return tr("Cut short by Ctrl-C: the figures are those of the runs finished.");
+  }
+  return formatted(tr("Cut short by %s: the figures are those of the runs finished."),
+                   nameOfSignal(measurement.cut_short_by).c_str());
+}
+
 void writeMeasurementText(const Measurement& measurement, std::FILE* out) {
   const MachineContext& context = measurement.context;
   std::fprintf(out, "%s\n", measurementHeading(measurement).c_str());
-  if (measurement.cut_short) {
-    std::fprintf(out, "%s\n",
-                 tr("Cut short by Ctrl-C: the figures are those of the runs finished."));
-  }
+  if (measurement.cut_short) std::fprintf(out, "%s\n", cutShortLine(measurement).c_str());
   // The names' column is as wide as the longest name in the user's language needs.
   const std::string warmup_name = measurement.warmups.size() > 1
                                       ? tr("Warm-up runs, whole run (median)")

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/termination_signals.h"
 #include "console/messages.h"
 
 namespace nopeustesti {
@@ -53,7 +54,9 @@ int withOutputChecked(int status, CheckedOutput& output, std::FILE* err) {
   } else {
     std::fprintf(err, "nopeustesti: %s\n", tr("write error"));
   }
-  return EXIT_FAILURE;
+  // A mode that a signal ended says so in its status, as the signal itself would have; a hung-up
+  // terminal that took the output with it is part of that.
+  return isExitStatusOfSignal(status) ? status : EXIT_FAILURE;
 }
 
 }  // namespace nopeustesti

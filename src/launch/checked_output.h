@@ -35,7 +35,7 @@ class CheckedOutput {
 
 // Ends a mode that printed on output: when something could not be written, says so on err as
 // the GNU tools do ("nopeustesti: write error: No space left on device") and makes the status
-// 1 whatever the mode returned.
+// 1, unless the mode's status is that of a signal that ended it (128 + the signal).
 int withOutputChecked(int status, CheckedOutput& output, std::FILE* err);
 
 }  // namespace nopeustesti

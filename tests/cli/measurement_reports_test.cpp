@@ -5,6 +5,7 @@
 //   run 3: phases 95, 3.5, 2, 1.2 ms, whole run 101.7 ms (the median run)
 // Medians 95, 3.5, 2, 1 and 101.7; the median absolute deviations 5, 0.5, 0, 0 and 5.7, so the
 // spreads are 5.26 %, 14.29 %, 0 %, 0 % and 5.60 %, and phases 1 and 2 are warned of.
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -126,6 +127,38 @@ TEST(MeasurementReports, InFinnishTheTextIsTheFinnishReport) {
             "vertailukelpoisia [unoptimised_build]\n");
   const std::string single = textOf(measurementOf({}, {}, {runOf({1, 2, 3, 4})}));
   EXPECT_EQ(single.substr(0, single.find('\n')), "nopeustesti : 1 ajo, ajat millisekunteina");
+}
+
+// A measurement cut short says what cut it short, in the text and the Markdown alike: Ctrl-C for
+// SIGINT, as the user sends it, and the signal's name for the others.
+TEST(MeasurementReports, ACutShortMeasurementNamesWhatCutItShort) {
+  struct Case {
+    int signal;
+    std::string line;
+  };
+  for (const Case& c :
+       {Case{SIGINT, "Cut short by Ctrl-C: the figures are those of the runs finished."},
+        Case{SIGTERM, "Cut short by SIGTERM: the figures are those of the runs finished."},
+        Case{SIGHUP, "Cut short by SIGHUP: the figures are those of the runs finished."}}) {
+    Measurement measurement = fixedMeasurement(true);
+    measurement.cut_short = true;
+    measurement.cut_short_by = c.signal;
+    const std::string text = textOf(measurement);
+    EXPECT_EQ(text.substr(text.find('\n') + 1, c.line.size() + 1), c.line + "\n") << text;
+    const std::string markdown = captureOutput([&](std::FILE* out, std::FILE*) {
+                                   writeMeasurementMarkdown(measurement, out);
+                                   return 0;
+                                 }).out;
+    EXPECT_NE(markdown.find("\n\n" + c.line + "\n\n"), std::string::npos) << markdown;
+  }
+  const MessagesIn finnish("fi_FI.UTF-8");
+  Measurement measurement = fixedMeasurement(true);
+  measurement.cut_short = true;
+  measurement.cut_short_by = SIGTERM;
+  EXPECT_NE(textOf(measurement)
+                .find("Keskeytetty signaalilla SIGTERM: luvut ovat valmiiksi "
+                      "ehtineiden ajojen.\n"),
+            std::string::npos);
 }
 
 // Every figure as worked out above; the means and sample standard deviations by hand too: phase

@@ -47,7 +47,30 @@ std::vector<std::string> childEnvironment(
   if (out < 0 || err < 0) _exit(126);
   dup2(out, 1);
   dup2(err, 2);
-  if (options.close_stdout) close(1);
+  switch (options.standard_output) {
+    case StandardOutput::File:
+      break;
+    case StandardOutput::Closed:
+      close(1);
+      break;
+    case StandardOutput::PipeWithoutReader: {
+      int ends[2];
+      if (pipe(ends) != 0) _exit(124);
+      close(ends[0]);
+      dup2(ends[1], 1);
+      close(ends[1]);
+      break;
+    }
+  }
+  // The program starts as from a shell: no signal ignored or blocked that the test runner (a
+  // nohup, a background job, the runner's own pipes) may have ignored or blocked.
+  struct sigaction by_default {};
+  by_default.sa_handler = SIG_DFL;
+  for (const int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP})
+    sigaction(signal, &by_default, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   const int null_in = open("/dev/null", O_RDONLY);
   if (null_in >= 0) dup2(null_in, 0);
   if (options.pass_fd_as_3 >= 0) {

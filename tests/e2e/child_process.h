@@ -10,14 +10,20 @@
 
 namespace nopeustesti::e2e {
 
+// Where a child's standard output goes.
+enum class StandardOutput {
+  File,               // stdout_path
+  Closed,             // closed, as by `program >&-`
+  PipeWithoutReader,  // a pipe whose reading end is closed, as in `program | true` after true
+};
+
 struct ChildOptions {
   std::string working_directory;  // empty: the test's own
   // Environment changes over the test's own environment: a value sets, nullopt removes.
   std::map<std::string, std::optional<std::string>> environment;
   std::string stdout_path = "/dev/null";
   std::string stderr_path = "/dev/null";
-  // Started with standard output closed, as by `program >&-`; stdout_path is then not used.
-  bool close_stdout = false;
+  StandardOutput standard_output = StandardOutput::File;
   // A descriptor of the parent to hand to the child as descriptor 3 (-1: none).
   int pass_fd_as_3 = -1;
 };

@@ -1,13 +1,17 @@
-// --measure --jobs: the copies the affinity mask allows, the single copy's scaling, and the keys
-// the JSON and the exports gain.
+// --measure --jobs: the copies the affinity mask allows, the single copy's scaling, the keys the
+// JSON and the exports gain, and copies the system has no threads or memory for.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/terminal_run.h"
+#include "support/results_file.h"
 #include "support/temp_dir.h"
 
 namespace nopeustesti::e2e {
@@ -84,6 +88,93 @@ TEST(JobsE2eTest, ExportsCarryTheCopies) {
       << markdown;
   EXPECT_NE(markdown.find("3 copies at once"), std::string::npos) << markdown;
 }
+
+// Copies the system will not give threads or memory: the mode ends with a message and status
+// 1, every copy it did start is stopped again (the program ends at all), and the single copy's
+// record, saved before the copies start, stays. No report and no export is written.
+struct LimitCase {
+  const char* name;
+  std::string limit;  // prlimit's option
+  std::string jobs;
+  // The last line of standard error may be any of these, with N for the copy's number.
+  std::vector<std::string> failures;
+};
+
+// The text with the digits of the first number after "copy " as N.
+std::string withCopyNumberAsN(std::string text) {
+  const std::size_t at = text.find("copy ");
+  if (at == std::string::npos) return text;
+  const std::size_t digits = at + 5;
+  const std::size_t end = text.find_first_not_of("0123456789", digits);
+  if (end == std::string::npos || end == digits) return text;
+  return text.replace(digits, end - digits, "N");
+}
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LimitE2eTest : public ::testing::TestWithParam<LimitCase> {};
+
+// A user of the test's own, so that no other process counts against its process limit.
+constexpr uid_t kLimitedUser = 65531;
+
+TEST_P(LimitE2eTest, EndsWithAMessageAndKeepsTheSavedRecord) {
+  const LimitCase& c = GetParam();
+#ifdef NOPEUSTESTI_SANITIZED
+  if (c.limit.starts_with("--as")) GTEST_SKIP() << "the sanitizers' shadow memory needs far more";
+#endif
+  testing::TempDir run;
+  std::filesystem::create_directory(run.file("tulokset"));
+  run.write("tulokset/vekaro42.dat", testing::numberedRecord(1000) + "\r\n");
+  std::vector<std::string> launcher{"/usr/bin/prlimit", c.limit};
+  // The process limit does not bind root, so the program runs as a user of its own.
+  if (::geteuid() == 0) {
+    for (const char* folder : {"", "tulokset", "tulokset/vekaro42.dat"}) {
+      ASSERT_EQ(::chown(run.file(folder).c_str(), kLimitedUser, kLimitedUser), 0) << folder;
+    }
+    const std::string user = std::to_string(kLimitedUser);
+    launcher.insert(launcher.end(),
+                    {"/usr/bin/setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups"});
+  }
+  const Ran ran = runWith(run,
+                          {"--measure", "--runs=1", "--warmup=0", c.jobs, "--save=Kone",
+                           "--export-json=m.json", "-C", "tulokset"},
+                          withoutDisplay(run, "program"), "program", launcher);
+  ASSERT_TRUE(ran.status.has_value()) << "the program did not end: a copy waits for ever";
+  EXPECT_EQ(*ran.status, 1) << ran.err;
+  const std::string saved = "nopeustesti: the result was saved into tulokset/vekaro42.dat\n";
+  ASSERT_EQ(ran.err.substr(0, saved.size()), saved) << ran.err;
+  const std::string failure = withCopyNumberAsN(ran.err.substr(saved.size()));
+  EXPECT_NE(std::find(c.failures.begin(), c.failures.end(), failure), c.failures.end()) << ran.err;
+  EXPECT_EQ(ran.out, "");
+  const testing::ReadBack back = testing::readBack(run.file("tulokset"));
+  ASSERT_TRUE(back.endMarkerFound) << back.failure;
+  EXPECT_EQ(back.descriptions, (std::vector<std::string>{"Kone", "Kone 1000"}));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(run.file("tulokset"))) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"vekaro42.dat"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, LimitE2eTest,
+    ::testing::Values(
+        // Four processes or threads for the user: the fourth copy's thread at the latest fails.
+        LimitCase{"processes",
+                  "--nproc=4",
+                  "--jobs=64",
+                  {"nopeustesti: cannot start a thread for copy N of 64: Resource temporarily "
+                   "unavailable\n"}},
+        // 400 MB of address space, and 8 MB of stack a thread: the stacks alone would take 8 GB.
+        LimitCase{"addressSpace",
+                  "--as=400000000",
+                  "--jobs=1024",
+                  {"nopeustesti: cannot start a thread for copy N of 1024: Resource temporarily "
+                   "unavailable\n",
+                   "nopeustesti: not enough memory for copy N of 1024\n"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace nopeustesti::e2e

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -30,6 +32,16 @@ constexpr auto kTimeout = kTerminalTimeout;
 Ran runProgram(const testing::TempDir& run, const std::vector<std::string>& arguments,
                const std::string& name = "program") {
   return runWith(run, arguments, withoutDisplay(run, name), name);
+}
+
+// The names in a folder, sorted: a temporary file left behind shows here.
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 struct ModeCase {
@@ -253,14 +265,27 @@ TEST(TerminalModesE2eTest, TableOfTheDataHomeNamesItsFolder) {
       "nopeustesti: no saved results: " + data_home + "/nopeustesti/vekaro42.dat does not exist\n");
 }
 
-// Standard output on a full disk, or closed: every mode that prints ends with 1 and says so as
-// the GNU tools do. A save asked for still happens.
+// Standard output on a full disk, closed, or a pipe that nobody reads any more: every mode that
+// prints ends with 1 and says so as the GNU tools do. A save asked for still happens.
 struct WriteErrorCase {
   std::string name;
   std::vector<std::string> arguments;
-  bool closed;        // standard output closed (>&-); otherwise on /dev/full
-  std::string saved;  // a description that must then be in the results file, "" for none
+  StandardOutput output;  // StandardOutput::File is /dev/full
+  std::string saved;      // a description that must then be in the results file, "" for none
 };
+
+// The reason each kind of standard output gives for the write error.
+std::string writeErrorOf(StandardOutput output) {
+  switch (output) {
+    case StandardOutput::File:
+      return "No space left on device";
+    case StandardOutput::Closed:
+      return "Bad file descriptor";
+    case StandardOutput::PipeWithoutReader:
+      return "Broken pipe";
+  }
+  return "";
+}
 
 void PrintTo(const WriteErrorCase& c, std::ostream* os) {
   *os << c.name;
@@ -275,15 +300,14 @@ TEST_P(WriteErrorE2eTest, EndsWithOneAndSaysSo) {
   run.write("tulokset/vekaro42.dat", kTwoRecords);
   ChildOptions options = withoutDisplay(run, "program");
   options.stdout_path = "/dev/full";
-  options.close_stdout = c.closed;
+  options.standard_output = c.output;
   const Ran ran = runWith(run, c.arguments, options, "program");
   ASSERT_TRUE(ran.status.has_value()) << "the program did not end";
   EXPECT_EQ(*ran.status, 1);
   // A save asked for still happens, and says so before the write error.
   const std::string saved =
       c.saved.empty() ? "" : "nopeustesti: the result was saved into tulokset/vekaro42.dat\n";
-  EXPECT_EQ(ran.err, saved + (c.closed ? "nopeustesti: write error: Bad file descriptor\n"
-                                       : "nopeustesti: write error: No space left on device\n"));
+  EXPECT_EQ(ran.err, saved + "nopeustesti: write error: " + writeErrorOf(c.output) + "\n");
   const testing::ReadBack back = testing::readBack(run.file("tulokset"));
   EXPECT_TRUE(back.endMarkerFound) << back.failure;
   std::vector<std::string> expected{"Nopea", "Hidas"};
@@ -304,12 +328,16 @@ std::vector<WriteErrorCase> writeErrorCases() {
       {"MeasureAsJson", {"--measure", "--runs=2", "--json"}},
       {"MeasureAndSave", {"--measure", "--runs=2", "--save=Mitattu", "-C", "tulokset"}},
   };
+  const std::vector<std::pair<const char*, StandardOutput>> outputs{
+      {"ToFullDisk", StandardOutput::File},
+      {"ToClosedOutput", StandardOutput::Closed},
+      {"ToPipeWithoutReader", StandardOutput::PipeWithoutReader},
+  };
   std::vector<WriteErrorCase> cases;
-  for (const bool closed : {false, true}) {
+  for (const auto& [to, output] : outputs) {
     for (const auto& [name, arguments] : lines) {
       const bool saves = std::string(name) == "MeasureAndSave";
-      cases.push_back({std::string(name) + (closed ? "ToClosedOutput" : "ToFullDisk"), arguments,
-                       closed, saves ? "Mitattu" : ""});
+      cases.push_back({std::string(name) + to, arguments, output, saves ? "Mitattu" : ""});
     }
   }
   return cases;
@@ -449,9 +477,14 @@ TEST(TerminalModesE2eTest, AByte26WithRecordsBehindItStopsTheSaveAndIsToldByTheT
   EXPECT_EQ(ended_table.err, "");
 }
 
-// Ctrl-C during a long measurement: the program stops after the run under way, reports the runs
-// finished as cut short, writes no export and saves nothing, and exits with 130.
-TEST(TerminalModesE2eTest, CtrlCReportsTheRunsFinishedAndWritesNothing) {
+// Ctrl-C, SIGTERM (as from kill or a service manager) and SIGHUP (as from a dropped ssh
+// connection) during a long measurement: the program stops after the run under way, reports the
+// runs finished as cut short, writes no export and saves nothing, leaves no temporary file, and
+// exits with 128 + the signal.
+class SignalDuringTheRunsE2eTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalDuringTheRunsE2eTest, ReportsTheRunsFinishedAndWritesNothing) {
+  const int signal = GetParam();
   testing::TempDir run;
   std::filesystem::create_directory(run.file("tulokset"));
   run.write("tulokset/vekaro42.dat", kTwoRecords);
@@ -464,15 +497,90 @@ TEST(TerminalModesE2eTest, CtrlCReportsTheRunsFinishedAndWritesNothing) {
   std::this_thread::sleep_for(1500ms);  // the warm-up and a few counted runs
 #endif
   ASSERT_TRUE(program.running()) << readWholeFile(run.file("program.err"));
-  EXPECT_EQ(program.stop(SIGINT, kTimeout), 130);
+  EXPECT_EQ(program.stop(signal, kTimeout), 128 + signal);
   EXPECT_TRUE(
       jqHolds(run.file("program.out"),
               ".cut_short == true and .runs >= 1 and (.total.samples_ms | length) == .runs"))
       << readWholeFile(run.file("program.out"));
-  EXPECT_FALSE(std::filesystem::exists(run.file("tulokset/ajot.csv")));
+  EXPECT_EQ(namesIn(run.file("tulokset")), (std::vector<std::string>{"vekaro42.dat"}));
   EXPECT_EQ(run.read("tulokset/vekaro42.dat"), kTwoRecords);
   EXPECT_EQ(readWholeFile(run.file("program.err")), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringTheRunsE2eTest,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A signal that comes while a file is put on the disk (injected by strace at the first fsync,
+// which is the first export's or, without exports, the save's): the file under way is finished
+// whole, nothing further is written, no temporary file stays, and the status is 128 + the signal.
+struct SignalAtSyncCase {
+  const char* name;
+  int signal;
+  std::vector<std::string> arguments;  // after --measure --runs=2 --warmup=0 -C tulokset
+  std::vector<std::string> files;      // what the folder then holds
+  std::string saved;                   // the record then saved first, "" for none
+};
+
+void PrintTo(const SignalAtSyncCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SignalAtSyncE2eTest : public ::testing::TestWithParam<SignalAtSyncCase> {};
+
+TEST_P(SignalAtSyncE2eTest, FinishesTheFileUnderWayAndBeginsNoOther) {
+  const SignalAtSyncCase& c = GetParam();
+  if (std::system("strace -o /dev/null true > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is missing or may not trace here";
+  }
+  testing::TempDir run;
+  std::filesystem::create_directory(run.file("tulokset"));
+  run.write("tulokset/vekaro42.dat", kTwoRecords);
+  std::vector<std::string> arguments{"--measure", "--runs=2", "--warmup=0", "-C", "tulokset"};
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  const std::string injected =
+      std::string("inject=fsync:signal=") + sigabbrev_np(c.signal) + ":when=1";
+  const Ran ran = runWith(run, arguments, withoutDisplay(run, "program"), "program",
+                          {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
+                           "-e", injected, "--"});
+  ASSERT_TRUE(ran.status.has_value()) << "the program did not end";
+  EXPECT_EQ(*ran.status, 128 + c.signal) << ran.err;
+  EXPECT_NE(ran.out.find("Whole run"), std::string::npos) << ran.out;
+  EXPECT_EQ(namesIn(run.file("tulokset")), c.files);
+  if (std::find(c.files.begin(), c.files.end(), "m.json") != c.files.end()) {
+    EXPECT_TRUE(jqHolds(run.file("tulokset/m.json"), ".runs == 2")) << run.read("tulokset/m.json");
+  }
+  const testing::ReadBack back = testing::readBack(run.file("tulokset"));
+  ASSERT_TRUE(back.endMarkerFound) << back.failure;
+  std::vector<std::string> expected{"Nopea", "Hidas"};
+  if (!c.saved.empty()) expected.insert(expected.begin(), c.saved);
+  std::vector<std::string> descriptions = back.descriptions;
+  std::sort(descriptions.begin(), descriptions.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(descriptions, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SignalAtSyncE2eTest,
+    ::testing::Values(
+        SignalAtSyncCase{"sigtermAtTheFirstExport",
+                         SIGTERM,
+                         {"--export-json=m.json", "--export-csv=m.csv", "--save=Kone"},
+                         {"m.json", "vekaro42.dat"},
+                         ""},
+        SignalAtSyncCase{"sighupAtTheFirstExport",
+                         SIGHUP,
+                         {"--export-json=m.json", "--save=Kone"},
+                         {"m.json", "vekaro42.dat"},
+                         ""},
+        SignalAtSyncCase{"sigintAtTheFirstExport",
+                         SIGINT,
+                         {"--export-json=m.json", "--export-markdown=m.md"},
+                         {"m.json", "vekaro42.dat"},
+                         ""},
+        SignalAtSyncCase{"sigtermAtTheSave", SIGTERM, {"--save=Kone"}, {"vekaro42.dat"}, "Kone"},
+        SignalAtSyncCase{"sighupAtTheSave", SIGHUP, {"--save=Kone"}, {"vekaro42.dat"}, "Kone"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // All three exports in one invocation, each a whole file: the JSON parses, the CSV has a row per
 // counted run, the Markdown a table row per figure.

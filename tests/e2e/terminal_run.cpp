@@ -30,6 +30,8 @@ Ran runWith(const testing::TempDir& run, const std::vector<std::string>& argumen
 }
 
 bool jqHolds(const std::string& file, const std::string& filter) {
+  // jq -e finds any filter true of no input at all: a file left empty holds nothing.
+  if (readWholeFile(file).find_first_not_of(" \t\r\n") == std::string::npos) return false;
   const std::string command = "jq -e '" + filter + "' " + file + " > /dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }

@@ -30,7 +30,7 @@ Ran runWith(const testing::TempDir& run, const std::vector<std::string>& argumen
             const ChildOptions& options, const std::string& name,
             const std::vector<std::string>& launcher = {});
 
-// Whether jq finds the filter true of the JSON file.
+// Whether jq finds the filter true of the JSON file; never of an empty or missing file.
 bool jqHolds(const std::string& file, const std::string& filter);
 
 }  // namespace nopeustesti::e2e

@@ -57,6 +57,24 @@ TEST_P(CheckedOutputOnAFailingStream, MakesTheStatusOneWithAWriteError) {
             "nopeustesti: write error: " + std::string(std::strerror(GetParam().error)) + "\n");
 }
 
+// A measurement that Ctrl-C, SIGTERM or SIGHUP ended keeps the signal's status: a hung-up
+// terminal that cannot take the report any more is part of the hang-up. The error is still told.
+TEST_P(CheckedOutputOnAFailingStream, KeepsTheStatusOfAModeThatASignalEnded) {
+  for (const int status : {130, 143, 129}) {
+    std::FILE* out = std::fopen(GetParam().path, GetParam().mode);
+    ASSERT_NE(out, nullptr);
+    const CapturedOutput told = captureOutput([&](std::FILE*, std::FILE* err) {
+      CheckedOutput output(out);
+      std::fputs("text\n", output.stream());
+      return withOutputChecked(status, output, err);
+    });
+    std::fclose(out);
+    EXPECT_EQ(told.status, status);
+    EXPECT_EQ(told.err,
+              "nopeustesti: write error: " + std::string(std::strerror(GetParam().error)) + "\n");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Streams, CheckedOutputOnAFailingStream,
                          ::testing::Values(FailingCase{"fullDisk", "/dev/full", "w", ENOSPC},
                                            FailingCase{"noWrites", "/dev/null", "r", EBADF}),

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <csignal>
+#include <string>
+
+namespace nopeustesti {
+
+// While one lives, SIGINT (Ctrl-C), SIGTERM and SIGHUP are noted instead of ending the program,
+// so that a mode stops where it leaves nothing half-written: it asks noted() between its steps
+// and lets the step under way (a run, a file written whole, a save) finish first. A signal that
+// is ignored when one is made (as nohup ignores SIGHUP) stays ignored. Afterwards the signals do
+// what they did before. Only one lives at a time.
+class TerminationNoted {
+ public:
+  TerminationNoted();
+  ~TerminationNoted();
+  TerminationNoted(const TerminationNoted&) = delete;
+  TerminationNoted& operator=(const TerminationNoted&) = delete;
+
+  bool noted() const { return signalNoted() != 0; }
+  // The first of the signals that came, 0 while none has.
+  int signalNoted() const;
+  // What a mode that a noted signal ended exits with: 128 + the signal, as shells show a
+  // program that the signal ended (130 for Ctrl-C).
+  int exitStatus() const;
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  static constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+
+  struct sigaction previous_[kSignalCount] {};  // what each signal did before
+  bool noting_[kSignalCount] = {};              // false: the signal was ignored and stays so
+};
+
+// 128 + the signal.
+int exitStatusOfSignal(int signal);
+// Whether a mode's exit status says that a signal ended it.
+bool isExitStatusOfSignal(int status);
+
+// The signal's name as kill and the manuals give it: "SIGTERM".
+std::string nameOfSignal(int signal);
+
+}  // namespace nopeustesti
