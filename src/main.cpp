@@ -11,7 +11,7 @@
 #include "program.h"
 
 int main(int argc, char* argv[]) {
-  // A file-size limit must show as a failed save (disk full), not kill the program; a closed
+  // A file-size limit must show as a failed save (file size limit), not kill the program; a closed
   // pipe on standard output is a write error like any other, and a save asked for still happens.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);

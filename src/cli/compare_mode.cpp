@@ -10,6 +10,7 @@
 #include "cli/export_file.h"
 #include "cli/export_reader.h"
 #include "cli/output_formats.h"
+#include "cli/termination_signals.h"
 #include "console/messages.h"
 #include "console/terminal_text.h"
 
@@ -71,6 +72,9 @@ int compareAndReport(const CompareRequest& request, const std::optional<ChartFor
   writeComparisonReport(request.format, comparison, out);
   if (!chart_format) return 0;
 
+  // A signal while the chart is drawn and written lets the file be finished or removed whole,
+  // and then ends the mode as the signal would have.
+  const TerminationNoted termination;
   std::optional<std::string> failure;
   try {
     const std::string chart = drawChart(comparison, *chart_format);
@@ -89,7 +93,7 @@ int compareAndReport(const CompareRequest& request, const std::optional<ChartFor
                           withControlBytesEscaped(*request.plot_path).c_str(), failure->c_str()),
                 1);
   }
-  return 0;
+  return termination.noted() ? termination.exitStatus() : 0;
 }
 
 }  // namespace

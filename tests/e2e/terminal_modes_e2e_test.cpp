@@ -582,6 +582,31 @@ INSTANTIATE_TEST_SUITE_P(
         SignalAtSyncCase{"sighupAtTheSave", SIGHUP, {"--save=Kone"}, {"vekaro42.dat"}, "Kone"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The comparison's chart under a signal at its fsync: the chart is finished whole, no temporary
+// file stays beside it, and the status is 128 + the signal.
+TEST(TerminalModesE2eTest, ASignalWhileTheChartIsWrittenLeavesItWhole) {
+  if (std::system("strace -o /dev/null true > /dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "strace is missing or may not trace here";
+  }
+  testing::TempDir run;
+  std::filesystem::create_directory(run.file("vienti"));
+  for (const char* name : {"vienti/a.json", "vienti/b.json"}) {
+    const Ran measured = runProgram(
+        run, {"--measure", "--warmup=0", "--runs=6", std::string("--export-json=") + name});
+    ASSERT_EQ(measured.status, 0) << measured.err;
+  }
+  std::filesystem::create_directory(run.file("kuva"));
+  const Ran ran = runWith(run, {"--compare", "--plot=kuva/c.svg", "vienti"},
+                          withoutDisplay(run, "program"), "program",
+                          {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync",
+                           "-e", "inject=fsync:signal=SIGTERM:when=1", "--"});
+  ASSERT_TRUE(ran.status.has_value()) << "the program did not end";
+  EXPECT_EQ(*ran.status, 128 + SIGTERM) << ran.err;
+  EXPECT_EQ(namesIn(run.file("kuva")), std::vector<std::string>{"c.svg"});
+  const std::string svg = readWholeFile(run.file("kuva/c.svg"));
+  EXPECT_NE(svg.find("</svg>"), std::string::npos) << svg.size() << " bytes";
+}
+
 // All three exports in one invocation, each a whole file: the JSON parses, the CSV has a row per
 // counted run, the Markdown a table row per figure.
 TEST(TerminalModesE2eTest, AllThreeExportsAtOnce) {
