@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "cli/measure_copies.h"
-#include "cli/processor_topology.h"
+#include "measure/measure_copies.h"
+#include "measure/processor_topology.h"
 
 // One round of N copies of the whole run at once, in wall time: with N free processors it stays
 // near one single run's time rather than growing to N of them, which shows the copies really run

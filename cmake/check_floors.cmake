@@ -9,8 +9,8 @@ set(floors
   "console"
   "platform platform/headless platform/sdl"
   "run_data"
-  "bench results shell"
-  "cli"
+  "bench results shell report"
+  "measure compare listing"
   "launch"
   "."
 )

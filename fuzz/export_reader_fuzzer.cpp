@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/comparison.h"
-#include "cli/comparison_reports.h"
-#include "cli/export_reader.h"
+#include "compare/comparison.h"
+#include "compare/comparison_reports.h"
+#include "compare/export_reader.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/termination_signals.h"
 #include "console/messages.h"
+#include "report/termination_signals.h"
 
 namespace nopeustesti {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "cli/comparison_chart.h"
+#include "compare/comparison_chart.h"
 #include "console/messages.h"
 #include "launch/option_values.h"
 #include "run_data/description_rule.h"

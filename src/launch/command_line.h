@@ -7,10 +7,10 @@
 #include <variant>
 #include <vector>
 
-#include "cli/compare_mode.h"
-#include "cli/output_format.h"
+#include "compare/compare_mode.h"
 #include "console/messages.h"
 #include "platform/sdl/window_renderer.h"
+#include "report/output_format.h"
 
 namespace nopeustesti {
 

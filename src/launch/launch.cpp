@@ -8,10 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "cli/compare_mode.h"
-#include "cli/measure_mode.h"
-#include "cli/processor_topology.h"
-#include "cli/table_listing.h"
+#include "compare/compare_mode.h"
 #include "console/messages.h"
 #include "console/paths.h"
 #include "console/terminal_text.h"
@@ -19,6 +16,9 @@
 #include "launch/command_line.h"
 #include "launch/output_targets.h"
 #include "launch/results_folder.h"
+#include "listing/table_listing.h"
+#include "measure/measure_mode.h"
+#include "measure/processor_topology.h"
 #include "run_data/result_record.h"
 
 namespace nopeustesti {

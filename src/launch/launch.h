@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "cli/measure_mode.h"
 #include "launch/command_line.h"
 #include "launch/program_settings.h"
+#include "measure/measure_mode.h"
 
 namespace nopeustesti {
 

@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/export_target.h"
 #include "console/messages.h"
 #include "console/paths.h"
 #include "console/system_errors.h"
 #include "console/terminal_text.h"
+#include "report/export_target.h"
 #include "run_data/result_record.h"
 
 namespace nopeustesti {

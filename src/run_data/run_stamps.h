@@ -5,6 +5,8 @@
 namespace nopeustesti {
 
 inline constexpr int kPhaseCount = 4;
+// What a report gives a figure of: the four phases, then the whole run.
+inline constexpr int kFigureCount = kPhaseCount + 1;
 
 // The clock readings of one run: its start, then the end of each phase.
 struct RunStamps {

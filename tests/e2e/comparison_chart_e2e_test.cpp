@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/compare_mode.h"
-#include "cli/comparison_chart.h"
+#include "compare/compare_mode.h"
+#include "compare/comparison_chart.h"
 #include "e2e/child_process.h"
 #include "e2e/program_in_xvfb.h"
 #include "support/captured_output.h"

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "cli/table_listing.h"
 #include "console/cp437.h"
 #include "console/font.h"
+#include "listing/table_listing.h"
 #include "support/captured_output.h"
 #include "support/expected_screens.h"
 #include "support/program_run.h"

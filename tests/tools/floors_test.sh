@@ -24,7 +24,9 @@ plant() {  # plant FILE INCLUDE: a copy of src/ with the include added to the fi
     exit 1
   }
 }
-plant console/console.cpp cli/measure_mode.h
+plant console/console.cpp measure/measure_mode.h
+plant compare/comparison.cpp measure/measurement.h
+plant listing/table_listing.cpp compare/comparison.h
 plant run_data/phase_times.cpp results/save_result.h
 plant bench/run_benchmark.cpp results/comparison_table.h
-echo "floors: the tree keeps to them, and three planted includes fail"
+echo "floors: the tree keeps to them, and five planted includes fail"

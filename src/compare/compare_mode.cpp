@@ -1,0 +1,125 @@
+#include "compare/compare_mode.h"
+
+#include <ctime>
+#include <new>
+#include <stdexcept>
+
+#include "compare/comparison_chart.h"
+#include "compare/comparison_inputs.h"
+#include "compare/comparison_reports.h"
+#include "compare/export_reader.h"
+#include "console/messages.h"
+#include "console/terminal_text.h"
+#include "report/export_file.h"
+#include "report/termination_signals.h"
+
+namespace nopeustesti {
+
+namespace {
+
+int tell(std::FILE* err, const std::string& message, int status) {
+  std::fprintf(err, "nopeustesti: %s\n", message.c_str());
+  return status;
+}
+
+// Today in the local time zone, as the chart's title gives it.
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char day[16];
+  std::strftime(day, sizeof day, "%Y-%m-%d", &local);
+  return day;
+}
+
+// The comparison itself, once the request is known to be one: the exports read, compared and
+// reported, and the chart drawn when asked.
+int compareAndReport(const CompareRequest& request, const std::optional<ChartFormat>& chart_format,
+                     std::FILE* out, std::FILE* err) {
+  std::vector<MeasurementExport> exports;
+  try {
+    for (const std::string& file : comparisonFiles(request.paths)) {
+      exports.push_back(readExport(file));
+    }
+  } catch (const BadComparisonInput& problem) {
+    return tell(err, problem.what(), 1);
+  } catch (const BadExport& problem) {
+    return tell(err, problem.what(), 1);
+  }
+  if (exports.size() < 2) {
+    return tell(err,
+                formatted(trPlural("a comparison needs at least two exports, and %lu was given",
+                                   "a comparison needs at least two exports, and %lu were given",
+                                   exports.size()),
+                          static_cast<unsigned long>(exports.size())),
+                2);
+  }
+
+  const Comparison comparison = compareExports(
+      exports,
+      {.alpha = request.alpha, .pool = request.pool, .sort = request.sort, .compared_on = today()});
+  // Refused before anything is printed, so that the user can narrow the comparison down.
+  if (chart_format && chartBarsOf(comparison) > kMostChartBars) {
+    return tell(err,
+                formatted(tr("the chart would have %zu bars (%zu entries of %d), and it stays "
+                             "legible up to %zu (%zu entries): compare fewer machines, or leave "
+                             "the chart out"),
+                          chartBarsOf(comparison), comparison.entries.size(), kFigureCount,
+                          kMostChartBars, kMostChartEntries),
+                1);
+  }
+  writeComparisonReport(request.format, comparison, out);
+  if (!chart_format) return 0;
+
+  // A signal while the chart is drawn and written lets the file be finished or removed whole,
+  // and then ends the mode as the signal would have.
+  const TerminationNoted termination;
+  std::optional<std::string> failure;
+  try {
+    const std::string chart = drawChart(comparison, *chart_format);
+    std::string why;
+    if (!writeFileWhole(
+            *request.plot_path,
+            [&](std::FILE* file) { std::fwrite(chart.data(), 1, chart.size(), file); }, &why)) {
+      failure = why;
+    }
+  } catch (const std::runtime_error& error) {
+    failure = error.what();
+  }
+  if (failure) {
+    return tell(err,
+                formatted(tr("cannot write the chart %s: %s"),
+                          withControlBytesEscaped(*request.plot_path).c_str(), failure->c_str()),
+                1);
+  }
+  return termination.noted() ? termination.exitStatus() : 0;
+}
+
+}  // namespace
+
+int runComparison(const CompareRequest& request, std::FILE* out, std::FILE* err) {
+  if (!(request.alpha > 0 && request.alpha < 1)) {
+    return tell(
+        err, formatted(tr("the significance level must be above 0 and below 1: %g"), request.alpha),
+        2);
+  }
+  std::optional<ChartFormat> chart_format;
+  if (request.plot_path) {
+    chart_format = chartFormatFor(*request.plot_path);
+    if (!chart_format) {
+      return tell(err,
+                  formatted(tr("the chart's file name must end in .png, .svg or .pdf: %s"),
+                            withControlBytesEscaped(*request.plot_path).c_str()),
+                  2);
+    }
+  }
+  // Many exports, or large ones, can need more memory than the process may have. What was read
+  // is let go on the way here, so that the message itself can be made.
+  try {
+    return compareAndReport(request, chart_format, out, err);
+  } catch (const std::bad_alloc&) {
+    return tell(err, tr("not enough memory to compare the exports"), 1);
+  }
+}
+
+}  // namespace nopeustesti

@@ -1,0 +1,321 @@
+#include "compare/comparison_chart.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "compare/chart_painter.h"
+#include "console/cp437.h"
+#include "console/messages.h"
+#include "console/terminal_text.h"
+#include "report/figure_names.h"
+
+namespace nopeustesti {
+
+namespace {
+
+constexpr ChartColour kInk{0x1A, 0x1A, 0x1A};
+constexpr ChartColour kQuietInk{0x4D, 0x4D, 0x4D};
+constexpr ChartColour kGrid{0xD9, 0xD9, 0xD9};
+constexpr ChartColour kRowShade{0xF2, 0xF2, 0xF2};
+constexpr ChartColour kWhite{0xFF, 0xFF, 0xFF};
+
+// U+FDD0 to U+FDEF, and the last two code points of every plane.
+bool isNoncharacter(char32_t code_point) {
+  return (code_point >= 0xFDD0 && code_point <= 0xFDEF) || (code_point & 0xFFFE) == 0xFFFE;
+}
+
+// Text that cairo takes. It refuses a whole string, and with it the chart, that holds
+// malformed UTF-8 or a noncharacter: its own check of UTF-8 takes noncharacters for malformed
+// (cairo 1.16), although they are well-formed text that a file may hold. Each becomes U+FFFD.
+std::string drawable(std::string_view text) {
+  std::string utf8;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::optional<char32_t> code_point = decodeUtf8(text, i);
+    appendUtf8(utf8, code_point && !isNoncharacter(*code_point) ? *code_point : U'\uFFFD');
+  }
+  return utf8;
+}
+
+// A label as the chart shows it: its control characters written out as in a terminal, which
+// also keeps a NUL from ending it.
+std::string shownLabel(const std::string& label) {
+  return drawable(withControlBytesEscaped(label));
+}
+
+std::string measuredText(const Comparison& comparison) {
+  if (!comparison.first_measured_on) return "";
+  if (*comparison.first_measured_on == *comparison.last_measured_on) {
+    return formatted(tr("measured on %s"), comparison.first_measured_on->c_str());
+  }
+  return formatted(tr("measured from %s to %s"), comparison.first_measured_on->c_str(),
+                   comparison.last_measured_on->c_str());
+}
+
+void drawHeader(ChartPainter& painter, const Comparison& comparison) {
+  const std::string baseline = shownLabel(comparison.baselineEntry().label);
+  painter.font(22, true);
+  painter.text(kMarginPx, kTitleBaselinePx,
+               painter.fitted(formatted(tr("Speed compared with %s, %s"), baseline.c_str(),
+                                        comparison.compared_on.c_str()),
+                              kChartWidthPx - 2 * kMarginPx),
+               kInk);
+  std::string subtitle =
+      formatted(trPlural("%lu entry from %lu files", "%lu entries from %lu files",
+                         static_cast<unsigned long>(comparison.entries.size())),
+                static_cast<unsigned long>(comparison.entries.size()),
+                static_cast<unsigned long>(comparison.files));
+  if (const std::string measured = measuredText(comparison); !measured.empty()) {
+    subtitle += " \u00B7 " + measured;
+  }
+  subtitle +=
+      " \u00B7 " + formatted(tr("Mann-Whitney U test, significant when p < %g"), comparison.alpha);
+  painter.font(13);
+  painter.text(kMarginPx, kSubtitleBaselinePx, subtitle, kQuietInk);
+}
+
+// The key to the bars, in one line.
+void drawKey(ChartPainter& painter) {
+  constexpr double kSwatchWidthPx = 26;
+  constexpr double kSwatchHeightPx = 12;
+  const double top = kKeyBaselinePx - 10;
+  double x = kMarginPx;
+  painter.font(12);
+  const auto label = [&](const std::string& text) {
+    painter.text(x, kKeyBaselinePx, text, kInk);
+    x += painter.width(text) + 22;
+  };
+  const auto swatch = [&](ChartColour fill, const std::string& text) {
+    painter.rectangle(x, top, kSwatchWidthPx, kSwatchHeightPx, fill);
+    x += kSwatchWidthPx + 6;
+    label(text);
+  };
+  swatch(kBaselineBar, tr("baseline"));
+  swatch(kFasterBar, tr("faster"));
+  swatch(kSlowerBar, tr("slower"));
+  painter.hatched(x, top, kSwatchWidthPx, kSwatchHeightPx);
+  x += kSwatchWidthPx + 6;
+  label(tr("~ not significant"));
+  const double middle = top + kSwatchHeightPx / 2;
+  painter.line(x, middle, x + kSwatchWidthPx, middle, 1.5, kInk);
+  painter.line(x, middle - 4, x, middle + 4, 1.5, kInk);
+  painter.line(x + kSwatchWidthPx, middle - 4, x + kSwatchWidthPx, middle + 4, 1.5, kInk);
+  x += kSwatchWidthPx + 6;
+  label(formatted(tr("%d %% interval of the ratio"), 95));
+}
+
+// Every other row shaded across the labels and the groups, so that a row is easy to follow.
+void drawRowShades(ChartPainter& painter, const ChartLayout& layout) {
+  for (std::size_t row = 1; row < layout.rows; row += 2) {
+    painter.rectangle(kMarginPx, kChartRowsTopPx + layout.pitch * static_cast<double>(row),
+                      kChartWidthPx - 2 * kMarginPx, layout.pitch, kRowShade);
+  }
+}
+
+void drawLabels(ChartPainter& painter, const Comparison& comparison, const ChartLayout& layout) {
+  const double right = kMarginPx + kLabelColumnPx - 12;
+  const double room = kLabelColumnPx - 12;
+  for (std::size_t row = 0; row < layout.rows; ++row) {
+    const ComparisonEntry& entry = comparison.entries[row];
+    const double baseline_y = kChartRowsTopPx + layout.pitch * (static_cast<double>(row) + 0.5) +
+                              layout.label_font * 0.36;
+    painter.font(layout.label_font, entry.baseline);
+    std::string text = shownLabel(entry.label);
+    if (entry.baseline) {
+      std::string mark = " ";  // appended: GCC 12 warns (-Wrestrict) of " " + string
+      mark += tr("(baseline)");
+      text = painter.fitted(text, room - painter.width(mark)) + mark;
+    } else {
+      text = painter.fitted(text, room);
+    }
+    painter.textEndingAt(right, baseline_y, text, kInk);
+  }
+}
+
+void drawGroupHeading(ChartPainter& painter, const ChartLayout& layout, int k) {
+  // "Phase 1: Calculations" on two lines, "Phase 1" over "Calculations".
+  const std::string name = nameOfFigure(k);
+  const std::size_t colon = name.find(": ");
+  const double x = layout.zeroOf(k);
+  const double room = layout.group_width - kGroupGapPx;
+  painter.font(13, true);
+  if (colon == std::string::npos) {
+    painter.text(x, kHeadingBaselinePx + 8, painter.fitted(name, room), kInk);
+    return;
+  }
+  painter.text(x, kHeadingBaselinePx, painter.fitted(name.substr(0, colon), room), kInk);
+  painter.font(13);
+  painter.text(x, kHeadingBaselinePx + 17, painter.fitted(name.substr(colon + 2), room), kInk);
+}
+
+void drawGrid(ChartPainter& painter, const ChartLayout& layout, int k) {
+  const double zero = layout.zeroOf(k);
+  const double bottom = layout.rowsBottom();
+  painter.font(11);
+  for (double tick = 0; tick <= layout.axis.end + 1e-9; tick += layout.axis.step) {
+    const double x = std::round(zero + layout.lengthOf(tick)) + 0.5;
+    if (tick > 0) painter.line(x, kChartRowsTopPx - 4, x, bottom, 1, kGrid);
+    painter.textCentredOn(x, bottom + 16, formatted("%g", tick), kQuietInk);
+  }
+  painter.line(zero + 0.5, kChartRowsTopPx - 4, zero + 0.5, bottom + 4, 1, kQuietInk);
+  // The baseline's own speed, against which a bar is longer or shorter.
+  const double one = std::round(zero + layout.lengthOf(1)) + 0.5;
+  painter.line(one, kChartRowsTopPx - 4, one, bottom, 1, kQuietInk, true);
+}
+
+void drawBar(ChartPainter& painter, const ComparisonEntry& entry, const FigureComparison& figure,
+             const ChartLayout& layout, int k, std::size_t row) {
+  const double zero = layout.zeroOf(k);
+  const double top = std::floor(kChartRowsTopPx + layout.pitch * static_cast<double>(row) +
+                                (layout.pitch - layout.bar_height) / 2);
+  const double middle = top + layout.bar_height / 2;
+  // At least a sliver, so that a very slow entry still shows a bar, and no further than the
+  // figures' room.
+  const double limit = layout.axis_length + kValueRoomPx / 3;
+  const double length = std::clamp(layout.lengthOf(figure.speed_ratio), 2.0, limit);
+  const bool significant = figure.significant.value_or(true);
+  if (!significant) {
+    painter.hatched(zero + 1, top, length - 1, layout.bar_height);
+  } else {
+    const ChartColour fill = entry.baseline            ? kBaselineBar
+                             : figure.speed_ratio >= 1 ? kFasterBar
+                                                       : kSlowerBar;
+    painter.rectangle(zero + 1, top, length - 1, layout.bar_height, fill);
+  }
+  double end = zero + length;
+  if (figure.speed_ratio_low && figure.speed_ratio_high) {
+    const double low = zero + std::min(limit, layout.lengthOf(*figure.speed_ratio_low));
+    const double high = zero + std::min(limit, layout.lengthOf(*figure.speed_ratio_high));
+    const double cap = layout.bar_height * 0.35;
+    painter.line(low, middle, high, middle, 1.5, kInk);
+    painter.line(low, middle - cap, low, middle + cap, 1.5, kInk);
+    // A whisker cut at the edge has no end mark there.
+    if (high < zero + limit) painter.line(high, middle - cap, high, middle + cap, 1.5, kInk);
+    end = std::max(end, high);
+  }
+  if (entry.baseline) return;  // its ratio is 1 by definition
+  painter.font(layout.value_font, significant);
+  const std::string value = (significant ? "" : "~ ") + ratioText(figure.speed_ratio);
+  const double right_edge = layout.groupLeft(k) + layout.group_width - 2;
+  const double x = std::min(end + 4, right_edge - painter.width(value));
+  painter.text(x, middle + layout.value_font * 0.36, value, kInk);
+}
+
+void drawAxisTitle(ChartPainter& painter, const Comparison& comparison, const ChartLayout& layout) {
+  painter.font(12);
+  const std::string title =
+      formatted(tr("Speed ratio to %s: the baseline's median time over the entry's, above 1 "
+                   "faster"),
+                shownLabel(comparison.baselineEntry().label).c_str());
+  const double left = kMarginPx + kLabelColumnPx;
+  painter.textCentredOn(left + (kChartWidthPx - kMarginPx - left) / 2, layout.rowsBottom() + 40,
+                        painter.fitted(title, kChartWidthPx - kMarginPx - left), kQuietInk);
+}
+
+void drawOn(cairo_t* cr, const Comparison& comparison) {
+  ChartPainter painter(cr);
+  const ChartLayout layout = chartLayoutFor(comparison);
+  painter.rectangle(0, 0, kChartWidthPx, chartHeightPx(layout.rows), kWhite);
+  drawHeader(painter, comparison);
+  drawKey(painter);
+  drawRowShades(painter, layout);
+  drawLabels(painter, comparison, layout);
+  for (int k = 0; k < kFigureCount; ++k) {
+    drawGroupHeading(painter, layout, k);
+    drawGrid(painter, layout, k);
+    for (std::size_t row = 0; row < layout.rows; ++row) {
+      const ComparisonEntry& entry = comparison.entries[row];
+      drawBar(painter, entry, entry.figures[static_cast<std::size_t>(k)], layout, k, row);
+    }
+  }
+  drawAxisTitle(painter, comparison, layout);
+}
+
+cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+
+void check(cairo_status_t status) {
+  if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error(cairo_status_to_string(status));
+}
+
+// Draws on the surface, scaled from pixels to its units, and finishes it.
+void drawOnSurface(cairo_surface_t* surface, double scale, const Comparison& comparison) {
+  check(cairo_surface_status(surface));
+  const Context cr(cairo_create(surface), cairo_destroy);
+  cairo_scale(cr.get(), scale, scale);
+  drawOn(cr.get(), comparison);
+  check(cairo_status(cr.get()));
+  cairo_surface_flush(surface);
+}
+
+}  // namespace
+
+std::optional<ChartFormat> chartFormatFor(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return std::nullopt;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == "png") return ChartFormat::Png;
+  if (extension == "svg") return ChartFormat::Svg;
+  if (extension == "pdf") return ChartFormat::Pdf;
+  return std::nullopt;
+}
+
+std::string drawChart(const Comparison& comparison, ChartFormat format) {
+  const int height_px = chartHeightPx(comparison.entries.size());
+  std::string bytes;
+  switch (format) {
+    case ChartFormat::Png: {
+      const Surface surface(
+          cairo_image_surface_create(CAIRO_FORMAT_RGB24, kChartWidthPx, height_px),
+          cairo_surface_destroy);
+      drawOnSurface(surface.get(), 1, comparison);
+      check(cairo_surface_write_to_png_stream(surface.get(), appendTo, &bytes));
+      break;
+    }
+    case ChartFormat::Svg: {
+      const Surface surface(
+          cairo_svg_surface_create_for_stream(appendTo, &bytes, kChartWidthPx, height_px),
+          cairo_surface_destroy);
+      cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
+      drawOnSurface(surface.get(), 1, comparison);
+      cairo_surface_finish(surface.get());
+      check(cairo_surface_status(surface.get()));
+      break;
+    }
+    case ChartFormat::Pdf: {
+      // 96 pixels to the inch, as a browser shows the SVG.
+      constexpr double kPointsPerPixel = 0.75;
+      const Surface surface(
+          cairo_pdf_surface_create_for_stream(appendTo, &bytes, kChartWidthPx * kPointsPerPixel,
+                                              height_px * kPointsPerPixel),
+          cairo_surface_destroy);
+      cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
+                                     formatted(tr("Speed compared with %s, %s"),
+                                               shownLabel(comparison.baselineEntry().label).c_str(),
+                                               comparison.compared_on.c_str())
+                                         .c_str());
+      cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "nopeustesti");
+      drawOnSurface(surface.get(), kPointsPerPixel, comparison);
+      cairo_surface_finish(surface.get());
+      check(cairo_surface_status(surface.get()));
+      break;
+    }
+  }
+  return bytes;
+}
+
+}  // namespace nopeustesti

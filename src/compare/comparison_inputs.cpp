@@ -1,0 +1,78 @@
+#include "compare/comparison_inputs.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "console/messages.h"
+#include "console/terminal_text.h"
+
+namespace nopeustesti {
+
+namespace {
+
+BadComparisonInput cannotRead(const std::string& path, int error) {
+  return BadComparisonInput(formatted(tr("cannot read %s: %s"),
+                                      withControlBytesEscaped(path).c_str(), std::strerror(error)));
+}
+
+std::vector<std::string> exportsInFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::directory_iterator entries(folder, error);
+  if (error) throw cannotRead(folder, error.value());
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    if (!isExportFileName(name)) continue;
+    // A folder named x.json is not an export; a link to an export is.
+    std::error_code kind_error;
+    if (!fs::is_regular_file(entry.path(), kind_error)) continue;
+    names.push_back(name);
+  }
+  if (names.empty()) {
+    throw BadComparisonInput(formatted(tr("%s holds no exports (no *.json files directly in it)"),
+                                       withControlBytesEscaped(folder).c_str()));
+  }
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> files;
+  files.reserve(names.size());
+  for (const std::string& name : names) files.push_back((fs::path(folder) / name).string());
+  return files;
+}
+
+}  // namespace
+
+bool isExportFileName(const std::string& name) {
+  return name.ends_with(".json") && !name.starts_with(".");
+}
+
+std::vector<std::string> comparisonFiles(const std::vector<std::string>& paths) {
+  std::vector<std::string> files;
+  std::set<std::pair<dev_t, ino_t>> taken;
+  const auto take = [&](const std::string& file) {
+    struct stat status {};
+    // A file that cannot be looked at is named as it is, for the reader to say why.
+    if (::stat(file.c_str(), &status) != 0 || taken.insert({status.st_dev, status.st_ino}).second) {
+      files.push_back(file);
+    }
+  };
+  for (const std::string& path : paths) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) throw cannotRead(path, errno);
+    if (!S_ISDIR(status.st_mode)) {
+      take(path);
+      continue;
+    }
+    for (const std::string& file : exportsInFolder(path)) take(file);
+  }
+  return files;
+}
+
+}  // namespace nopeustesti

@@ -1,0 +1,72 @@
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "compare/comparison_reports.h"
+
+namespace nopeustesti {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+ordered_json optionalNumber(const std::optional<double>& value) {
+  return value ? ordered_json(*value) : ordered_json(nullptr);
+}
+
+ordered_json figureJson(const FigureComparison& figure) {
+  ordered_json json;
+  json["median_ms"] = figure.summary.median;
+  json["ci_low_ms"] = optionalNumber(figure.summary.ci_low);
+  json["ci_high_ms"] = optionalNumber(figure.summary.ci_high);
+  json["samples"] = figure.samples;
+  json["speed_ratio"] = figure.speed_ratio;
+  json["speed_ratio_ci_low"] = optionalNumber(figure.speed_ratio_low);
+  json["speed_ratio_ci_high"] = optionalNumber(figure.speed_ratio_high);
+  json["p_value"] = optionalNumber(figure.p_value);
+  json["significant"] =
+      figure.significant ? ordered_json(*figure.significant) : ordered_json(nullptr);
+  return json;
+}
+
+ordered_json entryJson(const ComparisonEntry& entry) {
+  ordered_json json;
+  json["files"] = entry.files;
+  json["label"] = entry.label;
+  json["invocations"] = entry.invocations();
+  json["host"] = entry.host;
+  json["description"] =
+      entry.description ? ordered_json(*entry.description) : ordered_json(nullptr);
+  json["version"] = entry.version;
+  json["build_type"] = entry.build_type;
+  ordered_json phases = ordered_json::array();
+  for (int phase = 1; phase <= kPhaseCount; ++phase) {
+    ordered_json figure{{"phase", phase}};
+    figure.update(figureJson(entry.figures[static_cast<std::size_t>(phase - 1)]));
+    phases.push_back(std::move(figure));
+  }
+  json["phases"] = std::move(phases);
+  json["total"] = figureJson(entry.figures[kPhaseCount]);
+  json["geomean_speed_ratio"] = entry.geomean_speed_ratio;
+  return json;
+}
+
+}  // namespace
+
+void writeComparisonJson(const Comparison& comparison, std::FILE* out) {
+  ordered_json json;
+  json["alpha"] = comparison.alpha;
+  json["baseline"] = comparison.baseline;
+  ordered_json entries = ordered_json::array();
+  for (const ComparisonEntry& entry : comparison.entries) entries.push_back(entryJson(entry));
+  json["entries"] = std::move(entries);
+  ordered_json warnings = ordered_json::array();
+  for (const ComparisonWarning& warning : comparison.warnings) {
+    warnings.push_back({{"code", warning.code}, {"message", warning.message}});
+  }
+  json["warnings"] = std::move(warnings);
+  // File names are bytes, not always UTF-8: what JSON cannot hold becomes U+FFFD.
+  const std::string text = json.dump(2, ' ', false, ordered_json::error_handler_t::replace);
+  std::fprintf(out, "%s\n", text.c_str());
+}
+
+}  // namespace nopeustesti

@@ -1,0 +1,115 @@
+#include "compare/comparison_statistics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace nopeustesti {
+
+namespace {
+
+// C(n1 + n2, n1) as a product of ratios, which stays far from overflow.
+double arrangements(int n1, int n2) {
+  double count = 1;
+  for (int k = 1; k <= n1; ++k) count = count * (n2 + k) / k;
+  return count;
+}
+
+// P(U <= u_most) for samples of n1 and n2 distinct values, from the count of arrangements of
+// the two samples with each U. The largest of i + j values either belongs to the first sample,
+// where it beats all j of the second, or to the second, where it beats none:
+//   count(i, j)[u] = count(i - 1, j)[u - j] + count(i, j - 1)[u].
+// Only the counts up to u_most are needed, which keeps the work small in the tails.
+double exactLowerTail(int n1, int n2, int u_most) {
+  const std::size_t width = static_cast<std::size_t>(u_most) + 1;
+  // counts[i] is count(i, j) for the j reached; for j = 0 only U = 0 is possible.
+  std::vector<std::vector<double>> counts(static_cast<std::size_t>(n1) + 1,
+                                          std::vector<double>(width, 0.0));
+  for (auto& count : counts) count[0] = 1;
+  for (std::size_t j = 1; j <= static_cast<std::size_t>(n2); ++j) {
+    // counts[i - 1] already holds count(i - 1, j) when counts[i] takes it in; U of i and j
+    // values is at most i j, so the counts past it stay 0.
+    for (std::size_t i = 1; i < counts.size(); ++i) {
+      const std::size_t end = std::min(width, i * j + 1);
+      for (std::size_t u = j; u < end; ++u) counts[i][u] += counts[i - 1][u - j];
+    }
+  }
+  double below = 0;
+  for (const double count : counts[static_cast<std::size_t>(n1)]) below += count;
+  return below / arrangements(n1, n2);
+}
+
+struct Ranked {
+  double first_rank_sum = 0;  // of the first sample, tied values at their mean rank
+  double tie_term = 0;        // the sum of t^3 - t over the groups of t equal values
+  bool ties = false;
+};
+
+Ranked rank(std::span<const double> first, std::span<const double> second) {
+  std::vector<std::pair<double, bool>> values;  // the value, and whether it is of the first
+  values.reserve(first.size() + second.size());
+  for (const double value : first) values.emplace_back(value, true);
+  for (const double value : second) values.emplace_back(value, false);
+  std::sort(values.begin(), values.end());
+  Ranked ranked;
+  for (std::size_t start = 0; start < values.size();) {
+    std::size_t end = start + 1;
+    while (end < values.size() && values[end].first == values[start].first) ++end;
+    // Ranks start + 1 to end share their mean.
+    const double mean_rank = (static_cast<double>(start + 1) + static_cast<double>(end)) / 2;
+    for (std::size_t k = start; k < end; ++k) {
+      if (values[k].second) ranked.first_rank_sum += mean_rank;
+    }
+    const double t = static_cast<double>(end - start);
+    if (end - start > 1) {
+      ranked.ties = true;
+      ranked.tie_term += t * t * t - t;
+    }
+    start = end;
+  }
+  return ranked;
+}
+
+}  // namespace
+
+UTestResult mannWhitneyU(std::span<const double> first, std::span<const double> second) {
+  const double n1 = static_cast<double>(first.size());
+  const double n2 = static_cast<double>(second.size());
+  const Ranked ranked = rank(first, second);
+  UTestResult result;
+  result.u = ranked.first_rank_sum - n1 * (n1 + 1) / 2;
+
+  if (!ranked.ties && first.size() <= kLargestExactSample && second.size() <= kLargestExactSample) {
+    result.method = UTestMethod::Exact;
+    // U is symmetric about n1 n2 / 2, so P(U >= u) = P(U <= n1 n2 - u).
+    const int u = static_cast<int>(std::lround(result.u));
+    const int u_most = std::min(u, static_cast<int>(first.size() * second.size()) - u);
+    result.p_value = std::min(1.0, 2 * exactLowerTail(static_cast<int>(first.size()),
+                                                      static_cast<int>(second.size()), u_most));
+    return result;
+  }
+
+  result.method = UTestMethod::Normal;
+  const double n = n1 + n2;
+  const double variance = n1 * n2 / 12 * ((n + 1) - ranked.tie_term / (n * (n - 1)));
+  if (!(variance > 0)) {
+    result.p_value = 1;  // every value the same: nothing tells the samples apart
+    return result;
+  }
+  const double z = std::max(0.0, std::fabs(result.u - n1 * n2 / 2) - 0.5) / std::sqrt(variance);
+  result.p_value = std::min(1.0, std::erfc(z / std::sqrt(2.0)));
+  return result;
+}
+
+double smallestExactPValue(int n1, int n2) {
+  return std::min(1.0, 2 / arrangements(n1, n2));
+}
+
+double geometricMean(std::span<const double> values) {
+  double logarithms = 0;
+  for (const double value : values) logarithms += std::log(value);
+  return std::exp(logarithms / static_cast<double>(values.size()));
+}
+
+}  // namespace nopeustesti

@@ -1,0 +1,284 @@
+#include "compare/export_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "compare/bounded_json.h"
+#include "console/messages.h"
+#include "console/system_errors.h"
+#include "console/terminal_text.h"
+#include "console/unique_fd.h"
+#include "report/export_schema.h"
+
+namespace nopeustesti {
+
+namespace {
+
+using nlohmann::json;
+
+// Why the file is not an export: the reason, to be told with the file's name.
+class NotAnExport {
+ public:
+  explicit NotAnExport(std::string reason) : reason(std::move(reason)) {}
+  std::string reason;
+};
+
+[[noreturn]] void lacks(const std::string& key) {
+  throw NotAnExport(formatted(tr("it lacks the key %s"), key.c_str()));
+}
+
+// What a value is, for a message that names it without showing it: a file's value may be of
+// any size.
+const char* kindOf(const json& value) {
+  switch (value.type()) {
+    case json::value_t::null:
+      return tr("null");
+    case json::value_t::boolean:
+      return tr("true or false");
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float:
+      return tr("a number");
+    case json::value_t::string:
+      return tr("a string");
+    case json::value_t::array:
+      return tr("a list");
+    case json::value_t::object:
+      return tr("an object");
+    case json::value_t::binary:
+    case json::value_t::discarded:
+      break;
+  }
+  return tr("a value of another kind");
+}
+
+// A number as its text, which is short whatever the file; any other value by its kind.
+std::string shownValue(const json& value) {
+  return value.is_number() ? value.dump() : kindOf(value);
+}
+
+const json& member(const json& object, const std::string& name, const std::string& path) {
+  const auto found = object.find(name);
+  if (found == object.end()) lacks(path);
+  return *found;
+}
+
+std::string stringAt(const json& object, const std::string& name, const std::string& path) {
+  const json& value = member(object, name, path);
+  if (!value.is_string()) {
+    throw NotAnExport(formatted(tr("%s is %s, not a string"), path.c_str(), kindOf(value)));
+  }
+  return value.get<std::string>();
+}
+
+std::optional<std::string> optionalStringAt(const json& object, const std::string& name) {
+  const auto found = object.find(name);
+  if (found == object.end() || !found->is_string()) return std::nullopt;
+  return found->get<std::string>();
+}
+
+const json& objectAt(const json& object, const std::string& name, const std::string& path) {
+  const json& value = member(object, name, path);
+  if (!value.is_object()) {
+    throw NotAnExport(formatted(tr("%s is %s, not an object"), path.c_str(), kindOf(value)));
+  }
+  return value;
+}
+
+// A figure's samples: a list of at least one time, each a positive number of milliseconds.
+std::vector<double> samplesOf(const json& figure, const std::string& path) {
+  const std::string key = path + ".samples_ms";
+  const json& samples = member(figure, "samples_ms", key);
+  if (!samples.is_array()) {
+    throw NotAnExport(
+        formatted(tr("%s is %s, not a list of numbers"), key.c_str(), kindOf(samples)));
+  }
+  if (samples.empty()) throw NotAnExport(formatted(tr("%s is empty"), key.c_str()));
+  std::vector<double> times_ms;
+  times_ms.reserve(samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const json& sample = samples[i];
+    // A time of 0 or less, or none at all, would make every ratio to it meaningless.
+    if (!sample.is_number() || !(sample.get<double>() > 0) ||
+        !std::isfinite(sample.get<double>())) {
+      throw NotAnExport(formatted(tr("%s is %s, not a positive number of milliseconds"),
+                                  (key + "[" + std::to_string(i) + "]").c_str(),
+                                  shownValue(sample).c_str()));
+    }
+    times_ms.push_back(sample.get<double>());
+  }
+  return times_ms;
+}
+
+void checkSchemaVersion(const json& root) {
+  const auto found = root.find("schema_version");
+  if (found == root.end()) throw NotAnExport(tr("it has no schema_version"));
+  if (!found->is_number()) {
+    throw NotAnExport(formatted(tr("its schema_version is %s, not a number"), kindOf(*found)));
+  }
+  if (!found->is_number_integer() || found->get<long long>() != kExportSchemaVersion) {
+    throw NotAnExport(formatted(tr("its schema_version is %s, and this program reads %d"),
+                                found->dump().c_str(), kExportSchemaVersion));
+  }
+}
+
+// The four phases, found by their numbers rather than by their places in the list.
+void readPhases(const json& root, MeasurementExport& exported) {
+  const json& phases = member(root, "phases", "phases");
+  if (!phases.is_array()) {
+    throw NotAnExport(formatted(tr("%s is %s, not a list"), "phases", kindOf(phases)));
+  }
+  std::array<bool, kPhaseCount> seen{};
+  for (std::size_t i = 0; i < phases.size(); ++i) {
+    const std::string path = "phases[" + std::to_string(i) + "]";
+    const json& phase = phases[i];
+    if (!phase.is_object()) {
+      throw NotAnExport(formatted(tr("%s is %s, not an object"), path.c_str(), kindOf(phase)));
+    }
+    const json& number = member(phase, "phase", path + ".phase");
+    if (!number.is_number_integer() || number.get<long long>() < 1 ||
+        number.get<long long>() > kPhaseCount || seen[number.get<std::size_t>() - 1]) {
+      throw NotAnExport(tr("its phases are not phases 1 to 4, each once"));
+    }
+    const std::size_t k = number.get<std::size_t>() - 1;
+    seen[k] = true;
+    exported.samples_ms[k] = samplesOf(phase, path);
+  }
+  for (int k = 0; k < kPhaseCount; ++k) {
+    if (!seen[static_cast<std::size_t>(k)]) {
+      throw NotAnExport(formatted(tr("it lacks phase %d"), k + 1));
+    }
+  }
+}
+
+// The file's own warnings, as objects with a code and a message or as plain messages; a
+// warning of another kind says nothing, and is shown as "?" like an object without either.
+void readOwnWarnings(const json& root, MeasurementExport& exported) {
+  const auto warnings = root.find("warnings");
+  if (warnings != root.end() && warnings->is_array()) {
+    for (const json& warning : *warnings) {
+      std::optional<std::string> text;
+      if (warning.is_string()) {
+        text = warning.get<std::string>();
+      } else if (warning.is_object()) {
+        text = optionalStringAt(warning, "message");
+        if (!text) text = optionalStringAt(warning, "code");
+      }
+      exported.own_warnings.push_back(text.value_or("?"));
+    }
+  }
+  const auto cut_short = root.find("cut_short");
+  if (cut_short != root.end() && cut_short->is_boolean() && cut_short->get<bool>()) {
+    exported.own_warnings.push_back(tr("the measurement was cut short"));
+  }
+}
+
+MeasurementExport exportFrom(const json& root, const std::string& path) {
+  if (!root.is_object()) throw NotAnExport(tr("it is not a JSON object"));
+  checkSchemaVersion(root);
+  MeasurementExport exported;
+  exported.path = path;
+  exported.version = stringAt(root, "version", "version");
+  exported.host = stringAt(root, "host", "host");
+  const json& description = member(root, "description", "description");
+  if (description.is_string()) {
+    exported.description = description.get<std::string>();
+  } else if (!description.is_null()) {
+    throw NotAnExport(
+        formatted(tr("%s is %s, not a string or null"), "description", kindOf(description)));
+  }
+  exported.build_type =
+      stringAt(objectAt(root, "context", "context"), "build_type", "context.build_type");
+  exported.timestamp = optionalStringAt(root, "timestamp");
+  readPhases(root, exported);
+  exported.samples_ms[kPhaseCount] = samplesOf(objectAt(root, "total", "total"), "total");
+  readOwnWarnings(root, exported);
+  return exported;
+}
+
+std::string notAnExport(const std::string& shown, const std::string& reason) {
+  return formatted(tr("%s is not an export of nopeustesti --measure: %s"), shown.c_str(),
+                   reason.c_str());
+}
+
+// The library's own words for what went wrong reading the parsed value, without its tag. Such
+// texts name types and places, never the file's values: the parse errors that would quote
+// them are told by JsonBuilder.
+std::string libraryReason(const json::exception& error) {
+  std::string_view text = error.what();
+  if (const std::size_t tag_end = text.find("] ");
+      text.starts_with("[") && tag_end != std::string_view::npos) {
+    text.remove_prefix(tag_end + 2);
+  }
+  return formatted(tr("the JSON library cannot read it: %s"),
+                   withControlBytesEscaped(text).c_str());
+}
+
+void parseInto(JsonBuilder& builder, std::string_view json_text, const std::string& shown) {
+  if (json::sax_parse(json_text, &builder)) return;
+  const auto [line, column] = lineAndColumn(json_text, builder.offset);
+  switch (builder.problem.value_or(JsonBuilder::Problem::Syntax)) {
+    case JsonBuilder::Problem::Syntax:
+      throw BadExport(formatted(tr("%s is not JSON: it goes wrong at line %zu, column %zu"),
+                                shown.c_str(), line, column));
+    case JsonBuilder::Problem::NumberTooLarge:
+      throw BadExport(notAnExport(
+          shown, formatted(tr("the number at line %zu, column %zu is too large"), line, column)));
+    case JsonBuilder::Problem::TooDeep:
+      throw BadExport(notAnExport(
+          shown,
+          formatted(tr("its lists and objects nest more than %d deep"), kDeepestExportNesting)));
+  }
+}
+
+}  // namespace
+
+MeasurementExport parseExport(std::string_view json_text, const std::string& path) {
+  const std::string shown = withControlBytesEscaped(path);
+  JsonBuilder builder(kDeepestExportNesting);
+  parseInto(builder, json_text, shown);
+  try {
+    return exportFrom(builder.root(), path);
+  } catch (const NotAnExport& problem) {
+    throw BadExport(notAnExport(shown, problem.reason));
+  } catch (const json::exception& error) {
+    throw BadExport(notAnExport(shown, libraryReason(error)));
+  }
+}
+
+MeasurementExport readExport(const std::string& path) {
+  const std::string shown = withControlBytesEscaped(path);
+  const auto cannotRead = [&](int error) {
+    return BadExport(formatted(tr("cannot read %s: %s"), shown.c_str(), std::strerror(error)));
+  };
+  // Not blocking on the open: a FIFO in a folder of exports must not stop the comparison.
+  const UniqueFd fd(openRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) throw cannotRead(errno);
+  struct stat status {};
+  if (::fstat(fd.get(), &status) != 0) throw cannotRead(errno);
+  if (!S_ISREG(status.st_mode)) {
+    throw BadExport(formatted(tr("cannot read %s: it is not a regular file"), shown.c_str()));
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw cannotRead(errno);
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    if (text.size() > kLargestExportBytes) {
+      throw BadExport(formatted(tr("%s is larger than an export can be (%zu MiB)"), shown.c_str(),
+                                kLargestExportBytes >> 20));
+    }
+  }
+  return parseExport(text, path);
+}
+
+}  // namespace nopeustesti

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run_data/run_stamps.h"
+
+namespace nopeustesti {
+
+// One export of the measuring mode (--measure --export-json), as much of it as a comparison
+// needs: the keys every export promises, and the optional ones it uses when they are there.
+struct MeasurementExport {
+  std::string path;  // the file, as the user named it or its folder
+  std::string version;
+  std::string host;
+  std::optional<std::string> description;  // null in a run that was not given one
+  std::string build_type;
+  std::optional<std::string> timestamp;  // when the measurement began, ISO 8601 in UTC
+  // Each figure's samples in milliseconds: phases 1 to 4, then the whole run.
+  std::array<std::vector<double>, kFigureCount> samples_ms;
+  // Why the file's own figures may mislead, as it says it (its warnings' messages, or their
+  // codes where a message is missing), and a run that was cut short.
+  std::vector<std::string> own_warnings;
+};
+
+// A file that is not such an export, or that cannot be read. what() names the file and says
+// why, in the user's language.
+class BadExport : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// How deep lists and objects may nest in an export, which itself nests four deep: what walks a
+// parsed value, here or in the JSON library, recurses once a level, and a file of any depth
+// must not exhaust the stack.
+inline constexpr int kDeepestExportNesting = 64;
+
+// Reads the export at path: a regular file (a FIFO or a device is refused rather than waited
+// on) of at most kLargestExportBytes. Throws BadExport.
+inline constexpr std::size_t kLargestExportBytes = 64u << 20;
+MeasurementExport readExport(const std::string& path);
+
+// The export in the text of a file; path only names it in messages. Throws BadExport.
+MeasurementExport parseExport(std::string_view json_text, const std::string& path);
+
+}  // namespace nopeustesti

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "measure/measurement.h"
+
+namespace nopeustesti {
+
+// Why the copies could not be measured, in the user's language.
+class CopiesFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Runs `copies` copies of the real run at once, each on a thread of its own with its own
+// headless platform and console, pinned to a processor of its own where the affinity mask has
+// enough and the system allows. All copies pass every clock reading together, so that each phase
+// runs on all of them at the same time; each phase is timed from that common start to the copy's
+// own end. Every copy makes warmup_runs and then counted_runs runs; progress is told after each
+// round, and stop_requested asked then: true ends every copy there, and sets *cut_short.
+//
+// The copies begin only once every one has its thread and its memory: when one cannot have
+// them, none runs and CopiesFailed says why. A copy that runs out of memory later drops out, the
+// others stop at the end of that round, and CopiesFailed follows. Nothing is left running.
+CopiesMeasurement measureCopies(const std::string& directory, int copies, int warmup_runs,
+                                int counted_runs, const MeasureProgress& progress,
+                                const std::function<bool()>& stop_requested, bool* cut_short);
+
+}  // namespace nopeustesti

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "measure/machine_context.h"
+#include "report/export_schema.h"
+#include "report/figure_names.h"
+#include "report/statistics.h"
+#include "run_data/phase_times.h"
+#include "run_data/run_stamps.h"
+
+namespace nopeustesti {
+
+// One run: the monotonic clock at each of its five readings, and the times it shows.
+struct MeasuredRun {
+  std::array<std::uint64_t, kPhaseCount + 1> readings_ns{};
+  PhaseTimes classic;
+
+  double phaseMs(int phase) const {
+    return static_cast<double>(readings_ns[phase] - readings_ns[phase - 1]) / 1e6;
+  }
+  double totalMs() const {
+    return static_cast<double>(readings_ns[kPhaseCount] - readings_ns[0]) / 1e6;
+  }
+  // Figure k: phases 1 to 4 (k = 0 to 3), then the whole run (k = 4).
+  double figureMs(int k) const { return k < kPhaseCount ? phaseMs(k + 1) : totalMs(); }
+};
+
+// Why the figures may mislead: a code for programs, which never changes with the language, and
+// a message for people.
+struct MeasurementWarning {
+  std::string code;
+  std::string message;
+};
+
+// The same runs on many copies at once, each on a thread, a platform and a console of its own,
+// every phase started on all of them together.
+struct CopiesMeasurement {
+  int copies = 0;
+  // Each copy's counted runs, each phase timed from the moment all copies started it to the
+  // copy's own end of it.
+  std::vector<std::vector<MeasuredRun>> counted;
+  std::vector<int> processors;  // the processor each copy was pinned to; empty when not pinned
+  std::string not_pinned;       // why they were not pinned, "" when they were
+  // Figure k: the median over every copy's samples, the slowest copy's median, how many single
+  // runs' worth of work the copies did at once, and that per copy.
+  std::array<double, kFigureCount> median_ms{};
+  std::array<double, kFigureCount> slowest_ms{};
+  std::array<double, kFigureCount> scaling{};
+  std::array<double, kFigureCount> efficiency{};
+};
+
+// What one measurement found: plain data that every report format reads.
+struct Measurement {
+  MachineContext context;
+  std::string timestamp;                   // the start, UTC, ISO 8601 to the second
+  std::optional<std::string> description;  // the --save text (UTF-8), when there is one
+  std::vector<MeasuredRun> warmups;        // run before the counted ones, not counted
+  std::vector<MeasuredRun> counted;
+  std::array<Summary, kFigureCount> summaries{};  // figure k over the counted runs
+  std::size_t median_run = 0;  // the counted run whose whole time is the median (lower middle)
+  std::vector<MeasurementWarning> warnings;
+  std::optional<CopiesMeasurement> copies;  // --jobs: the same runs on many copies at once
+  double duration_s = 0;                    // what the whole measurement took, warm-up included
+  bool cut_short = false;                   // ended by a signal before the runs planned
+  int cut_short_by = 0;                     // that signal (SIGINT: Ctrl-C), 0 when not known
+
+  const MeasuredRun& medianRun() const { return counted[median_run]; }
+};
+
+struct MeasurePlan {
+  int warmup_runs = 1;
+  // 0: as many as give at least kMinAutomaticRuns counted runs and two seconds of work.
+  int counted_runs = 0;
+  // Above 0: then as many copies at once, with the same warm-up and as many counted runs as the
+  // single copy made.
+  int copies = 0;
+};
+
+inline constexpr int kMinAutomaticRuns = 10;
+
+// Called after each run with the runs done and the runs planned (0 when the count is open).
+using MeasureProgress = std::function<void(int done, int planned)>;
+
+// Runs the real benchmark run again and again on a silent headless platform, timed with a
+// monotonic nanosecond clock at the points where the interactive run reads the time of day.
+// stop_requested is asked after each run: true ends the measurement there, cut short. The single
+// copy only: the plan's copies are measured by measureCopiesInto.
+Measurement measure(const std::string& directory, const MeasurePlan& plan,
+                    const MeasureProgress& progress, const std::function<bool()>& stop_requested,
+                    const MachineContext& context);
+
+// Then the plan's copies at once (--jobs), with the plan's warm-up and as many counted runs as
+// the single copy of *measurement made, into measurement->copies; their time is added to the
+// measurement's. Progress goes on from the single copy's count. stop_requested as for measure.
+// Throws CopiesFailed (measure_copies.h) when the copies cannot have their threads or memory.
+void measureCopiesInto(Measurement* measurement, const std::string& directory,
+                       const MeasurePlan& plan, const MeasureProgress& progress,
+                       const std::function<bool()>& stop_requested);
+
+// The measurement of these runs (at least one counted): their summaries, the median run and the
+// warnings. Pure, so that the reports can be checked from fixed runs.
+Measurement measurementOf(MachineContext context, std::vector<MeasuredRun> warmups,
+                          std::vector<MeasuredRun> counted);
+
+// The copies' figures beside the single copy's summaries, into measurement->copies.
+void addCopies(Measurement* measurement, CopiesMeasurement copies);
+
+}  // namespace nopeustesti

@@ -1,0 +1,47 @@
+#include "measure/measurer.h"
+
+#include <utility>
+
+#include "bench/run_benchmark.h"
+#include "platform/monotonic_clock.h"
+
+namespace nopeustesti {
+
+Measurer::Measurer(const std::string& directory, std::function<void()> at_reading)
+    : console_(platform_, directory), at_reading_(std::move(at_reading)) {
+  platform_.setSilent(true);
+  platform_.useSystemClock();
+  platform_.setClockObserver([this] { noteReading(); });
+  console_.enterGraphicsMode();
+  ends_.reserve(kPhaseCount + 1);
+  starts_.reserve(kPhaseCount + 1);
+}
+
+void Measurer::noteReading() {
+  const std::uint64_t end = monotonicNs();
+  ends_.push_back(end);
+  if (!at_reading_) {
+    starts_.push_back(end);
+    return;
+  }
+  at_reading_();
+  starts_.push_back(monotonicNs());
+}
+
+MeasuredRun Measurer::run() {
+  ends_.clear();
+  starts_.clear();
+  runBenchmark(console_, stamps_);
+  MeasuredRun measured;
+  // Exactly five readings: the run reads the clock nowhere else. Each phase counts from its
+  // start to its end, so that a wait between phases is left out; without one, each reading is
+  // the clock as the reading came.
+  measured.readings_ns[0] = starts_[0];
+  for (std::size_t i = 1; i < measured.readings_ns.size(); ++i) {
+    measured.readings_ns[i] = measured.readings_ns[i - 1] + (ends_[i] - starts_[i - 1]);
+  }
+  measured.classic = computePhaseTimes(stamps_);
+  return measured;
+}
+
+}  // namespace nopeustesti

@@ -1,0 +1,445 @@
+// The comparing mode from export files to what it prints, writes and returns. Three machines of
+// ten runs, each phase's times evenly spread (given out of order):
+//   kone-a (the baseline): phase 1 90 to 99 ms in steps of 1, phase 2 4 to 4.9 (0.1), phase 3
+//     2 to 2.36 (0.04), phase 4 1 to 1.18 (0.02); whole runs 97 + 1.16 k ms for k = 0 to 9
+//   kone-b: every time 0.4 of kone-a's, so 2.5 times as fast in every figure
+//   kone-d: kone-a with phase 1 half a millisecond slower, phases 2 to 4 the same times
+// Worked out by hand: the medians are the means of the 5th and 6th sorted times, the intervals
+// of ten samples [x(2), x(9)]; kone-b lies wholly below kone-a, p = 2 / C(20, 10); kone-d
+// interleaves with kone-a in phase 1 and the whole run and ties it in the others: no
+// significant difference.
+#include "compare/compare_mode.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/captured_output.h"
+#include "support/export_file.h"
+#include "support/messages_in.h"
+#include "support/temp_dir.h"
+
+namespace nopeustesti::testing {
+namespace {
+
+ExportFixture machineA() {
+  ExportFixture fixture;
+  fixture.host = "kone-a";
+  fixture.phases_ms = {spreadTimes(90, 1, 10), spreadTimes(4, 0.1, 10), spreadTimes(2, 0.04, 10),
+                       spreadTimes(1, 0.02, 10)};
+  return fixture;
+}
+
+ExportFixture machineB() {
+  ExportFixture fixture = machineA();
+  fixture.host = "kone-b";
+  for (auto& phase : fixture.phases_ms) {
+    for (double& time : phase) time *= 0.4;
+  }
+  return fixture;
+}
+
+ExportFixture machineD() {
+  ExportFixture fixture = machineA();
+  fixture.host = "kone-d";
+  for (double& time : fixture.phases_ms[0]) time += 0.5;
+  return fixture;
+}
+
+// The three machines' exports in a folder of the temporary directory.
+struct Fleet {
+  TempDir dir;
+  Fleet() {
+    dir.write("kone-a.json", exportJson(machineA()));
+    dir.write("kone-b.json", exportJson(machineB()));
+    dir.write("kone-d.json", exportJson(machineD()));
+  }
+  std::vector<std::string> files() const {
+    return {dir.file("kone-a.json"), dir.file("kone-b.json"), dir.file("kone-d.json")};
+  }
+};
+
+CapturedOutput compare(const CompareRequest& request) {
+  return captureOutput(
+      [&](std::FILE* out, std::FILE* err) { return runComparison(request, out, err); });
+}
+
+CompareRequest requestOf(std::vector<std::string> paths) {
+  CompareRequest request;
+  request.paths = std::move(paths);
+  return request;
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(CompareMode, PrintsTheRatiosAndTheMediansWithTheirIntervals) {
+  const Fleet fleet;
+  const CapturedOutput printed = compare(requestOf(fleet.files()));
+  EXPECT_EQ(printed.status, 0);
+  EXPECT_EQ(printed.err, "");
+  EXPECT_EQ(printed.out,
+            "Speed compared with kone-a: the baseline's median time over the entry's, above 1 "
+            "faster, below 1 slower\n"
+            "~: no significant difference (Mann-Whitney U test, p not below 0.05)\n"
+            "\n"
+            "Machine  Phase1  Phase2  Phase3  Phase4  Whole run  Geomean\n"
+            "kone-a     1.00    1.00    1.00    1.00       1.00     1.00  (baseline)\n"
+            "kone-b     2.50    2.50    2.50    2.50       2.50     2.50\n"
+            "kone-d        ~       ~       ~       ~          ~     1.00\n"
+            "\n"
+            "Medians in milliseconds with their 95 % intervals\n"
+            "\n"
+            "Machine  Files  Runs               Phase1               Phase2"
+            "                  Phase3                  Phase4            Whole run\n"
+            "kone-a       1    10  94.50 (91.00\u201398.00)  4.450 (4.100\u20134.800)"
+            "     2.180 (2.040\u20132.320)     1.090 (1.020\u20131.160)   102.2 (98.2\u2013106.3)\n"
+            "kone-b       1    10  37.80 (36.40\u201339.20)  1.780 (1.640\u20131.920)"
+            "  0.8720 (0.8160\u20130.9280)  0.4360 (0.4080\u20130.4640)  40.89 (39.26\u201342.51)\n"
+            "kone-d       1    10  95.00 (91.50\u201398.50)  4.450 (4.100\u20134.800)"
+            "     2.180 (2.040\u20132.320)     1.090 (1.020\u20131.160)   102.7 (98.7\u2013106.8)\n"
+            "\n"
+            "Warning: kone-a, kone-b, kone-d come from a single invocation each: their intervals "
+            "cannot include the drift between invocations, which on a shared or loaded machine "
+            "is far larger than the spread within one; measure each machine in several "
+            "invocations at different times\n");
+}
+
+TEST(CompareMode, PrintsJson) {
+  const Fleet fleet;
+  CompareRequest request = requestOf(fleet.files());
+  request.format = OutputFormat::Json;
+  const CapturedOutput printed = compare(request);
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  const nlohmann::json json = nlohmann::json::parse(printed.out);
+  EXPECT_EQ(json["alpha"], 0.05);
+  EXPECT_EQ(json["baseline"], 0);
+  ASSERT_EQ(json["entries"].size(), 3u);
+
+  const nlohmann::json& a = json["entries"][0];
+  EXPECT_EQ(a["files"], nlohmann::json::array({fleet.dir.file("kone-a.json")}));
+  EXPECT_EQ(a["label"], "kone-a");
+  EXPECT_EQ(a["invocations"], 1);
+  ASSERT_EQ(a["phases"].size(), 4u);
+  const nlohmann::json& a1 = a["phases"][0];
+  EXPECT_EQ(a1["phase"], 1);
+  EXPECT_DOUBLE_EQ(a1["median_ms"].get<double>(), 94.5);
+  EXPECT_DOUBLE_EQ(a1["ci_low_ms"].get<double>(), 91);
+  EXPECT_DOUBLE_EQ(a1["ci_high_ms"].get<double>(), 98);
+  EXPECT_EQ(a1["speed_ratio"], 1);
+  EXPECT_TRUE(a1["p_value"].is_null());
+  EXPECT_TRUE(a1["significant"].is_null());
+  EXPECT_EQ(a["geomean_speed_ratio"], 1);
+
+  const nlohmann::json& b = json["entries"][1];
+  for (int phase = 1; phase <= 4; ++phase) {
+    const nlohmann::json& figure = b["phases"][phase - 1];
+    EXPECT_EQ(figure["phase"], phase);
+    EXPECT_NEAR(figure["speed_ratio"].get<double>(), 2.5, 1e-12) << phase;
+    EXPECT_NEAR(figure["p_value"].get<double>(), 2.0 / 184756, 1e-15) << phase;
+    EXPECT_EQ(figure["significant"], true) << phase;
+  }
+  const nlohmann::json& b_total = b["total"];
+  EXPECT_FALSE(b_total.contains("phase"));
+  EXPECT_NEAR(b_total["median_ms"].get<double>(), 0.4 * (97 + 1.16 * 4.5), 1e-9);
+  EXPECT_NEAR(b_total["speed_ratio"].get<double>(), 2.5, 1e-12);
+  EXPECT_EQ(b_total["significant"], true);
+  EXPECT_NEAR(b["geomean_speed_ratio"].get<double>(), 2.5, 1e-12);
+
+  const nlohmann::json& d = json["entries"][2];
+  EXPECT_NEAR(d["phases"][0]["speed_ratio"].get<double>(), 94.5 / 95, 1e-12);
+  EXPECT_EQ(d["phases"][0]["significant"], false);
+  // The same times as the baseline's: every value tied, nothing to tell them apart.
+  EXPECT_EQ(d["phases"][1]["p_value"], 1);
+  EXPECT_NEAR(d["geomean_speed_ratio"].get<double>(), std::pow(94.5 / 95, 0.25), 1e-12);
+
+  ASSERT_EQ(json["warnings"].size(), 1u);
+  EXPECT_EQ(json["warnings"][0]["code"], "single_invocation");
+  EXPECT_TRUE(json["warnings"][0]["message"].is_string());
+}
+
+// What the files say, escaped for the terminal in the text and as it is in JSON: a label, a
+// file's own warning and its name.
+TEST(CompareMode, EscapesTheFilesTextsForTheTerminalAndNotInJson) {
+  TempDir dir;
+  ExportFixture hostile = machineA();
+  hostile.description = "Kone\033]0;x\a";
+  hostile.warnings = {{"spread",
+                       "\xc2\x9b"
+                       "2J"}};
+  dir.write("a\033.json", exportJson(hostile));
+  dir.write("kone-b.json", exportJson(machineB()));
+  CompareRequest request = requestOf({dir.file("a\033.json"), dir.file("kone-b.json")});
+  const CapturedOutput text = compare(request);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("Speed compared with Kone\\033]0;x\\007: "), std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("\nKone\\033]0;x\\007  "), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Warning: " + dir.path() +
+                          "/a\\033.json warns of its own figures: "
+                          "\\302\\2332J\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_EQ(text.out.find('\033'), std::string::npos) << text.out;
+
+  request.format = OutputFormat::Json;
+  const CapturedOutput json_text = compare(request);
+  ASSERT_EQ(json_text.status, 0) << json_text.err;
+  const nlohmann::json json = nlohmann::json::parse(json_text.out);
+  EXPECT_EQ(json["entries"][0]["label"], "Kone\033]0;x\a");
+  EXPECT_EQ(json["entries"][0]["files"][0], dir.file("a\033.json"));
+  bool told = false;
+  for (const auto& warning : json["warnings"]) {
+    if (warning["code"] != "file_warnings") continue;
+    told = true;
+    EXPECT_EQ(warning["message"], dir.file("a\033.json") +
+                                      " warns of its own figures: \xc2\x9b"
+                                      "2J");
+  }
+  EXPECT_TRUE(told) << json_text.out;
+}
+
+TEST(CompareMode, ReadsAFolderAsItsExportsInNameOrder) {
+  const Fleet fleet;
+  // An export being written beside them is not read, nor is its unfinished JSON refused.
+  fleet.dir.write(".kone-c.json", "{\"schema_version\": 1, \"ver");
+  CompareRequest request = requestOf({fleet.dir.path()});
+  request.format = OutputFormat::Json;
+  const CapturedOutput printed = compare(request);
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  const nlohmann::json json = nlohmann::json::parse(printed.out);
+  std::vector<std::string> labels;
+  for (const auto& entry : json["entries"]) {
+    labels.push_back(entry["label"]);
+  }
+  EXPECT_EQ(labels, (std::vector<std::string>{"kone-a", "kone-b", "kone-d"}));
+}
+
+TEST(CompareMode, SortsByTheWholeRun) {
+  const Fleet fleet;
+  CompareRequest request = requestOf(fleet.files());
+  request.sort = CompareRequest::CompareSort::Total;
+  request.format = OutputFormat::Json;
+  const nlohmann::json json = nlohmann::json::parse(compare(request).out);
+  EXPECT_EQ(json["entries"][0]["label"], "kone-b");
+  EXPECT_EQ(json["entries"][1]["label"], "kone-a");
+  EXPECT_EQ(json["entries"][2]["label"], "kone-d");
+  EXPECT_EQ(json["baseline"], 1);
+  EXPECT_EQ(json["entries"][1]["total"]["speed_ratio"], 1);
+}
+
+TEST(CompareMode, SpeaksTheUsersLanguage) {
+  const Fleet fleet;
+  const MessagesIn finnish("fi_FI.UTF-8");
+  const CapturedOutput printed = compare(requestOf(fleet.files()));
+  EXPECT_EQ(printed.status, 0);
+  for (const char* text : {"Nopeus verrattuna koneeseen kone-a", "Vaihe1", "Koko testi",
+                           "Mediaanit millisekunteina", "Varoitus: "}) {
+    EXPECT_NE(printed.out.find(text), std::string::npos) << text << " in\n" << printed.out;
+  }
+  EXPECT_EQ(printed.out.find("Warning"), std::string::npos) << printed.out;
+}
+
+// A file that is no export, and the one message naming it.
+struct BadInputCase {
+  const char* name;
+  const char* file;     // the second path of the comparison, a file of the text below
+  std::string text;     // for "tyhja", an empty folder in its place
+  std::string message;  // after the path
+};
+
+void PrintTo(const BadInputCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CompareModeRefuses : public ::testing::TestWithParam<BadInputCase> {};
+
+TEST_P(CompareModeRefuses, AFileThatIsNoExportWithOneMessageNamingIt) {
+  const Fleet fleet;
+  const BadInputCase& c = GetParam();
+  if (std::string(c.file) == "tyhja") {
+    ASSERT_EQ(::mkdir(fleet.dir.file(c.file).c_str(), 0700), 0);
+  } else {
+    fleet.dir.write(c.file, c.text);
+  }
+  const CapturedOutput printed =
+      compare(requestOf({fleet.dir.file("kone-a.json"), fleet.dir.file(c.file)}));
+  EXPECT_EQ(printed.status, 1);
+  EXPECT_EQ(printed.out, "");
+  EXPECT_EQ(printed.err, "nopeustesti: " + fleet.dir.file(c.file) + c.message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CompareModeRefuses,
+    ::testing::Values(
+        BadInputCase{"notJson", "muistio.json", "Kone 7: nopea\n",
+                     " is not JSON: it goes wrong at line 1, column 1"},
+        BadInputCase{"wrongSchemaVersion", "uusi.json",
+                     R"({"schema_version": 2, "version": "2.0.0"})",
+                     " is not an export of nopeustesti --measure: its schema_version is 2, and "
+                     "this program reads 1"},
+        BadInputCase{"missingSamples", "vajaa.json",
+                     R"({"schema_version": 1, "version": "1.1.0", "host": "h",
+                         "description": null, "context": {"build_type": "Release"},
+                         "phases": [{"phase": 1, "samples_ms": [4]}, {"phase": 2},
+                                    {"phase": 3, "samples_ms": [2]},
+                                    {"phase": 4, "samples_ms": [1]}],
+                         "total": {"samples_ms": [10]}})",
+                     " is not an export of nopeustesti --measure: it lacks the key "
+                     "phases[1].samples_ms"},
+        BadInputCase{"emptyFolder", "tyhja", "",
+                     " holds no exports (no *.json files directly in it)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CompareMode, NamesTheMissingFileAsCannotBeRead) {
+  const Fleet fleet;
+  const CapturedOutput printed =
+      compare(requestOf({fleet.dir.file("kone-a.json"), fleet.dir.file("puuttuu.json")}));
+  EXPECT_EQ(printed.err, "nopeustesti: cannot read " + fleet.dir.file("puuttuu.json") +
+                             ": No such file or directory\n");
+}
+
+TEST(CompareMode, TellsInTheUsersLanguageWhyAFileIsRefused) {
+  const Fleet fleet;
+  fleet.dir.write("muistio.json", "[]");
+  const MessagesIn finnish("fi_FI.UTF-8");
+  const CapturedOutput printed =
+      compare(requestOf({fleet.dir.file("kone-a.json"), fleet.dir.file("muistio.json")}));
+  EXPECT_EQ(printed.status, 1);
+  EXPECT_EQ(printed.err, "nopeustesti: " + fleet.dir.file("muistio.json") +
+                             " ei ole mittaustilan (nopeustesti --measure) vientitiedosto: se ei "
+                             "ole JSON-olio\n");
+}
+
+TEST(CompareMode, NeedsTwoExports) {
+  const Fleet fleet;
+  TempDir alone;
+  alone.write("kone-a.json", exportJson(machineA()));
+  for (const auto& paths : {std::vector<std::string>{fleet.dir.file("kone-a.json")},
+                            std::vector<std::string>{alone.path()}}) {
+    const CapturedOutput printed = compare(requestOf(paths));
+    EXPECT_EQ(printed.status, 2);
+    EXPECT_EQ(printed.out, "");
+    EXPECT_EQ(printed.err,
+              "nopeustesti: a comparison needs at least two exports, and 1 was given\n");
+  }
+}
+
+TEST(CompareMode, RefusesAnAlphaOutsideZeroToOne) {
+  const Fleet fleet;
+  for (const double alpha : {0.0, 1.0, -0.05, 5.0, std::nan("")}) {
+    CompareRequest request = requestOf(fleet.files());
+    request.alpha = alpha;
+    const CapturedOutput printed = compare(request);
+    EXPECT_EQ(printed.status, 2) << alpha;
+    EXPECT_EQ(printed.out, "") << alpha;
+    EXPECT_EQ(printed.err.rfind("nopeustesti: the significance level must be above 0 and below "
+                                "1: ",
+                                0),
+              0u)
+        << printed.err;
+  }
+}
+
+TEST(CompareMode, DrawsTheChartInTheFormatOfItsName) {
+  const struct {
+    const char* name;
+    std::string starts_with;
+  } cases[] = {{"vertailu.png", "\x89PNG\r\n\x1a\n"},
+               {"vertailu.svg", "<?xml"},
+               {"vertailu.pdf", "%PDF-"},
+               {"VERTAILU.PDF", "%PDF-"}};
+  for (const auto& c : cases) {
+    const Fleet fleet;
+    TempDir charts;
+    CompareRequest request = requestOf(fleet.files());
+    request.plot_path = charts.file(c.name);
+    const CapturedOutput printed = compare(request);
+    EXPECT_EQ(printed.status, 0) << c.name << ": " << printed.err;
+    EXPECT_EQ(printed.err, "") << c.name;
+    // The text as without a chart, and the chart alone in its folder: no temporary file left.
+    EXPECT_EQ(printed.out, compare(requestOf(fleet.files())).out) << c.name;
+    EXPECT_EQ(namesIn(charts.path()), std::vector<std::string>{c.name});
+    EXPECT_EQ(charts.read(c.name).substr(0, c.starts_with.size()), c.starts_with) << c.name;
+  }
+}
+
+TEST(CompareMode, ReplacesAChartInOneStep) {
+  const Fleet fleet;
+  TempDir charts;
+  charts.write("vertailu.svg", "an older chart");
+  const std::string link = charts.file("viimeisin.svg");
+  ASSERT_EQ(::link(charts.file("vertailu.svg").c_str(), link.c_str()), 0);
+  CompareRequest request = requestOf(fleet.files());
+  request.plot_path = charts.file("vertailu.svg");
+  ASSERT_EQ(compare(request).status, 0);
+  // A new file took the name: the old one, still under its other name, was never written into.
+  EXPECT_EQ(charts.read("viimeisin.svg"), "an older chart");
+  EXPECT_EQ(charts.read("vertailu.svg").substr(0, 5), "<?xml");
+}
+
+TEST(CompareMode, RefusesAChartOfAnotherKind) {
+  const Fleet fleet;
+  TempDir charts;
+  for (const char* name : {"vertailu.gif", "vertailu", "kuvat.png/vertailu"}) {
+    CompareRequest request = requestOf(fleet.files());
+    request.plot_path = charts.file(name);
+    const CapturedOutput printed = compare(request);
+    EXPECT_EQ(printed.status, 2) << name;
+    EXPECT_EQ(printed.out, "") << name;
+    EXPECT_EQ(printed.err, "nopeustesti: the chart's file name must end in .png, .svg or .pdf: " +
+                               charts.file(name) + "\n");
+  }
+  EXPECT_TRUE(namesIn(charts.path()).empty());
+}
+
+TEST(CompareMode, TellsWhyAChartCannotBeWritten) {
+  const Fleet fleet;
+  TempDir charts;
+  CompareRequest request = requestOf(fleet.files());
+  request.plot_path = charts.file("puuttuva/vertailu.png");
+  const CapturedOutput printed = compare(request);
+  EXPECT_EQ(printed.status, 1);
+  EXPECT_EQ(printed.err, "nopeustesti: cannot write the chart " +
+                             charts.file("puuttuva/vertailu.png") +
+                             ": No such file or directory\n");
+  EXPECT_TRUE(namesIn(charts.path()).empty());
+}
+
+TEST(CompareMode, RefusesAChartOfMoreBarsThanStayLegible) {
+  TempDir dir;
+  // 401 machines of six runs each: 2005 bars.
+  for (int k = 0; k <= 400; ++k) {
+    dir.write("kone" + std::to_string(1000 + k) + ".json",
+              exportJson(machineExport("kone" + std::to_string(k), std::nullopt,
+                                       spreadTimes(100 + k * 0.25, 1, 6))));
+  }
+  CompareRequest request = requestOf({dir.path()});
+  request.plot_path = dir.file("vertailu.png");
+  const CapturedOutput printed = compare(request);
+  EXPECT_EQ(printed.status, 1);
+  EXPECT_EQ(printed.out, "");
+  EXPECT_EQ(printed.err,
+            "nopeustesti: the chart would have 2005 bars (401 entries of 5), and it stays legible "
+            "up to 2000 (400 entries): compare fewer machines, or leave the chart out\n");
+  EXPECT_FALSE(dir.exists("vertailu.png"));
+  // Without the chart the comparison is made.
+  request.plot_path.reset();
+  EXPECT_EQ(compare(request).status, 0);
+}
+
+}  // namespace
+}  // namespace nopeustesti::testing

@@ -1,0 +1,245 @@
+// The chart, drawn as PNG and read back through libpng: its size, and bars whose lengths follow
+// the speed ratios. The machines are those of comparison_test.cpp: B twice as fast as the
+// baseline A, C 0.8 times as fast, D not significantly different; all phases in one ratio.
+#include "compare/comparison_chart.h"
+
+#include <cairo.h>
+#include <dlfcn.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/export_file.h"
+#include "support/png_reader.h"
+
+namespace nopeustesti::testing {
+namespace {
+
+// cairo and fontconfig keep the fonts they have opened in caches of their own for as long as
+// the process lives, which LeakSanitizer counts as leaks; they are let go once the tests of
+// this program (the charts here and in compare_mode_test.cpp) are done.
+class FontCachesReleased : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    cairo_debug_reset_static_data();
+    // fontconfig is cairo's, not linked to the tests: it is found where cairo loaded it.
+    using Fini = void (*)();
+    if (const auto fini = reinterpret_cast<Fini>(::dlsym(RTLD_DEFAULT, "FcFini"))) fini();
+  }
+};
+[[maybe_unused]] const ::testing::Environment* const kFontCachesReleased =
+    ::testing::AddGlobalTestEnvironment(new FontCachesReleased);
+
+MeasurementExport machine(const std::string& host, const std::vector<double>& times_ms) {
+  return parseExport(exportJson(machineExport(host, std::nullopt, times_ms)), host + ".json");
+}
+
+const MeasurementExport kA = machine("kone-a", spreadTimes(100, 1, 10));
+const MeasurementExport kB = machine("kone-b", spreadTimes(50, 0.5, 10));
+const MeasurementExport kC = machine("kone-c", spreadTimes(125, 1.25, 10));
+const MeasurementExport kD = machine("kone-d", spreadTimes(100.5, 1, 10));
+
+Comparison comparisonOf(const std::vector<MeasurementExport>& exports) {
+  return compareExports(exports, {.compared_on = "2026-12-25"});
+}
+
+DecodedPng pngOf(const Comparison& comparison) {
+  const std::optional<DecodedPng> png = decodePng(drawChart(comparison, ChartFormat::Png));
+  if (!png) throw std::runtime_error("libpng cannot read the chart");
+  return *png;
+}
+
+bool is(const std::uint8_t* pixel, ChartColour colour) {
+  return pixel[0] == colour.r && pixel[1] == colour.g && pixel[2] == colour.b;
+}
+
+struct ColourRun {
+  int x = 0;
+  int length = 0;
+};
+
+// The runs of one colour along the line y, of at least five pixels: the smoothed edges of the
+// texts hold a few pixels of any grey, never so many in a row.
+std::vector<ColourRun> runsAt(const DecodedPng& png, int y, ChartColour colour) {
+  std::vector<ColourRun> runs;
+  for (int x = 0; x < png.width; ++x) {
+    if (!is(png.at(x, y), colour)) continue;
+    ColourRun run{x, 0};
+    while (x < png.width && is(png.at(x, y), colour)) ++x, ++run.length;
+    if (run.length >= 5) runs.push_back(run);
+  }
+  return runs;
+}
+
+// The first line of a row's band where a bar of the colour begins: the bars' top edge, above
+// the whiskers' end marks.
+std::optional<int> barTopIn(const DecodedPng& png, int row, int pitch, ChartColour colour) {
+  for (int y = kChartRowsTopPx + row * pitch; y < kChartRowsTopPx + (row + 1) * pitch; ++y) {
+    if (!runsAt(png, y, colour).empty()) return y;
+  }
+  return std::nullopt;
+}
+
+std::vector<ColourRun> barsOfRow(const DecodedPng& png, int row, int pitch, ChartColour colour) {
+  const std::optional<int> top = barTopIn(png, row, pitch, colour);
+  return top ? runsAt(png, *top, colour) : std::vector<ColourRun>{};
+}
+
+int pixelsInRow(const DecodedPng& png, int row, int pitch, ChartColour colour) {
+  int count = 0;
+  for (int y = kChartRowsTopPx + row * pitch; y < kChartRowsTopPx + (row + 1) * pitch; ++y) {
+    for (int x = 0; x < png.width; ++x) count += is(png.at(x, y), colour);
+  }
+  return count;
+}
+
+TEST(ComparisonChart, TakesItsFormatFromTheFileName) {
+  const struct {
+    const char* path;
+    std::optional<ChartFormat> format;
+  } cases[] = {{"vertailu.png", ChartFormat::Png}, {"kuvat/vertailu.svg", ChartFormat::Svg},
+               {"vertailu.pdf", ChartFormat::Pdf}, {"VERTAILU.PNG", ChartFormat::Png},
+               {"a.b.Svg", ChartFormat::Svg},      {"vertailu.gif", std::nullopt},
+               {"vertailu", std::nullopt},         {"kuvat.png/vertailu", std::nullopt},
+               {"vertailu.png.tmp", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(chartFormatFor(c.path), c.format) << c.path;
+}
+
+// 224 pixels besides the rows; rows of 36 up to 10 entries, then 360 / entries down to 14.
+TEST(ComparisonChart, GrowsARowAnEntry) {
+  const std::pair<std::size_t, int> heights[] = {{1, 260},    {2, 296},   {3, 332},  {10, 584},
+                                                 {12, 584},   {20, 584},  {25, 574}, {26, 588},
+                                                 {300, 4424}, {400, 5824}};
+  for (const auto& [entries, height] : heights) {
+    EXPECT_EQ(chartHeightPx(entries), height) << entries << " entries";
+  }
+}
+
+TEST(ComparisonChart, IsAPngOfItsSize) {
+  for (const std::size_t entries : {2u, 3u, 12u}) {
+    std::vector<MeasurementExport> exports;
+    for (std::size_t k = 0; k < entries; ++k) {
+      exports.push_back(machine("kone" + std::to_string(k), spreadTimes(100 + k, 1, 10)));
+    }
+    const DecodedPng png = pngOf(comparisonOf(exports));
+    EXPECT_EQ(png.width, 1400) << entries;
+    EXPECT_EQ(png.height, chartHeightPx(entries)) << entries;
+  }
+}
+
+TEST(ComparisonChart, DrawsBarsAsLongAsTheRatios) {
+  const DecodedPng png = pngOf(comparisonOf({kA, kB, kC}));
+  ASSERT_EQ(png.height, 332);
+  const int pitch = 36;
+  const std::vector<ColourRun> a = barsOfRow(png, 0, pitch, kBaselineBar);
+  const std::vector<ColourRun> b = barsOfRow(png, 1, pitch, kFasterBar);
+  const std::vector<ColourRun> c = barsOfRow(png, 2, pitch, kSlowerBar);
+  // One bar in each group: the four phases and the whole run.
+  ASSERT_EQ(a.size(), 5u);
+  ASSERT_EQ(b.size(), 5u);
+  ASSERT_EQ(c.size(), 5u);
+  for (std::size_t group = 0; group < 5; ++group) {
+    // From one zero in each group, and as long as the ratio to within the pixel of its end.
+    EXPECT_EQ(b[group].x, a[group].x) << group;
+    EXPECT_EQ(c[group].x, a[group].x) << group;
+    EXPECT_GT(a[group].length, 30) << group;
+    EXPECT_NEAR(b[group].length, 2 * a[group].length, 2) << group;
+    EXPECT_NEAR(c[group].length, 0.8 * a[group].length, 2) << group;
+    if (group > 0) {
+      EXPECT_GT(a[group].x, a[group - 1].x + b[group - 1].length);
+    }
+  }
+  // One scale for every group.
+  for (std::size_t group = 1; group < 5; ++group) EXPECT_EQ(a[group].length, a[0].length);
+}
+
+TEST(ComparisonChart, HatchesTheBarsOfDifferencesThatAreNotSignificant) {
+  const DecodedPng png = pngOf(comparisonOf({kA, kB, kD}));
+  const int pitch = 36;
+  // D's bars are of the colour of no significant difference, with the hatch across them.
+  EXPECT_EQ(pixelsInRow(png, 2, pitch, kFasterBar), 0);
+  EXPECT_EQ(pixelsInRow(png, 2, pitch, kSlowerBar), 0);
+  EXPECT_GT(pixelsInRow(png, 2, pitch, kNotSignificantBar), 1000);
+  EXPECT_GT(pixelsInRow(png, 2, pitch, kHatch), 200);
+  // B's are plain.
+  EXPECT_TRUE(barsOfRow(png, 1, pitch, kNotSignificantBar).empty());
+  EXPECT_EQ(barsOfRow(png, 1, pitch, kFasterBar).size(), 5u);
+}
+
+TEST(ComparisonChart, KeepsEveryRowOfAFleetApart) {
+  // The baseline, and 299 machines each a little slower than the one before, all wholly
+  // slower than the baseline.
+  std::vector<MeasurementExport> fleet{machine("kone0", spreadTimes(100, 1, 10))};
+  for (int k = 1; k < 300; ++k) {
+    fleet.push_back(machine("kone" + std::to_string(k), spreadTimes(110 + 0.7 * k, 1, 10)));
+  }
+  const DecodedPng png = pngOf(comparisonOf(fleet));
+  ASSERT_EQ(png.height, 4424);
+  const int pitch = 14;
+  EXPECT_EQ(barsOfRow(png, 0, pitch, kBaselineBar).size(), 5u);
+  int previous_length = 1 << 30;
+  for (int row = 1; row < 300; ++row) {
+    const std::vector<ColourRun> bars = barsOfRow(png, row, pitch, kSlowerBar);
+    ASSERT_EQ(bars.size(), 5u) << "row " << row;
+    // Slower and slower down the rows.
+    EXPECT_LE(bars[4].length, previous_length) << "row " << row;
+    previous_length = bars[4].length;
+  }
+}
+
+TEST(ComparisonChart, KeepsBarsOfRatiosPastAnyScaleInTheirGroups) {
+  // Runs of 10^-310 ms: a ratio past what a double holds, which no scale takes in. The chart is
+  // still drawn, and each of the bars stops within its group (a fifth of the 1114 pixels right
+  // of the labels), five of them apart.
+  const DecodedPng png =
+      pngOf(comparisonOf({kA, machine("kone-x", spreadTimes(1e-310, 1e-311, 10)), kB}));
+  EXPECT_EQ(png.height, chartHeightPx(3));
+  const std::vector<ColourRun> x = barsOfRow(png, 1, 36, kFasterBar);
+  ASSERT_EQ(x.size(), 5u);
+  for (const ColourRun& bar : x) EXPECT_LT(bar.length, 1114 / 5) << bar.x;
+}
+
+MeasurementExport describedAs(MeasurementExport exported, const std::string& description) {
+  exported.description = description;
+  return exported;
+}
+
+// Any text a file may hold, as the baseline's label in the title, the axis and a row: the
+// noncharacters that cairo refused (and with them the whole chart) drawn as U+FFFD, control
+// characters and malformed bytes written out as a terminal shows them; a NUL would have ended
+// cairo's string.
+TEST(ComparisonChart, DrawsALabelOfAnyText) {
+  const struct {
+    const char* name;
+    std::string label;
+    std::string drawn_as;
+  } cases[] = {
+      {"noncharacters", "Kone \xef\xbf\xbe \xef\xb7\x90 \xf4\x8f\xbf\xbf \xef\xb7\xaf",
+       "Kone \xef\xbf\xbd \xef\xbf\xbd \xef\xbf\xbd \xef\xbf\xbd"},
+      {"controls", std::string("Ko\0ne\033[2J\xc2\x9b", 11), "Ko\\000ne\\033[2J\\302\\233"},
+      {"malformed", "Kone\xff\xc3", "Kone\\377\\303"}};
+  for (const auto& c : cases) {
+    const Comparison hostile = comparisonOf({describedAs(kA, c.label), kB});
+    const Comparison plain = comparisonOf({describedAs(kA, c.drawn_as), kB});
+    EXPECT_EQ(drawChart(hostile, ChartFormat::Png), drawChart(plain, ChartFormat::Png)) << c.name;
+    EXPECT_NO_THROW(drawChart(hostile, ChartFormat::Svg)) << c.name;
+    EXPECT_NO_THROW(drawChart(hostile, ChartFormat::Pdf)) << c.name;
+  }
+}
+
+TEST(ComparisonChart, IsAnSvgOrAPdfOfItsSize) {
+  const Comparison comparison = comparisonOf({kA, kB, kC});
+  const std::string svg = drawChart(comparison, ChartFormat::Svg);
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  EXPECT_NE(svg.find("width=\"1400px\" height=\"332px\""), std::string::npos) << svg.substr(0, 300);
+  // A PDF of the same picture at 96 pixels to the inch: 1400 * 3 / 4 by 332 * 3 / 4 points.
+  const std::string pdf = drawChart(comparison, ChartFormat::Pdf);
+  EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(pdf.find("/MediaBox [ 0 0 1050 249 ]"), std::string::npos);
+  EXPECT_NE(pdf.rfind("%%EOF"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace nopeustesti::testing

@@ -1,0 +1,106 @@
+// The files a comparison reads: each path given, a folder as the exports directly in it.
+#include "compare/comparison_inputs.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+namespace nopeustesti::testing {
+namespace {
+
+TEST(ComparisonInputs, TakesAFoldersExportsInTheOrderOfTheirNames) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("parvi").c_str(), 0700), 0);
+  for (const char* name : {"kone10.json", "Kone2.json", "kone1.json", "kone2.json"}) {
+    dir.write(std::string("parvi/") + name, "{}");
+  }
+  EXPECT_EQ(
+      comparisonFiles({dir.file("parvi")}),
+      (std::vector<std::string>{dir.file("parvi/Kone2.json"), dir.file("parvi/kone1.json"),
+                                dir.file("parvi/kone10.json"), dir.file("parvi/kone2.json")}));
+}
+
+TEST(ComparisonInputs, LeavesOutWhatIsNoFinishedExport) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("parvi").c_str(), 0700), 0);
+  dir.write("parvi/kone1.json", "{}");
+  // An export being written under its temporary name, a hidden file, other temporary names
+  // and other files.
+  dir.write("parvi/.kone2.json.4711", "{");
+  dir.write("parvi/.kone3.json", "{}");
+  dir.write("parvi/kone4.json.tmp", "{");
+  dir.write("parvi/kone5.json~", "{}");
+  dir.write("parvi/muistiinpanot.txt", "");
+  // Not directly in the folder, and a folder named like an export.
+  ASSERT_EQ(::mkdir(dir.file("parvi/vanhat").c_str(), 0700), 0);
+  dir.write("parvi/vanhat/kone6.json", "{}");
+  ASSERT_EQ(::mkdir(dir.file("parvi/kone7.json").c_str(), 0700), 0);
+  // A link to an export is one, in the place of its own name.
+  dir.write("kone0.json", "{}");
+  ASSERT_EQ(::symlink("../kone0.json", dir.file("parvi/kone8.json").c_str()), 0);
+  EXPECT_EQ(comparisonFiles({dir.file("parvi")}),
+            (std::vector<std::string>{dir.file("parvi/kone1.json"), dir.file("parvi/kone8.json")}));
+}
+
+TEST(ComparisonInputs, KeepsTheOrderOfFilesAndFoldersGiven) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("parvi").c_str(), 0700), 0);
+  dir.write("parvi/b.json", "{}");
+  dir.write("parvi/a.json", "{}");
+  dir.write("perus.json", "{}");
+  // A file given by name is taken whatever its name, the first of all as the baseline.
+  dir.write("viime viikko.txt", "{}");
+  EXPECT_EQ(
+      comparisonFiles({dir.file("viime viikko.txt"), dir.file("parvi"), dir.file("perus.json")}),
+      (std::vector<std::string>{dir.file("viime viikko.txt"), dir.file("parvi/a.json"),
+                                dir.file("parvi/b.json"), dir.file("perus.json")}));
+}
+
+TEST(ComparisonInputs, TakesAFileNamedAgainOnceInItsFirstPlace) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("parvi").c_str(), 0700), 0);
+  dir.write("parvi/a.json", "{}");
+  dir.write("parvi/perus.json", "{}");
+  dir.write("parvi/b.json", "{}");
+  // The baseline first, then its folder; once more through a link and under another spelling.
+  ASSERT_EQ(::symlink("parvi/b.json", dir.file("linkki.json").c_str()), 0);
+  EXPECT_EQ(comparisonFiles({dir.file("parvi/perus.json"), dir.file("parvi"),
+                             dir.file("linkki.json"), dir.file("parvi/../parvi/a.json")}),
+            (std::vector<std::string>{dir.file("parvi/perus.json"), dir.file("parvi/a.json"),
+                                      dir.file("parvi/b.json")}));
+}
+
+TEST(ComparisonInputs, RefusesAFolderWithoutExports) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("tyhja").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(dir.file("kesken").c_str(), 0700), 0);
+  dir.write("kesken/.kone1.json.4711", "{");
+  for (const char* folder : {"tyhja", "kesken"}) {
+    try {
+      comparisonFiles({dir.file(folder)});
+      ADD_FAILURE() << folder << " gave files";
+    } catch (const BadComparisonInput& bad) {
+      EXPECT_EQ(bad.what(),
+                dir.file(folder) + " holds no exports (no *.json files directly in it)");
+    }
+  }
+}
+
+TEST(ComparisonInputs, RefusesAPathThatIsNotThere) {
+  TempDir dir;
+  try {
+    comparisonFiles({dir.file("puuttuu")});
+    FAIL() << "a missing path gave files";
+  } catch (const BadComparisonInput& bad) {
+    EXPECT_EQ(bad.what(), "cannot read " + dir.file("puuttuu") + ": No such file or directory");
+  }
+}
+
+}  // namespace
+}  // namespace nopeustesti::testing

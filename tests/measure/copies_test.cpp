@@ -1,0 +1,160 @@
+// The figures of --jobs from fixed runs, worked out by hand, and the processors' topology from a
+// system root of the test's own.
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "measure/measurement.h"
+#include "measure/measurement_reports.h"
+#include "measure/processor_topology.h"
+#include "support/captured_output.h"
+#include "support/messages_in.h"
+#include "support/temp_dir.h"
+
+namespace nopeustesti::testing {
+namespace {
+
+// Phase 1 as given, phases 2 to 4 a millisecond each.
+MeasuredRun runOf(double phase1_ms) {
+  MeasuredRun run;
+  std::uint64_t at_ns = 7'000'000'000;
+  run.readings_ns[0] = at_ns;
+  for (int phase = 1; phase <= kPhaseCount; ++phase) {
+    at_ns += static_cast<std::uint64_t>((phase == 1 ? phase1_ms : 1.0) * 1e6 + 0.5);
+    run.readings_ns[phase] = at_ns;
+  }
+  return run;
+}
+
+std::vector<MeasuredRun> runsOf(const std::vector<double>& phase1_ms) {
+  std::vector<MeasuredRun> runs;
+  for (const double ms : phase1_ms) runs.push_back(runOf(ms));
+  return runs;
+}
+
+// One copy alone: phase 1 takes 90, 95 and 100 ms (median 95, whole run 98). Two copies at
+// once: the first 100, 110, 90 (median 100), the second 120, 130, 125 (median 125); over all six
+// the median is (110 + 120) / 2 = 115, the whole run's 118.
+class CopiesTest : public ::testing::Test {
+ protected:
+  CopiesTest() : measurement_(measurementOf({}, {}, runsOf({90, 95, 100}))) {
+    CopiesMeasurement copies;
+    copies.copies = 2;
+    copies.counted = {runsOf({100, 110, 90}), runsOf({120, 130, 125})};
+    copies.processors = {0, 1};
+    addCopies(&measurement_, copies);
+  }
+
+  Measurement measurement_;
+};
+
+TEST_F(CopiesTest, FiguresAreTheMedianOfEveryCopyTheSlowestCopyAndTheScaling) {
+  ASSERT_TRUE(measurement_.copies);
+  const CopiesMeasurement& copies = *measurement_.copies;
+  const struct {
+    int figure;
+    double median_ms, slowest_ms, scaling;
+  } cases[] = {{0, 115, 125, 2 * 95.0 / 115},
+               {1, 1, 1, 2},
+               {3, 1, 1, 2},
+               {kPhaseCount, 118, 128, 2 * 98.0 / 118}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.figure);
+    EXPECT_NEAR(copies.median_ms[c.figure], c.median_ms, 1e-6);
+    EXPECT_NEAR(copies.slowest_ms[c.figure], c.slowest_ms, 1e-6);
+    EXPECT_NEAR(copies.scaling[c.figure], c.scaling, 1e-6);
+    EXPECT_NEAR(copies.efficiency[c.figure], c.scaling / 2, 1e-6);
+  }
+}
+
+TEST_F(CopiesTest, CsvNumbersEveryCopyAfterTheSingleOne) {
+  const std::string csv = captureOutput([&](std::FILE* out, std::FILE*) {
+                            writeMeasurementCsv(measurement_, out);
+                            return 0;
+                          }).out;
+  EXPECT_EQ(csv,
+            "copy,run,phase1_ms,phase2_ms,phase3_ms,phase4_ms,total_ms\n"
+            "0,1,90.000000,1.000000,1.000000,1.000000,93.000000\n"
+            "0,2,95.000000,1.000000,1.000000,1.000000,98.000000\n"
+            "0,3,100.000000,1.000000,1.000000,1.000000,103.000000\n"
+            "1,1,100.000000,1.000000,1.000000,1.000000,103.000000\n"
+            "1,2,110.000000,1.000000,1.000000,1.000000,113.000000\n"
+            "1,3,90.000000,1.000000,1.000000,1.000000,93.000000\n"
+            "2,1,120.000000,1.000000,1.000000,1.000000,123.000000\n"
+            "2,2,130.000000,1.000000,1.000000,1.000000,133.000000\n"
+            "2,3,125.000000,1.000000,1.000000,1.000000,128.000000\n");
+}
+
+TEST_F(CopiesTest, JsonGivesTheCopiesAndTheirFiguresPerPhase) {
+  const MessagesIn english("C");
+  const std::string json = captureOutput([&](std::FILE* out, std::FILE*) {
+                             writeMeasurementJson(measurement_, out);
+                             return 0;
+                           }).out;
+  for (const char* expected :
+       {"\n  \"jobs\": 2,\n",
+        "\"jobs_median_ms\": 115.000000, \"jobs_slowest_ms\": 125.000000, \"scaling\": 1.6522, "
+        "\"efficiency\": 0.8261}",
+        "\"jobs_median_ms\": 118.000000, \"jobs_slowest_ms\": 128.000000, \"scaling\": 1.6610, "
+        "\"efficiency\": 0.8305}",
+        "\"pinned_to\": [0, 1], \"not_pinned\": null}"}) {
+    EXPECT_NE(json.find(expected), std::string::npos) << expected << "\n" << json;
+  }
+}
+
+TEST_F(CopiesTest, TextTellsWhereTheCopiesRan) {
+  const MessagesIn english("C");
+  measurement_.copies->processors = {0, 1, 2, 5, 7, 8};
+  const std::string text = captureOutput([&](std::FILE* out, std::FILE*) {
+                             writeMeasurementText(measurement_, out);
+                             return 0;
+                           }).out;
+  EXPECT_NE(text.find("Copies pinned one to a processor: 0-2,5,7-8\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Whole run                         98.000      118.000      128.000      "
+                      "1.66      83.1 %\n"),
+            std::string::npos)
+      << text;
+}
+
+// Without copies nothing of them shows: the reports stay as they were.
+TEST(CopiesAbsentTest, ReportsHoldNoneOfTheirKeys) {
+  const Measurement measurement = measurementOf({}, {}, runsOf({90, 95, 100}));
+  const std::string json = captureOutput([&](std::FILE* out, std::FILE*) {
+                             writeMeasurementJson(measurement, out);
+                             return 0;
+                           }).out;
+  for (const char* key : {"jobs", "scaling", "topology", "pinned_to"}) {
+    EXPECT_EQ(json.find(key), std::string::npos) << key;
+  }
+}
+
+// Two sockets, one with a core of two SMT siblings; an offline processor has no topology, and
+// cpufreq and the like are no processors.
+TEST(ProcessorTopologyTest, CountsLogicalProcessorsCoresSocketsAndSiblings) {
+  TempDir root;
+  const auto processor = [&](const std::string& name, int package, int core) {
+    std::filesystem::create_directories(root.file("sys/devices/system/cpu/" + name + "/topology"));
+    root.write("sys/devices/system/cpu/" + name + "/topology/physical_package_id",
+               std::to_string(package) + "\n");
+    root.write("sys/devices/system/cpu/" + name + "/topology/core_id", std::to_string(core) + "\n");
+  };
+  processor("cpu0", 0, 0);
+  processor("cpu1", 0, 0);
+  processor("cpu2", 0, 1);
+  processor("cpu10", 1, 0);
+  std::filesystem::create_directories(root.file("sys/devices/system/cpu/cpu11"));
+  std::filesystem::create_directories(root.file("sys/devices/system/cpu/cpufreq/topology"));
+  const ProcessorTopology topology = readProcessorTopology(root.path());
+  EXPECT_EQ(topology.logical, 4);
+  EXPECT_EQ(topology.cores, 3);
+  EXPECT_EQ(topology.sockets, 2);
+  EXPECT_EQ(topology.threads_per_core, 2);
+  EXPECT_EQ(readProcessorTopology(root.file("nowhere")).logical, 0);
+}
+
+}  // namespace
+}  // namespace nopeustesti::testing
