@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
             "-1e400"),
         tooLarge(
             "aPhaseNumberOfFourHundredDigits", [](auto& j) { j["phases"][2]["phase"] = kHole; },
-            "1" + std::string(400, '0')),
+            std::string("1").append(400, '0')),
         tooLarge(
             "anUnreadNumberBeyondADouble", [](auto& j) { j["load"] = kHole; }, "2e308"),
         BadCase{"aSampleBelowTheSmallestDouble",
@@ -262,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                 withRaw([](auto& j) { j["kommentti"] = kHole; }, nested(kDeepestExportNesting)),
                 kTooDeep},
         // Deep, and cut short before it closes: the depth is what it meets first.
-        BadCase{"nestedDeepAndCutShort", "{\"a\":" + std::string(100000, '['), kTooDeep},
+        BadCase{"nestedDeepAndCutShort", std::string("{\"a\":").append(100000, '['), kTooDeep},
         BadCase{"aSchemaVersionNestedToTheLimit",
                 withRaw([](auto& j) { j["schema_version"] = kHole; },
                         nested(kDeepestExportNesting - 1, "1")),
@@ -272,7 +272,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "version is a list, not a string"},
         BadCase{"aHostOfABigObject", edited([](auto& j) {
                   j["host"] = nlohmann::json::object();
-                  for (int i = 0; i < 1000; ++i) j["host"]["k" + std::to_string(i)] = i;
+                  for (int i = 0; i < 1000; ++i)
+                    j["host"][std::string("k").append(std::to_string(i))] = i;
                 }),
                 "host is an object, not a string"},
         badSyntaxAt("aNulInAKey",
