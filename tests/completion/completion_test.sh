@@ -47,8 +47,9 @@ complete_words() {
 # --- Every option of --help ------------------------------------------------------------------
 help="$("$binary" --help)"
 # The options as the lines that define them write them ("  -C, --directory=DIR" gives -C and
-# --directory=); options named in the text of another ("with --measure --save") do not count.
-mapfile -t listed < <(grep -oE '^ +(-[A-Za-z], +)?--[a-z][a-z-]*=?' <<< "$help" \
+# --directory=), every one of a line that defines more ("--export-json=FILE, --export-csv=FILE");
+# options named in the text of another ("with --measure --save") do not count.
+mapfile -t listed < <(grep -E '^ +-' <<< "$help" | sed -E 's/^ +//; s/  .*//' \
   | grep -oE -- '--[a-z][a-z-]*=?' | sort -u)
 mapfile -t short < <(grep -oE '^ +-[A-Za-z]\b' <<< "$help" | tr -d ' ' | sort -u)
 case " ${listed[*]} " in
