@@ -160,7 +160,8 @@ expect '' '' -V --vers
 shell_offers() {
   local shell="$1" line="$2"
   case $shell in
-    zsh) (cd "$work" && zsh -f "$here/zsh_complete.zsh" "$completion_dir" "$work" "$line") ;;
+    # A completion that never answers would leave the pseudo-terminal waiting for ever.
+    zsh) (cd "$work" && timeout 60 zsh -f "$here/zsh_complete.zsh" "$completion_dir" "$work" "$line") ;;
     fish)
       (cd "$work" && fish --no-config -c 'source $argv[1]; complete -C $argv[2]' \
         "$completion_dir/nopeustesti.fish" "$line") | cut -f1
