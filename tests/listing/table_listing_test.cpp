@@ -95,6 +95,37 @@ TEST(TableListing, LinesUpPreciseAndWindowRecordsInTheSameColumns) {
   EXPECT_NE(json.out.find("\"total\": 65.25"), std::string::npos) << json.out;
 }
 
+struct WholeRunCase {
+  const char* total;  // as saved
+  const char* shown;  // in the whole run's column
+};
+
+void PrintTo(const WholeRunCase& c, std::ostream* out) {
+  *out << c.total;
+}
+
+class TableListingWholeRun : public ::testing::TestWithParam<WholeRunCase> {};
+
+// The whole run's column, columns 57 to 67, right-aligned: hundredths (in minutes and seconds
+// from a minute on) for what the window saves, the saved digits where there are more of them.
+TEST_P(TableListingWholeRun, ShowsTheSavedDigitsOrHundredthsEndingAtTheColumnsEnd) {
+  TempDir dir;
+  dir.write("vekaro42.dat", recordBytes("Kone", {"1", "2", "3", "4", GetParam().total}) + "\r\n");
+  const std::string out = list(dir, OutputFormat::Text).out;
+  const std::size_t row = kHeading.size();
+  const std::string shown = GetParam().shown;
+  EXPECT_EQ(out.substr(row + 56, 11), std::string(11 - shown.size(), ' ') + shown) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Totals, TableListingWholeRun,
+    ::testing::Values(WholeRunCase{"45.25", "45.25"}, WholeRunCase{".5", "0.50"},
+                      WholeRunCase{"7", "7.00"}, WholeRunCase{"65.25", "1:05.25"},
+                      WholeRunCase{"600.5", "10:00.50"}, WholeRunCase{".06442", ".06442"},
+                      WholeRunCase{"1.234", "1.234"}, WholeRunCase{".001235", ".001235"},
+                      WholeRunCase{"1.2E-07", "1.2E-07"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
 TEST(TableListing, PrintsTheRecordsAsJson) {
   TempDir dir;
   dir.write("vekaro42.dat", recordBytes("\"Lainaus\"", {"1.5", "2", ".25", "0", "10"}) +
