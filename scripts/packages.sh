@@ -15,6 +15,7 @@ test_packages=(
   xvfb xdotool x11-xkb-utils imagemagick libxtst-dev
   clang-14 libclang-rt-14-dev clang-format
   dpkg-dev man-db desktop-file-utils lintian jq locales strace
+  zsh fish
   chromium
 )
 

@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <system_error>
 
 #include "console/messages.h"
 
-#ifndef NOPEUSTESTI_LOCALEDIR
-#error "NOPEUSTESTI_LOCALEDIR comes from the installation folders in CMakeLists.txt"
+#if !defined(NOPEUSTESTI_LOCALEDIR) || !defined(NOPEUSTESTI_LOCALEDIR_FROM_BINDIR) || \
+    !defined(NOPEUSTESTI_LANGUAGES)
+#error "NOPEUSTESTI_LOCALEDIR, its way from the program and the languages come from CMakeLists.txt"
 #endif
 
 namespace nopeustesti {
@@ -21,12 +23,32 @@ bool given(const char* name) {
 
 }  // namespace
 
+std::vector<std::filesystem::path> catalogueRootsFor(const std::filesystem::path& program_file) {
+  const std::filesystem::path folder = program_file.parent_path();
+  return {folder / "locale", (folder / NOPEUSTESTI_LOCALEDIR_FROM_BINDIR).lexically_normal(),
+          NOPEUSTESTI_LOCALEDIR};
+}
+
+bool holdsCatalogue(const std::filesystem::path& root, const std::vector<std::string>& languages) {
+  for (const std::string& language : languages) {
+    std::error_code error;
+    const std::filesystem::path catalogue =
+        root / language / "LC_MESSAGES" / (std::string(kTextDomain) + ".mo");
+    if (std::filesystem::is_regular_file(catalogue, error)) return true;
+  }
+  return false;
+}
+
 std::string catalogueRoot() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) {
-    const std::filesystem::path beside = program.parent_path() / "locale";
-    if (std::filesystem::is_directory(beside, error)) return beside.string();
+    std::vector<std::string> languages;
+    std::istringstream words(NOPEUSTESTI_LANGUAGES);
+    for (std::string language; words >> language;) languages.push_back(language);
+    for (const std::filesystem::path& root : catalogueRootsFor(program)) {
+      if (holdsCatalogue(root, languages)) return root.string();
+    }
   }
   return NOPEUSTESTI_LOCALEDIR;
 }

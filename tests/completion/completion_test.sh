@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# The bash completion offers every option that BINARY --help lists (so an option added without
-# its completion fails here), folders after -C and --directory, the renderers' names after
-# --renderer, nothing where the value is a number or free text, and no option twice. It runs
-# the completion function the way bash does: registered by `complete`, called with COMP_WORDS
-# and COMP_CWORD, answering in COMPREPLY.
-# Usage: completion_test.sh BINARY COMPLETION_FILE
+# The completions of bash, zsh and fish offer every option that BINARY --help lists (so an
+# option added without its completion fails here), folders after -C and --directory, files
+# after --compare and the exports, folders and charts after --plot, the words of --jobs,
+# --renderer and --sort, nothing where the value is a number or free text, and no option
+# twice. The bash completion runs the way bash runs it: registered by `complete`, called with
+# COMP_WORDS and COMP_CWORD, answering in COMPREPLY. zsh's runs in an interactive zsh
+# (zsh_complete.zsh), fish's through `complete -C`; each of those shells is tried where it is
+# installed.
+# Usage: completion_test.sh BINARY COMPLETION_DIR
 set -euo pipefail
 binary="$1"
-completion="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
+completion_dir="$(cd "$2" && pwd)"
+completion="$completion_dir/nopeustesti"
+here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -42,8 +47,9 @@ complete_words() {
 # --- Every option of --help ------------------------------------------------------------------
 help="$("$binary" --help)"
 # The options as the lines that define them write them ("  -C, --directory=DIR" gives -C and
-# --directory=); options named in the text of another ("with --measure --save") do not count.
-mapfile -t listed < <(grep -oE '^ +(-[A-Za-z], +)?--[a-z][a-z-]*=?' <<< "$help" \
+# --directory=), every one of a line that defines more ("--export-json=FILE, --export-csv=FILE");
+# options named in the text of another ("with --measure --save") do not count.
+mapfile -t listed < <(grep -E '^ +-' <<< "$help" | sed -E 's/^ +//; s/  .*//' \
   | grep -oE -- '--[a-z][a-z-]*=?' | sort -u)
 mapfile -t short < <(grep -oE '^ +-[A-Za-z]\b' <<< "$help" | tr -d ' ' | sort -u)
 case " ${listed[*]} " in
@@ -65,6 +71,7 @@ done
 # --- Values and what has been given ----------------------------------------------------------
 mkdir "$work/alpha" "$work/beta gamma"
 : > "$work/avocado"
+: > "$work/kuva.png"
 
 # expect REPLIES COMPOPT WORD...: REPLIES are the replies joined by "|", COMPOPT the compopt
 # lines joined by "|"; the last WORD is the one under the cursor.
@@ -94,7 +101,7 @@ expect 'beta gamma' '-o filenames' --directory = b
 expect '--directory=alpha' '-o filenames' --directory=a
 expect 'alpha' '-o filenames' --measure -C a
 # Numbers and free text: nothing, neither options nor files.
-for option in --runs --save --lock-wait; do
+for option in --runs --warmup --save --lock-wait --alpha; do
   expect '' '' "$option" ''
   expect '' '' "$option" a
   expect '' '' "$option" =
@@ -108,6 +115,19 @@ expect 'gl|surface' '' --renderer =
 expect 'gl' '' --renderer = g
 expect '--renderer=surface' '' --renderer=s
 expect '' '' --renderer x
+# The words of --jobs and --sort.
+expect 'all' '' --jobs ''
+expect '--jobs=all' '' --jobs=a
+expect '' '' --jobs 4
+expect 'given|total' '' --sort ''
+expect '--sort=total' '' --sort=t
+# Any file for an export and after --compare; folders and the chart's formats for --plot.
+expect 'alpha|avocado|beta gamma|kuva.png' '-o filenames' --export-json ''
+expect 'alpha|avocado|beta gamma|kuva.png' '-o filenames' --compare ''
+expect 'avocado' '-o filenames' --compare alpha avo
+expect 'alpha|beta gamma|kuva.png' '-o filenames' --compare --plot ''
+expect '--plot=kuva.png' '-o filenames' --plot=k
+expect 'alpha|beta gamma|kuva.png' '-o filenames' --plot = ''
 # Options that take no value take nothing after "=".
 expect '' '' --json =
 expect '' '' --json = a
@@ -134,6 +154,61 @@ expect '' '' --table --m
 expect '' '' --measure --t
 expect '' '' --help -h
 expect '' '' -V --vers
+
+# --- zsh and fish ------------------------------------------------------------------------------
+# shell_offers SHELL LINE: what SHELL offers at the end of LINE, one a line, sorted.
+shell_offers() {
+  local shell="$1" line="$2"
+  case $shell in
+    # A completion that never answers would leave the pseudo-terminal waiting for ever.
+    zsh) (cd "$work" && timeout 60 zsh -f "$here/zsh_complete.zsh" "$completion_dir" "$work" "$line") ;;
+    fish)
+      (cd "$work" && fish --no-config -c 'source $argv[1]; complete -C $argv[2]' \
+        "$completion_dir/nopeustesti.fish" "$line") | cut -f1
+      ;;
+  esac | LC_ALL=C sort -u
+}
+
+# shell_expect SHELL REPLIES LINE: REPLIES are the offers joined by "|". zsh shows an option
+# without the "=" it takes and quotes a blank in a name; fish shows a folder with its "/".
+shell_expect() {
+  local shell="$1" replies="$2" line="$3" got
+  got="$(shell_offers "$shell" "$line" | paste -sd '|' -)" || {
+    fail "$shell: $line: $got"
+    return
+  }
+  [ "$got" = "$replies" ] || fail "$shell: '$line<Tab>' offers '$got', expected '$replies'"
+}
+
+for shell in zsh fish; do
+  if ! command -v "$shell" > /dev/null; then
+    echo "$shell is not installed: its completion is not tried"
+    continue
+  fi
+  case $shell in
+    zsh) folder='' beta='beta\ gamma' ;;
+    fish) folder=/ beta='beta gamma/' ;;
+  esac
+  offered="$(shell_offers "$shell" 'nopeustesti -')"
+  for option in "${listed[@]}" "${short[@]}"; do
+    grep -qxF -- "${option%=}" <<< "$offered" \
+      || fail "$shell: 'nopeustesti -<Tab>' does not offer $option (offers: $(echo $offered))"
+  done
+  shell_expect "$shell" "alpha$folder|$beta" 'nopeustesti -C '
+  shell_expect "$shell" "--directory=alpha$folder" 'nopeustesti --directory=a'
+  shell_expect "$shell" '--jobs=all' 'nopeustesti --measure --jobs='
+  shell_expect "$shell" '--sort=given|--sort=total' 'nopeustesti --compare --sort='
+  shell_expect "$shell" '--renderer=gl|--renderer=surface' 'nopeustesti --renderer='
+  shell_expect "$shell" "--plot=alpha$folder|--plot=$beta|--plot=kuva.png" \
+    'nopeustesti --compare --plot='
+  shell_expect "$shell" "alpha$folder|avocado|$beta|kuva.png" 'nopeustesti --compare '
+  shell_expect "$shell" '--export-json=avocado' 'nopeustesti --measure --export-json=av'
+  # Numbers and free text: nothing; and no arguments without --compare.
+  shell_expect "$shell" '' 'nopeustesti --runs='
+  shell_expect "$shell" '' 'nopeustesti --measure --save='
+  shell_expect "$shell" '' 'nopeustesti a'
+  shell_expect "$shell" '--runs' 'nopeustesti --ru'
+done
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures failures"

@@ -29,8 +29,8 @@ Printed list(const TempDir& dir, OutputFormat format) {
 }
 
 const std::string kHeading =
-    "Machine              Phase1  Phase2  Phase3  Phase4  Whole run    Speed ratio\n" +
-    std::string(78, '-') + "\n";
+    "Machine                Phase1   Phase2   Phase3   Phase4  Whole run  Speed ratio\n" +
+    std::string(79, '-') + "\n";
 const std::string kLegend =
     "(Phase 1: Calculations, Phase 2: Graphics drawing, Phase 3: Program execution, Phase 4: "
     "Text writing)\n";
@@ -51,15 +51,80 @@ TEST(TableListing, PrintsTheTableColumnsWithBarsScaledToTheFastest) {
   const Printed printed = list(dir, OutputFormat::Text);
   EXPECT_EQ(printed.status, 0);
   EXPECT_EQ(printed.err, "");
-  EXPECT_EQ(
-      printed.out,
-      kHeading + "Nopea \u00e4ij\u00e4            1.5     2       .25     0          45.25    " +
-          blocks(10) + "\n" + "Puolet                10      20      30      30.5     1:30.50    " +
-          blocks(5) + "\n" +
-          // 80 / 3 eighths: three full blocks and three eighths.
-          "Kolmasosa             1       1       1       1        2:15.75    " + blocks(3) +
-          "\u258d\n" + kLegend);
+  EXPECT_EQ(printed.out,
+            kHeading +
+                "Nopea \u00e4ij\u00e4                1.5        2      .25        0      45.25  " +
+                blocks(10) + "\n" +
+                "Puolet                     10       20       30     30.5    1:30.50  " +
+                blocks(5) + "\n" +
+                // 80 / 3 eighths: three full blocks and three eighths.
+                "Kolmasosa                   1        1        1        1    2:15.75  " +
+                blocks(3) + "\u258d\n" + kLegend);
 }
+
+// Records saved by a measurement (four significant digits) among the window's (hundredths) line
+// up in the same columns: every figure ends where its heading ends, and a precise whole run keeps
+// its saved digits, which are what tell such records apart. The JSON keeps the numbers as read.
+TEST(TableListing, LinesUpPreciseAndWindowRecordsInTheSameColumns) {
+  TempDir dir;
+  dir.write("vekaro42.dat",
+            recordBytes("vm-A", {".01612", ".02345", ".01234", ".01251", ".06442"}) +
+                recordBytes("vm-B", {".01701", ".02399", ".01301", ".01369", ".06770"}) +
+                recordBytes("Ikkuna", {"10.5", "20", "5.25", "9.5", "45.25"}) +
+                recordBytes("Hidas ikkuna", {"30", "20", "10.25", "5", "65.25"}) +
+                recordBytes("Mittaus", {".3012", ".4123", ".2555", ".2652", "1.234"}) + "\r\n");
+  const Printed printed = list(dir, OutputFormat::Text);
+  EXPECT_EQ(printed.status, 0);
+  EXPECT_EQ(printed.err, "");
+  // The bars: .06442 / .0677 = .9516 of the fastest is nine blocks and a half, the window's
+  // records under an eighth of a block none, .06442 / 1.234 half a block.
+  EXPECT_EQ(printed.out,
+            kHeading + "vm-A                   .01612   .02345   .01234   .01251     .06442  " +
+                blocks(10) + "\n" +
+                "vm-B                   .01701   .02399   .01301   .01369      .0677  " +
+                blocks(9) + "\u258c\n" +
+                "Ikkuna                   10.5       20     5.25      9.5      45.25  \n" +
+                "Hidas ikkuna               30       20    10.25        5    1:05.25  \n" +
+                "Mittaus                 .3012    .4123    .2555    .2652      1.234  " +
+                "\u258c\n" + kLegend);
+  const Printed json = list(dir, OutputFormat::Json);
+  EXPECT_NE(json.out.find("\"phase1\": 0.01612, \"phase2\": 0.02345, \"phase3\": 0.01234, "
+                          "\"phase4\": 0.01251, \"total\": 0.06442"),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"total\": 65.25"), std::string::npos) << json.out;
+}
+
+struct WholeRunCase {
+  const char* total;  // as saved
+  const char* shown;  // in the whole run's column
+};
+
+void PrintTo(const WholeRunCase& c, std::ostream* out) {
+  *out << c.total;
+}
+
+class TableListingWholeRun : public ::testing::TestWithParam<WholeRunCase> {};
+
+// The whole run's column, columns 57 to 67, right-aligned: hundredths (in minutes and seconds
+// from a minute on) for what the window saves, the saved digits where there are more of them.
+TEST_P(TableListingWholeRun, ShowsTheSavedDigitsOrHundredthsEndingAtTheColumnsEnd) {
+  TempDir dir;
+  dir.write("vekaro42.dat", recordBytes("Kone", {"1", "2", "3", "4", GetParam().total}) + "\r\n");
+  const std::string out = list(dir, OutputFormat::Text).out;
+  const std::size_t row = kHeading.size();
+  const std::string shown = GetParam().shown;
+  EXPECT_EQ(out.substr(row + 56, 11), std::string(11 - shown.size(), ' ') + shown) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Totals, TableListingWholeRun,
+    ::testing::Values(WholeRunCase{"45.25", "45.25"}, WholeRunCase{".5", "0.50"},
+                      WholeRunCase{"7", "7.00"}, WholeRunCase{"65.25", "1:05.25"},
+                      WholeRunCase{"600.5", "10:00.50"}, WholeRunCase{".06442", ".06442"},
+                      WholeRunCase{"1.234", "1.234"}, WholeRunCase{".001235", ".001235"},
+                      WholeRunCase{"1.2E-07", "1.2E-07"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(TableListing, PrintsTheRecordsAsJson) {
   TempDir dir;
@@ -128,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct EdgeListing {
   const char* name;
   std::string file;
-  std::vector<std::string> bars;    // what each row shows from column 67 on
+  std::vector<std::string> bars;    // what each row shows from column 70 on
   std::vector<std::string> ratios;  // each record's speed_ratio in the JSON
   int status;
   std::string err;
@@ -138,7 +203,7 @@ void PrintTo(const EdgeListing& c, std::ostream* out) {
   *out << c.name;
 }
 
-// The rows' text from column 67 on, where the bar stands; the rows here are plain ASCII.
+// The rows' text from column 70 on, where the bar stands; the rows here are plain ASCII.
 std::vector<std::string> barsOf(const std::string& out) {
   std::vector<std::string> bars;
   std::istringstream lines(out);
@@ -146,7 +211,7 @@ std::vector<std::string> barsOf(const std::string& out) {
   for (int skipped = 0; skipped < 2 && std::getline(lines, line); ++skipped) {
   }
   while (std::getline(lines, line) && !line.starts_with("(Phase 1")) {
-    bars.push_back(line.size() >= 66 ? line.substr(66) : "(short row: " + line + ")");
+    bars.push_back(line.size() >= 69 ? line.substr(69) : "(short row: " + line + ")");
   }
   return bars;
 }
@@ -274,12 +339,12 @@ TEST(TableListing, ControlBytesInADescriptionLeaveTheRowWhole) {
   EXPECT_EQ(printed.err, "");
   EXPECT_EQ(
       printed.out,
-      kHeading + "be\\000ta              1       2       3       4          10.00    " +
+      kHeading + "be\\000ta                    1        2        3        4      10.00  " +
           blocks(10) + "\n" +
-          "\u263a\u2190[2J\u25cb                1       2       3       4          20.00    " +
+          "\u263a\u2190[2J\u25cb                      1        2        3        4      20.00  " +
           blocks(5) + "\n" +
-          "\\000\\000\\000\\000\\000\\000 1    2       3       4          40.00    " + blocks(2) +
-          "\u258c\n" + kLegend);
+          "\\000\\000\\000\\000\\000\\000    1        2        3        4      40.00  " +
+          blocks(2) + "\u258c\n" + kLegend);
   // The JSON has its own escapes.
   EXPECT_NE(list(dir, OutputFormat::Json).out.find("\"be\\u0000ta\""), std::string::npos);
 }

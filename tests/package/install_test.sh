@@ -2,7 +2,8 @@
 # Builds the .deb as a packager would (scripts/package.sh: release flags from dpkg-buildflags),
 # checks it with lintian (no tag at any level) and desktop-file-validate, checks the hardening
 # of the binary and what the package installs: the licence, the changelog's version, the manual
-# page's sections, the bash completion. Then starts the installed binary in Xvfb up to the
+# page's sections, the completions of bash, zsh and fish, and the Finnish of the package unpacked
+# into a folder of its own. Then starts the installed binary in Xvfb up to the
 # welcome screen (through the end-to-end welcome tests of BUILD_DIR).
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
@@ -43,6 +44,8 @@ for file in usr/bin/nopeustesti usr/share/applications/nopeustesti.desktop \
             usr/share/man/man1/nopeustesti.1.gz \
             usr/share/doc/nopeustesti/copyright usr/share/doc/nopeustesti/changelog.gz \
             usr/share/bash-completion/completions/nopeustesti \
+            usr/share/zsh/vendor-completions/_nopeustesti \
+            usr/share/fish/vendor_completions.d/nopeustesti.fish \
             usr/share/locale/fi/LC_MESSAGES/nopeustesti.mo \
             usr/share/icons/hicolor/16x16/apps/nopeustesti.png \
             usr/share/icons/hicolor/48x48/apps/nopeustesti.png \
@@ -94,7 +97,9 @@ for section in NAME SYNOPSIS DESCRIPTION KEYS OPTIONS FILES ENVIRONMENT 'EXIT ST
 done
 examples="$(sed -n '/^EXAMPLES$/,/^SEE ALSO$/p' <<< "$formatted")"
 for example in '^ +nopeustesti$' '^ +nopeustesti -C ' '^ +nopeustesti --measure' \
-               '^ +nopeustesti --measure --save=.* -C ' '^ +nopeustesti --table'; do
+               '^ +nopeustesti --measure --save=.* -C ' '^ +nopeustesti --table' \
+               '^ +nopeustesti --measure .*--export-json=' '^ +nopeustesti --compare .*mittaukset$' \
+               '^ +nopeustesti --compare .*--plot=' '--runs=10$'; do
   grep -qE -- "$example" <<< "$examples" || fail "no example in the manual page like '$example'"
 done
 zcat "$manual" | head -n 1 | grep -qF "\"nopeustesti $version\"" \
@@ -126,18 +131,44 @@ grep -qx 'Files: \*' "$copyright" && grep -qx 'License: Expat' "$copyright" \
   || fail "the copyright file does not put every file under the Expat licence"
 if grep -qi 'not chosen' "$copyright"; then fail "the copyright file still has no licence"; fi
 
-# The bash completion is installed as it is in the source, and completes the installed binary's
+# The completions are installed as they are in the source, and complete the installed binary's
 # options.
-completion="$root/installed/usr/share/bash-completion/completions/nopeustesti"
-cmp "$completion" "$here/data/completion/nopeustesti" || fail "the installed completion differs"
-"$here/tests/completion/completion_test.sh" "$root/installed/usr/bin/nopeustesti" "$completion" \
-  || fail "the installed completion does not complete the installed binary's options"
+mkdir "$root/completions"
+for completion in bash-completion/completions/nopeustesti zsh/vendor-completions/_nopeustesti \
+                  fish/vendor_completions.d/nopeustesti.fish; do
+  name="$(basename "$completion")"
+  cmp "$root/installed/usr/share/$completion" "$here/data/completion/$name" \
+    || fail "the installed completion $completion differs"
+  cp "$root/installed/usr/share/$completion" "$root/completions/"
+done
+"$here/tests/completion/completion_test.sh" "$root/installed/usr/bin/nopeustesti" \
+  "$root/completions" \
+  || fail "the installed completions do not complete the installed binary's options"
 
 # The Finnish catalogue is in the package where the installed program looks for it
 # (/usr/share/locale), and holds the command line's messages.
 catalogue="$root/installed/usr/share/locale/fi/LC_MESSAGES/nopeustesti.mo"
 msgunfmt "$catalogue" >"$root/fi.po" || fail "the Finnish catalogue cannot be read"
 grep -q 'Koneen nimi' "$root/fi.po" || fail "the Finnish catalogue lacks its messages"
+
+# Unpacked anywhere (dpkg -x, or an installation moved to another prefix), the program finds its
+# catalogue under its own prefix and speaks Finnish.
+unpacked="$root/muualla/purettu"
+mkdir -p "$unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+finnish_help="$(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=fi_FI.UTF-8 \
+  "$unpacked/usr/bin/nopeustesti" --help)" || fail "the unpacked program's --help fails"
+grep -q '^Käyttö: nopeustesti' <<< "$finnish_help" \
+  || fail "the unpacked program's --help is not Finnish: $(head -n 1 <<< "$finnish_help")"
+# Without that catalogue it is English, unless the package is installed on this machine too:
+# the catalogue under the unpacked prefix is what made it Finnish.
+if [ ! -e /usr/share/locale/fi/LC_MESSAGES/nopeustesti.mo ]; then
+  rm "$unpacked/usr/share/locale/fi/LC_MESSAGES/nopeustesti.mo"
+  english_help="$(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=fi_FI.UTF-8 \
+    "$unpacked/usr/bin/nopeustesti" --help)"
+  grep -q '^Usage: nopeustesti' <<< "$english_help" \
+    || fail "without its catalogue the unpacked program's --help is not English"
+fi
 
 NOPEUSTESTI_E2E_BINARY="$binary" \
   "$build/nopeustesti_e2e" --gtest_filter='WelcomeScreenE2eTest.*' --gtest_brief=1

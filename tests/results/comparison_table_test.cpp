@@ -285,6 +285,15 @@ std::vector<std::string> listedRows(const TempDir& dir) {
   return rows;
 }
 
+// The words of a row, the blanks between them left out, up to its bar: the terminal listing has
+// columns of its own, and shows the same figures as the page in the same order.
+std::vector<std::string> wordsBeforeTheBar(const std::string& row) {
+  std::vector<std::string> words;
+  std::istringstream text(row);
+  for (std::string word; text >> word && !word.starts_with("\xe2\x96");) words.push_back(word);
+  return words;
+}
+
 class DamagedFile : public TableScreen, public ::testing::WithParamInterface<DamagedCase> {};
 
 TEST_P(DamagedFile, ShowsTheRowsItCanReadThenTheRestartMenu) {
@@ -304,12 +313,12 @@ TEST_P(DamagedFile, ShowsTheRowsItCanReadThenTheRestartMenu) {
   EXPECT_FALSE(table().pageFull);
   // A page cut short by damage still closes the file it read.
   EXPECT_FALSE(run_.state().console.files().isOpen(1));
-  // The terminal listing reads the file by the same rules and lays its rows out in the same
-  // columns: the rows the page shows come first, to the character.
+  // The terminal listing reads the file by the same rules: the rows the page shows come first,
+  // with the same figures.
   const std::vector<std::string> listed = listedRows(run_.dir());
   ASSERT_GE(listed.size(), c.rows.size());
   for (std::size_t j = 0; j < c.rows.size(); ++j) {
-    EXPECT_EQ(listed[j].substr(0, utf8FromCp437(c.rows[j]).size()), utf8FromCp437(c.rows[j]))
+    EXPECT_EQ(wordsBeforeTheBar(listed[j]), wordsBeforeTheBar(utf8FromCp437(c.rows[j])))
         << "row " << j + 1;
   }
 }
@@ -495,8 +504,8 @@ TEST_P(EdgeTotals, ShowEveryRowThatCanBeReadWithBarsOnlyForUsableTotals) {
   const std::vector<std::string> listed = listedRows(run_.dir());
   ASSERT_EQ(listed.size(), c.rows.size());
   for (std::size_t j = 0; j < c.rows.size(); ++j) {
-    const std::string shown = utf8FromCp437(c.rows[j]);
-    EXPECT_EQ(listed[j].substr(0, shown.size()), shown) << "row " << j + 1;
+    EXPECT_EQ(wordsBeforeTheBar(listed[j]), wordsBeforeTheBar(utf8FromCp437(c.rows[j])))
+        << "row " << j + 1;
     // Every block of a bar, from one eighth to the full block, begins with these two bytes.
     EXPECT_EQ(listed[j].find("\xe2\x96") != std::string::npos, c.bars[j].has_value())
         << "row " << j + 1;
