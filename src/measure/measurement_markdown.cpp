@@ -56,6 +56,11 @@ void writeMeasurementMarkdown(const Measurement& measurement, std::FILE* out) {
   }
   std::fputs("\n", out);
   if (measurement.copies) writeCopies(*measurement.copies, measurement, out);
+  if (measurement.description) {
+    std::fprintf(
+        out, "- %s",
+        formatted(tr("Description: %s\n"), cell(*measurement.description).c_str()).c_str());
+  }
   if (!context.host.empty())
     std::fprintf(out, "- %s", formatted(tr("Host: %s\n"), cell(context.host).c_str()).c_str());
   std::fprintf(
