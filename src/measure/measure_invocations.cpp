@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,6 +139,25 @@ std::vector<std::string> environmentFor(int number, int count) {
   return variables;
 }
 
+// Starts the program with its standard output on the descriptor; its pid, or -1 with errno set.
+// Not through a shell, and with nothing run between the fork and the exec that is not safe
+// there. The process dies with this one, so that a measurement killed outright leaves no
+// invocation running on.
+pid_t startedWithOutputOn(const std::string& program, std::vector<std::string>& arguments,
+                          std::vector<std::string>& environment, int output) {
+  const std::vector<char*> argv = pointersTo(arguments);
+  const std::vector<char*> envp = pointersTo(environment);
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent ||
+      ::dup2(output, STDOUT_FILENO) < 0) {
+    ::_exit(127);
+  }
+  ::execve(program.c_str(), argv.data(), envp.data());
+  ::_exit(127);  // as a shell says of a program it cannot run
+}
+
 struct Ended {
   int status = 0;  // as waitpid gave it
   std::string out;
@@ -177,12 +196,15 @@ std::string invocationFailed(int number, int count, const std::string& why) {
   return formatted(tr("invocation %d of %d failed: %s"), number, count, why.c_str());
 }
 
-// The pause, or less when a signal is noted during it.
-void pauseFor(std::chrono::milliseconds pause, const TerminationNoted& termination) {
-  const auto until = std::chrono::steady_clock::now() + pause;
+// The pause before the next invocation, or less when a signal is noted during it.
+void pauseFor(const InvocationsPlan& plan, int next, const TerminationNoted& termination) {
+  const auto until = std::chrono::steady_clock::now() + plan.pause;
+  long long told = -1;
   while (!termination.noted()) {
     const auto left = until - std::chrono::steady_clock::now();
     if (left <= std::chrono::steady_clock::duration::zero()) return;
+    const long long seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
+    if (seconds != told) plan.waiting(next, told = seconds);
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kSignalLook));
   }
 }
@@ -205,7 +227,7 @@ InvocationsOutcome measureInvocations(const InvocationsPlan& plan,
                                       const TerminationNoted& termination) {
   InvocationsOutcome outcome;
   for (int number = 1; number <= plan.count; ++number) {
-    if (number > 1) pauseFor(plan.pause, termination);
+    if (number > 1) pauseFor(plan, number, termination);
     if (termination.noted()) {
       outcome.cut_short = true;
       return outcome;
@@ -218,17 +240,12 @@ InvocationsOutcome measureInvocations(const InvocationsPlan& plan,
     std::vector<std::string> arguments{plan.program};
     arguments.insert(arguments.end(), plan.arguments.begin(), plan.arguments.end());
     std::vector<std::string> environment = environmentFor(number, plan.count);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, plan.program.c_str(), &actions, nullptr,
-                                      pointersTo(arguments).data(), pointersTo(environment).data());
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = startedWithOutputOn(plan.program, arguments, environment, pipe_ends[1]);
+    const int start_error = errno;
     ::close(pipe_ends[1]);
-    if (spawned != 0) {
+    if (pid < 0) {
       ::close(pipe_ends[0]);
-      outcome.failure = invocationFailed(number, plan.count, std::strerror(spawned));
+      outcome.failure = invocationFailed(number, plan.count, std::strerror(start_error));
       return outcome;
     }
     const Ended ended = readToTheEnd(pid, pipe_ends[0], termination);

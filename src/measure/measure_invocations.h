@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ struct InvocationsPlan {
   // The program's arguments that make one invocation print its measurement as JSON.
   std::vector<std::string> arguments;
   std::string program = "/proc/self/exe";
+  // Told in a pause, once a second: the invocation to come and the whole seconds left.
+  std::function<void(int next, long long seconds_left)> waiting = [](int, long long) {};
 };
 
 struct InvocationsOutcome {

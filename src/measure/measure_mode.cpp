@@ -141,7 +141,13 @@ std::optional<Measurement> measuredByInvocations(const MeasureRequest& request,
   plan.count = request.invocations;
   plan.pause = request.pause;
   plan.arguments = invocationArguments(request.plan);
-  InvocationsOutcome outcome = measureInvocations(plan, termination);
+  InvocationsOutcome outcome = [&] {
+    ProgressLine progress(err);
+    plan.waiting = [&](int next, long long seconds_left) {
+      progress.show(pauseText(next, plan.count, seconds_left));
+    };
+    return measureInvocations(plan, termination);
+  }();
   if (!outcome.failure.empty()) {
     std::fprintf(err, "nopeustesti: %s\n", outcome.failure.c_str());
     *status = EXIT_FAILURE;

@@ -51,6 +51,11 @@ std::string progressText(const RunProgress& progress, const std::string& invocat
   return line;
 }
 
+std::string pauseText(int next, int count, long long seconds_left) {
+  return formatted(tr("Invocation %d/%d starts in %s"), next, count,
+                   durationText(seconds_left).c_str());
+}
+
 ProgressLine::ProgressLine(std::FILE* err, std::string invocation_label)
     : ProgressLine(err,
                    ::isatty(::fileno(err)) == 1 ? ProgressShown::OnTerminal : ProgressShown::Never,
@@ -66,10 +71,14 @@ ProgressLine::~ProgressLine() {
 }
 
 void ProgressLine::update(const RunProgress& progress) {
+  if (shown_) show(progressText(progress, invocation_label_));
+}
+
+void ProgressLine::show(const std::string& line) {
   if (!shown_) return;
   shown_any_ = true;
   // Wiped to the end first: a line may be shorter than the one before it.
-  std::fprintf(err_, "\r\033[K%s", progressText(progress, invocation_label_).c_str());
+  std::fprintf(err_, "\r\033[K%s", line.c_str());
   std::fflush(err_);
 }
 

@@ -15,6 +15,9 @@ enum class ProgressShown { OnTerminal, Never };
 // it: "Invocation 2/3  Run 4/10 [######----------] median 68.4 ms, about 1 s left".
 std::string progressText(const RunProgress& progress, const std::string& invocation_label);
 
+// The line in the pause before an invocation: "Invocation 3/5 starts in 9 min 59 s".
+std::string pauseText(int next, int count, long long seconds_left);
+
 // The measuring mode's progress on standard error while it runs, only when that is a terminal;
 // wiped again at the end, so that what follows starts on a clean line.
 class ProgressLine {
@@ -27,6 +30,7 @@ class ProgressLine {
   ProgressLine& operator=(const ProgressLine&) = delete;
 
   void update(const RunProgress& progress);
+  void show(const std::string& line);
 
  private:
   std::FILE* err_;

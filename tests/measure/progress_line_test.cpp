@@ -36,6 +36,13 @@ TEST(ProgressLineTest, ReadsAsTheRunsStand) {
   for (const auto& c : cases) EXPECT_EQ(progressText(c.progress, c.label), c.text);
 }
 
+TEST(ProgressLineTest, APauseTellsWhenTheNextInvocationStarts) {
+  EXPECT_EQ(pauseText(2, 3, 1), "Invocation 2/3 starts in 1 s");
+  EXPECT_EQ(pauseText(2, 3, 59), "Invocation 2/3 starts in 59 s");
+  EXPECT_EQ(pauseText(3, 5, 600), "Invocation 3/5 starts in 10 min 0 s");
+  EXPECT_EQ(pauseText(3, 5, 3661), "Invocation 3/5 starts in 1 h 1 min");
+}
+
 TEST(ProgressLineTest, IsDrawnOnATerminalAndWipedAtTheEnd) {
   const CapturedOutput shown = captureOutput([](std::FILE*, std::FILE* err) {
     ProgressLine line(err, ProgressShown::OnTerminal, "1/2");
