@@ -212,5 +212,20 @@ TEST(InvocationsTest, TheTextShowsEachInvocationsWholeRunAndMarksTheMedianOne) {
       << text;
 }
 
+TEST(InvocationsTest, TheMarkdownShowsEachInvocationsWholeRunTheMedianOneInBold) {
+  const Measurement measurement = measurementOfInvocations(
+      contextOf(0.5), {invocationOf(101, {80, 81}), invocationOf(102, {60, 61, 62})});
+  const std::string markdown = captureOutput([&](std::FILE* out, std::FILE*) {
+                                 writeMeasurementMarkdown(measurement, out);
+                                 return 0;
+                               }).out;
+  EXPECT_NE(markdown.find("| invocation | median | spread | runs |\n"
+                          "| ---: | ---: | ---: | ---: |\n"
+                          "| 1 | 80.500 | 0.62 % | 2 |\n"
+                          "| **2** | 61.000 | 1.64 % | 3 |\n"),
+            std::string::npos)
+      << markdown;
+}
+
 }  // namespace
 }  // namespace nopeustesti::testing
