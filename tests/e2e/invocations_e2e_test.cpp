@@ -109,6 +109,30 @@ TEST(InvocationsE2eTest, ThreeProcessesInOneExportAndTheMedianOneSaved) {
   EXPECT_NE(listed.find("\"description\": \"Kone A\""), std::string::npos) << listed;
 }
 
+// --description names the measurement without saving it, in one process and in several.
+TEST(InvocationsE2eTest, ADescriptionNamesTheMeasurementAndSavesNothing) {
+  for (const std::vector<std::string>& how :
+       {std::vector<std::string>{}, std::vector<std::string>{"--invocations=2"}}) {
+    testing::TempDir run;
+    std::vector<std::string> arguments{NOPEUSTESTI_BINARY,
+                                       "--measure",
+                                       "--runs=1",
+                                       "--warmup=0",
+                                       "--description=Ty\xc3\xb6kone 7",
+                                       "--export-json=m.json"};
+    arguments.insert(arguments.end(), how.begin(), how.end());
+    ChildProcess program{arguments, withoutDisplay(run, "program")};
+    ASSERT_EQ(program.waitForExit(kTimeout), 0) << readWholeFile(run.file("program.err"));
+    EXPECT_TRUE(jqHolds(run.file("m.json"), ".description == \"Ty\xc3\xb6kone 7\""))
+        << readWholeFile(run.file("m.json"));
+    EXPECT_NE(readWholeFile(run.file("program.out")).find("Description: Ty\xc3\xb6kone 7\n"),
+              std::string::npos)
+        << readWholeFile(run.file("program.out"));
+    EXPECT_FALSE(std::filesystem::exists(run.file("vekaro42.dat")));
+    EXPECT_EQ(readWholeFile(run.file("program.err")), "");
+  }
+}
+
 TEST(InvocationsE2eTest, AFailingInvocationEndsTheMeasurementAndIsNamed) {
   testing::TempDir run;
   ChildProcess program{{NOPEUSTESTI_BINARY, "--measure", "--invocations=2", "--runs=100000",
