@@ -5,7 +5,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -101,10 +100,13 @@ TEST(InvocationsE2eTest, ThreeProcessesInOneExportAndTheMedianOneSaved) {
                      withoutDisplay(run, "table")};
   ASSERT_EQ(table.waitForExit(kTimeout), 0);
   const std::string listed = readWholeFile(run.file("table.out"));
-  std::smatch total;
-  ASSERT_TRUE(std::regex_search(listed, total, std::regex("\"total\": ([0-9.]+)"))) << listed;
+  const std::string total_key = "\"total\": ";
+  const std::size_t at = listed.find(total_key);
+  ASSERT_NE(at, std::string::npos) << listed;
+  const std::size_t from = at + total_key.size();
+  const std::string total = listed.substr(from, listed.find_first_of(",}", from) - from);
   EXPECT_TRUE(jqHolds(exported, "((" + std::string(kMedianInvocationsMedianRun) + ") / 1000 - " +
-                                    total[1].str() + " | fabs) < " + total[1].str() + " * 0.0006"))
+                                    total + " | fabs) < " + total + " * 0.0006"))
       << listed << readWholeFile(exported);
   EXPECT_NE(listed.find("\"description\": \"Kone A\""), std::string::npos) << listed;
 }
