@@ -37,6 +37,9 @@ constexpr int kAlphaOption = 270;
 constexpr int kNoPoolOption = 271;
 constexpr int kSortOption = 272;
 constexpr int kPlotOption = 273;
+constexpr int kInvocationsOption = 274;
+constexpr int kPauseOption = 275;
+constexpr int kDescriptionOption = 276;
 // More than anyone waits for; also keeps the count well inside an int.
 constexpr option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'C'},
@@ -58,6 +61,9 @@ constexpr option kLongOptions[] = {
     {"no-pool", no_argument, nullptr, kNoPoolOption},
     {"sort", required_argument, nullptr, kSortOption},
     {"plot", required_argument, nullptr, kPlotOption},
+    {"invocations", required_argument, nullptr, kInvocationsOption},
+    {"pause", required_argument, nullptr, kPauseOption},
+    {"description", required_argument, nullptr, kDescriptionOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -96,6 +102,8 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
   bool warmup_given = false;
   const char* export_option = nullptr;  // the first export as given, for a usage error
   const char* save = nullptr;
+  const char* description = nullptr;
+  bool invocations_given = false;
   // 0 rather than 1 resets getopt's inner state, so that a second parse starts afresh.
   optind = 0;
   opterr = 0;
@@ -163,6 +171,28 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
         if (export_option == nullptr) export_option = argv[optind - 1];
         break;
       }
+      case kInvocationsOption: {
+        const std::optional<int> invocations = runCount(optarg, 1);
+        if (!invocations || *invocations > kMaxInvocations) {
+          return UsageError{
+              formatted(tr("invalid number of invocations %s: a whole number from 1 to %ld"),
+                        quoted(optarg).c_str(), kMaxInvocations)};
+        }
+        options.invocations = *invocations;
+        invocations_given = true;
+        break;
+      }
+      case kPauseOption:
+        options.pause = pauseLength(optarg);
+        if (!options.pause) {
+          return UsageError{
+              formatted(tr("invalid pause %s: seconds from 0 to %lld (such as 600 or 0.5)"),
+                        quoted(optarg).c_str(), kMaxPauseSeconds)};
+        }
+        break;
+      case kDescriptionOption:
+        description = optarg;
+        break;
       case kJsonOption:
         options.format = OutputFormat::Json;
         break;
@@ -259,31 +289,54 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
   if (compare && (options.lock_wait || save != nullptr)) {
     return together("--compare", save != nullptr ? "--save" : "--lock-wait");
   }
+  // Each invocation's copies are summed up in its own export only: they cannot be pooled.
+  if (invocations_given && options.jobs != 0) return together("--invocations", "--jobs");
   if (!compare && compare_option != nullptr) {
     return UsageError{formatted(tr("%s needs --compare"), compare_option)};
   }
   // A listing saves nothing, so it has no lock to wait for.
   if (table && options.lock_wait) return together("--lock-wait", "--table");
   if (!measure) {
-    const char* needs_measure = runs_given          ? "--runs"
-                                : warmup_given      ? "--warmup"
-                                : options.jobs != 0 ? "--jobs"
-                                : save != nullptr   ? "--save"
-                                                    : export_option;
+    const char* needs_measure = runs_given               ? "--runs"
+                                : warmup_given           ? "--warmup"
+                                : options.jobs != 0      ? "--jobs"
+                                : save != nullptr        ? "--save"
+                                : description != nullptr ? "--description"
+                                : invocations_given      ? "--invocations"
+                                : options.pause          ? "--pause"
+                                                         : export_option;
     if (needs_measure != nullptr) {
       return UsageError{formatted(tr("%s needs --measure"), needs_measure)};
     }
   }
   if (options.format == OutputFormat::Json && !measure && !table && !compare)
     return UsageError{tr("--json needs --measure, --table or --compare")};
+  if (options.pause && !invocations_given) {
+    return UsageError{formatted(tr("%s needs --invocations"), "--pause")};
+  }
+  // Refused before anything runs, as the description entry would refuse them.
+  for (const char* text : {save, description}) {
+    if (text == nullptr) continue;
+    std::string why;
+    if (!descriptionFromCommandLine(text, &why)) {
+      return UsageError{
+          formatted(tr("invalid description %s: %s"), quoted(text).c_str(), why.c_str())};
+    }
+  }
+  // The export and the record name one measurement: two names for it would leave one of them
+  // wrong, so neither wins.
+  if (save != nullptr && description != nullptr && std::strcmp(save, description) != 0) {
+    return UsageError{formatted(tr("--save=%s and --description=%s name the measurement "
+                                   "differently"),
+                                quoted(save).c_str(), quoted(description).c_str())};
+  }
   if (save != nullptr) {
-    // Refused before anything runs, as the description entry would refuse it.
     std::string why;
     options.save_description = descriptionFromCommandLine(save, &why);
-    if (!options.save_description) {
-      return UsageError{
-          formatted(tr("invalid description %s: %s"), quoted(save).c_str(), why.c_str())};
-    }
+  }
+  if (description != nullptr) {
+    std::string why;
+    options.description = descriptionFromCommandLine(description, &why);
   }
   if (measure) options.action = CommandAction::Measure;
   if (table) options.action = CommandAction::ShowTable;

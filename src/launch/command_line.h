@@ -44,6 +44,9 @@ struct CommandLineOptions {
   CompareRequest compare;
   OutputFormat format = OutputFormat::Text;     // --json with --measure or --table
   std::optional<std::string> save_description;  // --save, as code page 437
+  std::optional<std::string> description;       // --description, as code page 437
+  int invocations = 0;  // --invocations=K with --measure: fresh processes; 0 when not given
+  std::optional<std::chrono::milliseconds> pause;  // --pause between them
   // --lock-wait: how long a save waits for another one to finish with the results file;
   // nothing when not given, and each mode keeps its own wait.
   std::optional<std::chrono::milliseconds> lock_wait;

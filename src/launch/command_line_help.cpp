@@ -60,6 +60,12 @@ std::string helpText() {
          "      --json           with --measure, --table or --compare: print JSON instead\n"
          "  -h, --help           show this help and exit\n"
          "  -V, --version        show the version and exit\n");
+  text +=
+      tr("      --invocations=K  with --measure: measure in K fresh processes in turn and\n"
+         "                       report them together (each with the runs asked for)\n"
+         "      --pause=SECONDS  with --invocations: wait so long between them (default 0)\n"
+         "      --description=TEXT  with --measure: name the measurement in its report\n"
+         "                       and exports (a save uses it)\n");
   text += "\n";
   text +=
       tr("Keys: digits, Up and Down choose in a menu, Enter confirms, Esc ends; Alt+Enter\n"

@@ -17,6 +17,7 @@
 #include "launch/output_targets.h"
 #include "launch/results_folder.h"
 #include "listing/table_listing.h"
+#include "measure/measure_invocations.h"
 #include "measure/measure_mode.h"
 #include "measure/processor_topology.h"
 #include "run_data/result_record.h"
@@ -108,6 +109,11 @@ MeasureRequest measureRequestFor(const CommandLineOptions& options, std::string 
   for (const auto& [format, path] : options.exports) request.exports.push_back({format, path});
   request.format = options.format;
   request.save_description = options.save_description;
+  request.description = options.description;
+  request.invocations = options.invocations;
+  if (options.pause) request.pause = *options.pause;
+  // Set by the measurement that started this process as one of its invocations.
+  if (const char* label = std::getenv(kInvocationVariable)) request.invocation_label = label;
   request.shown_folder = std::move(shown_folder);
   if (options.lock_wait) request.lock_wait = *options.lock_wait;
   return request;

@@ -40,10 +40,11 @@ std::optional<int> runCount(const char* text, long lowest) {
   return static_cast<int>(value);
 }
 
-// Seconds in digits with an optional decimal part ("30", "0.5"), above 0 and at most
-// kMaxLockWaitSeconds, in whole milliseconds: a part of one counts as one, so that a wait
-// above 0 never becomes none. Counted in integers, so that "0.7" is 700 ms and not 701.
-std::optional<std::chrono::milliseconds> lockWait(std::string_view text) {
+// Seconds in digits with an optional decimal part ("30", "0.5"), from 0 to max_seconds, in whole
+// milliseconds: a part of one counts as one, so that a wait above 0 never becomes none. Counted
+// in integers, so that "0.7" is 700 ms and not 701.
+std::optional<std::chrono::milliseconds> decimalSeconds(std::string_view text,
+                                                        long long max_seconds) {
   const std::size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
   const std::string_view fraction =
@@ -55,7 +56,7 @@ std::optional<std::chrono::milliseconds> lockWait(std::string_view text) {
   long long ms = 0;
   for (const char c : whole) {
     ms = ms * 10 + (c - '0');
-    if (ms > kMaxLockWaitSeconds) return std::nullopt;
+    if (ms > max_seconds) return std::nullopt;
   }
   ms *= 1000;
   long long digit_ms = 100;
@@ -68,8 +69,18 @@ std::optional<std::chrono::milliseconds> lockWait(std::string_view text) {
       break;
     }
   }
-  if (ms == 0 || ms > kMaxLockWaitSeconds * 1000) return std::nullopt;
+  if (ms > max_seconds * 1000) return std::nullopt;
   return std::chrono::milliseconds(ms);
+}
+
+std::optional<std::chrono::milliseconds> lockWait(std::string_view text) {
+  const auto wait = decimalSeconds(text, kMaxLockWaitSeconds);
+  if (!wait || wait->count() == 0) return std::nullopt;
+  return wait;
+}
+
+std::optional<std::chrono::milliseconds> pauseLength(std::string_view text) {
+  return decimalSeconds(text, kMaxPauseSeconds);
 }
 
 // A significance level: any number that strtod reads whole ("0.05", ".01", "1e-3", "5E-2"),

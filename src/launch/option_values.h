@@ -14,6 +14,10 @@ inline constexpr long kMaxRuns = 1'000'000;
 inline constexpr long long kMaxLockWaitSeconds = 3600;
 // As many processors as the system's affinity masks can name.
 inline constexpr long kMaxJobs = 1024;
+// Fresh processes of --invocations: a day's worth at one a minute and a half.
+inline constexpr long kMaxInvocations = 1000;
+// A day between two invocations: a spread wider than that is a cron job's or a timer's.
+inline constexpr long long kMaxPauseSeconds = 86400;
 
 // An argument as a usage error quotes it: in single quotes, its control bytes escaped.
 std::string quoted(std::string_view argument);
@@ -24,6 +28,14 @@ std::optional<int> runCount(const char* text, long lowest);
 // Seconds in digits with an optional decimal part, above 0 and at most kMaxLockWaitSeconds, in
 // whole milliseconds (a part of one counts as one); nothing for anything else.
 std::optional<std::chrono::milliseconds> lockWait(std::string_view text);
+
+// The pause between invocations: seconds as for lockWait, from 0 to kMaxPauseSeconds.
+std::optional<std::chrono::milliseconds> pauseLength(std::string_view text);
+
+// Seconds in digits with an optional decimal part, from 0 to max_seconds, in whole milliseconds
+// (a part of one counts as one); nothing for anything else.
+std::optional<std::chrono::milliseconds> decimalSeconds(std::string_view text,
+                                                        long long max_seconds);
 
 // A significance level above 0 and below 1, as strtod reads it whole; nothing for anything else.
 std::optional<double> significanceLevel(const char* text);

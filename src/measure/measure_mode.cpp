@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/files.h"
@@ -11,6 +12,7 @@
 #include "console/paths.h"
 #include "console/terminal_text.h"
 #include "measure/measure_copies.h"
+#include "measure/measure_invocations.h"
 #include "measure/measurement_reports.h"
 #include "measure/progress_line.h"
 #include "report/export_file.h"
@@ -94,24 +96,93 @@ std::string noCountedRunMessage(int signal) {
   return formatted(tr("cut short by %s before any counted run"), nameOfSignal(signal).c_str());
 }
 
+std::string noInvocationMessage(int signal) {
+  if (signal == SIGINT) return tr("cut short by Ctrl-C before any invocation finished");
+  return formatted(tr("cut short by %s before any invocation finished"),
+                   nameOfSignal(signal).c_str());
+}
+
+// What makes one invocation: the same plan, its measurement as JSON on standard output, no
+// save and no export of its own. The results folder is already the current directory.
+std::vector<std::string> invocationArguments(const MeasurePlan& plan) {
+  std::vector<std::string> arguments{"--measure", "--json",
+                                     "--warmup=" + std::to_string(plan.warmup_runs)};
+  if (plan.counted_runs > 0) arguments.push_back("--runs=" + std::to_string(plan.counted_runs));
+  return arguments;
+}
+
+// The measurement of this process alone, or nothing with the status to end with.
+std::optional<Measurement> measuredHere(const MeasureRequest& request,
+                                        const TerminationNoted& termination, std::FILE* err,
+                                        int* status) {
+  const auto stop_requested = [&] { return termination.noted(); };
+  Measurement measurement = [&] {
+    ProgressLine progress(err, request.invocation_label);
+    return measure(
+        request.directory, request.plan, [&](const RunProgress& state) { progress.update(state); },
+        stop_requested, readMachineContext(request.system_root));
+  }();
+  if (measurement.counted.empty()) {
+    std::fprintf(err, "nopeustesti: %s\n", noCountedRunMessage(termination.signalNoted()).c_str());
+    *status = termination.exitStatus();
+    return std::nullopt;
+  }
+  return measurement;
+}
+
+// The measurement of the request's invocations together, or nothing with the status to end with.
+std::optional<Measurement> measuredByInvocations(const MeasureRequest& request,
+                                                 const TerminationNoted& termination,
+                                                 std::FILE* err, int* status) {
+  const auto started = std::chrono::steady_clock::now();
+  MachineContext context = readMachineContext(request.system_root);
+  const std::string timestamp = utcTimestampNow();
+  InvocationsPlan plan;
+  plan.count = request.invocations;
+  plan.pause = request.pause;
+  plan.arguments = invocationArguments(request.plan);
+  InvocationsOutcome outcome = [&] {
+    ProgressLine progress(err);
+    plan.waiting = [&](int next, long long seconds_left) {
+      progress.show(pauseText(next, plan.count, seconds_left));
+    };
+    return measureInvocations(plan, termination);
+  }();
+  if (!outcome.failure.empty()) {
+    std::fprintf(err, "nopeustesti: %s\n", outcome.failure.c_str());
+    *status = EXIT_FAILURE;
+    return std::nullopt;
+  }
+  if (outcome.finished.empty()) {
+    std::fprintf(err, "nopeustesti: %s\n", noInvocationMessage(termination.signalNoted()).c_str());
+    *status = termination.exitStatus();
+    return std::nullopt;
+  }
+  Measurement measurement =
+      measurementOfInvocations(std::move(context), std::move(outcome.finished));
+  measurement.timestamp = timestamp;
+  measurement.cut_short = outcome.cut_short;
+  measurement.duration_s =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return measurement;
+}
+
 // The measurement, then its report, its exports and its save; with copies, the save comes
 // between the single copy and the copies. A noted signal lets the step under way finish and
 // starts no further one. Returns the exit status; throws CopiesFailed and std::bad_alloc.
 int measureReportAndSave(const MeasureRequest& request, const TerminationNoted& termination,
                          std::FILE* out, std::FILE* err) {
   const auto stop_requested = [&] { return termination.noted(); };
-  Measurement measurement = [&] {
-    ProgressLine progress(err);
-    return measure(
-        request.directory, request.plan,
-        [&](int done, int planned) { progress.update(done, planned); }, stop_requested,
-        readMachineContext(request.system_root));
-  }();
-  if (measurement.counted.empty()) {
-    std::fprintf(err, "nopeustesti: %s\n", noCountedRunMessage(termination.signalNoted()).c_str());
-    return termination.exitStatus();
+  int ended_status = 0;
+  std::optional<Measurement> measured =
+      request.invocations > 0 ? measuredByInvocations(request, termination, err, &ended_status)
+                              : measuredHere(request, termination, err, &ended_status);
+  if (!measured) return ended_status;
+  Measurement& measurement = *measured;
+  // A save without a description of its own names the measurement too.
+  if (const auto& name = request.description ? request.description : request.save_description) {
+    measurement.description = utf8FromCp437(*name);
   }
-  if (request.save_description) measurement.description = utf8FromCp437(*request.save_description);
 
   std::optional<bool> saved;  // once the save was made: whether the record is in the file
   if (request.plan.copies > 0 && !measurement.cut_short) {
@@ -121,13 +192,16 @@ int measureReportAndSave(const MeasureRequest& request, const TerminationNoted& 
     if (termination.noted()) {
       measurement.cut_short = true;  // the copies never ran
     } else {
-      ProgressLine progress(err);
+      ProgressLine progress(err, request.invocation_label);
       measureCopiesInto(
           &measurement, request.directory, request.plan,
-          [&](int done, int planned) { progress.update(done, planned); }, stop_requested);
+          [&](const RunProgress& state) { progress.update(state); }, stop_requested);
     }
   }
   if (measurement.cut_short) measurement.cut_short_by = termination.signalNoted();
+  // The invocations finished before a signal are worth keeping in the exports too: each is a
+  // whole measurement of its own. The save is not made, as for runs cut short.
+  const bool invocations_cut_short = !measurement.invocations.empty() && measurement.cut_short;
 
   // Standard output carries the report, or the exports that ask for it instead.
   bool report_taken = false;
@@ -140,7 +214,7 @@ int measureReportAndSave(const MeasureRequest& request, const TerminationNoted& 
   // Shown before the exports and a save still to come, which may wait a while for other
   // machines' saves.
   std::fflush(out);
-  if (termination.noted()) return termination.exitStatus();
+  if (termination.noted() && !invocations_cut_short) return termination.exitStatus();
 
   int status = 0;
   for (const MeasureExport& one : request.exports) {
@@ -156,8 +230,9 @@ int measureReportAndSave(const MeasureRequest& request, const TerminationNoted& 
       status = 1;
     }
     // A signal while it was written: it is whole or gone, and the others are not begun.
-    if (termination.noted()) return termination.exitStatus();
+    if (termination.noted() && !invocations_cut_short) return termination.exitStatus();
   }
+  if (invocations_cut_short) return termination.exitStatus();
   if (request.save_description && !saved.has_value()) {
     saved = savedMedianRun(request, measurement, termination, err);
   }

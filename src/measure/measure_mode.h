@@ -22,7 +22,15 @@ struct MeasureRequest {
   OutputFormat format = OutputFormat::Text;  // the report on standard output, unless an export is
   std::vector<MeasureExport> exports;
   std::optional<std::string> save_description;  // code page 437, as the entry would take it
-  std::string directory = ".";                  // where the results file is
+  // The measurement's name in its report and exports (--description, or else --save's text).
+  std::optional<std::string> description;
+  // Above 0: the measurement is made by so many fresh processes of the program, one after
+  // another with the pause between them, each with the plan as its own (--invocations).
+  int invocations = 0;
+  std::chrono::milliseconds pause{0};
+  // This process as one of those: "2/5" for its progress line; "" when it is not one.
+  std::string invocation_label;
+  std::string directory = ".";  // where the results file is
   // The folder of the results file as the user named it, for messages: the -C folder as typed,
   // the data home; "" for the current directory.
   std::string shown_folder;
@@ -39,6 +47,10 @@ struct MeasureRequest {
 // exported or saved; an export or a save under way is finished (or, when the save waits for
 // another, given up), and no further one begun. The status is then 128 + the signal. Threads or
 // memory that cannot be had end it with a message and exit status 1.
+// With invocations, the processes are measured in turn, and the report and exports hold them
+// all; a signal ends the one under way after its run, leaves it out, and reports those finished,
+// cut short, in the report and every export, without a save. An invocation that fails ends the
+// mode with 1.
 // Returns the exit status.
 int runMeasurement(const MeasureRequest& request, std::FILE* out, std::FILE* err);
 

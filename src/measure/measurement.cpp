@@ -21,19 +21,38 @@ constexpr int kMaxAutomaticRuns = 100000;
 constexpr double kSpreadWarningPercent = 5.0;
 constexpr double kDriftWarningPercent = 5.0;
 
+double medianTotalMs(const std::vector<MeasuredRun>& runs) {
+  std::vector<double> totals;
+  totals.reserve(runs.size());
+  for (const MeasuredRun& run : runs) totals.push_back(run.totalMs());
+  return median(std::move(totals));
+}
+
+// While the count is open: the runs that two seconds of work at the median so far take.
+int expectedAutomaticRuns(int counted, double median_ms) {
+  int expected = kMinAutomaticRuns;
+  if (median_ms > 0) {
+    const double runs = std::ceil(kMinWorkSeconds * 1000 / median_ms);
+    expected = std::max(expected, static_cast<int>(std::min<double>(runs, kMaxAutomaticRuns)));
+  }
+  return std::max(expected, counted);
+}
+
 // The warm-up and counted runs of the plan into *measurement, asking after each whether to stop.
-void runAll(Measurer& measurer, const MeasurePlan& plan, const MeasureProgress& progress,
+void runAll(Measurer& measurer, const MeasurePlan& plan, const RunsProgress& progress,
             const std::function<bool()>& stop_requested, Measurement* measurement) {
-  const int planned = plan.counted_runs > 0 ? plan.warmup_runs + plan.counted_runs : 0;
-  int done = 0;
+  RunProgress state;
+  state.warmup_planned = plan.warmup_runs;
+  state.counted_planned = plan.counted_runs > 0 ? plan.counted_runs : kMinAutomaticRuns;
   const auto stop = [&] {
-    progress(++done, planned);
+    progress(state);
     if (!stop_requested()) return false;
     measurement->cut_short = true;
     return true;
   };
   for (int warmup = 0; warmup < plan.warmup_runs; ++warmup) {
     measurement->warmups.push_back(measurer.run());
+    ++state.warmup_done;
     if (stop()) return;
   }
   double work_ms = 0;
@@ -47,6 +66,11 @@ void runAll(Measurer& measurer, const MeasurePlan& plan, const MeasureProgress& 
     }
     measurement->counted.push_back(measurer.run());
     work_ms += measurement->counted.back().totalMs();
+    state.counted_done = counted + 1;
+    state.median_ms = medianTotalMs(measurement->counted);
+    if (plan.counted_runs == 0) {
+      state.counted_planned = expectedAutomaticRuns(state.counted_done, state.median_ms);
+    }
     if (stop()) return;
   }
 }
@@ -57,8 +81,9 @@ Summary summaryOf(const std::vector<MeasuredRun>& runs, int k) {
   return summarise(std::move(samples));
 }
 
-// Now in UTC as ISO 8601 to the second: 2026-12-25T02:40:00Z.
-std::string utcTimestamp() {
+}  // namespace
+
+std::string utcTimestampNow() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
   ::gmtime_r(&now, &utc);
@@ -66,6 +91,8 @@ std::string utcTimestamp() {
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
 }
+
+namespace {
 
 std::size_t medianRunOf(const std::vector<MeasuredRun>& runs) {
   std::vector<std::size_t> order(runs.size());
@@ -143,10 +170,10 @@ std::vector<MeasurementWarning> warningsOf(const Measurement& measurement) {
 }  // namespace
 
 Measurement measure(const std::string& directory, const MeasurePlan& plan,
-                    const MeasureProgress& progress, const std::function<bool()>& stop_requested,
+                    const RunsProgress& progress, const std::function<bool()>& stop_requested,
                     const MachineContext& context) {
   const auto started = std::chrono::steady_clock::now();
-  const std::string timestamp = utcTimestamp();
+  const std::string timestamp = utcTimestampNow();
   Measurement runs;
   Measurer measurer(directory);
   runAll(measurer, plan, progress, stop_requested, &runs);
@@ -165,16 +192,22 @@ Measurement measure(const std::string& directory, const MeasurePlan& plan,
 }
 
 void measureCopiesInto(Measurement* measurement, const std::string& directory,
-                       const MeasurePlan& plan, const MeasureProgress& progress,
+                       const MeasurePlan& plan, const RunsProgress& progress,
                        const std::function<bool()>& stop_requested) {
   const auto started = std::chrono::steady_clock::now();
   // The copies' rounds go on from the single copy's count on the progress line.
   const int counted = static_cast<int>(measurement->counted.size());
-  const int done = plan.warmup_runs + counted;
+  RunProgress state;
+  state.warmup_done = state.warmup_planned = static_cast<int>(measurement->warmups.size());
+  state.median_ms = measurement->summaries[kPhaseCount].median;
   CopiesMeasurement copies = measureCopies(
       directory, plan.copies, plan.warmup_runs, counted,
-      [&](int rounds, int planned) { progress(done + rounds, done + planned); }, stop_requested,
-      &measurement->cut_short);
+      [&](int rounds, int planned) {
+        state.counted_done = counted + rounds;
+        state.counted_planned = counted + planned;
+        progress(state);
+      },
+      stop_requested, &measurement->cut_short);
   if (!copies.counted.front().empty()) addCopies(measurement, std::move(copies));
   measurement->duration_s +=
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -191,6 +224,30 @@ Measurement measurementOf(MachineContext context, std::vector<MeasuredRun> warmu
   }
   measurement.median_run = medianRunOf(measurement.counted);
   measurement.warnings = warningsOf(measurement);
+  return measurement;
+}
+
+Measurement measurementOfInvocations(MachineContext context,
+                                     std::vector<InvocationMeasurement> invocations) {
+  std::vector<MeasuredRun> warmups;
+  std::vector<MeasuredRun> counted;
+  std::vector<std::size_t> first_run;  // where each invocation's runs begin in counted
+  for (const InvocationMeasurement& invocation : invocations) {
+    first_run.push_back(counted.size());
+    warmups.insert(warmups.end(), invocation.warmups.begin(), invocation.warmups.end());
+    counted.insert(counted.end(), invocation.counted.begin(), invocation.counted.end());
+  }
+  Measurement measurement =
+      measurementOf(std::move(context), std::move(warmups), std::move(counted));
+  std::vector<std::size_t> order(invocations.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return invocations[a].total.median < invocations[b].total.median;
+  });
+  measurement.median_invocation = order[(order.size() - 1) / 2];
+  measurement.median_run = first_run[measurement.median_invocation] +
+                           invocations[measurement.median_invocation].median_run;
+  measurement.invocations = std::move(invocations);
   return measurement;
 }
 

@@ -55,6 +55,19 @@ struct CopiesMeasurement {
   std::array<double, kFigureCount> efficiency{};
 };
 
+// One process's measurement among those of --invocations, as its own export gave it.
+struct InvocationMeasurement {
+  int pid = 0;
+  std::string timestamp;     // its start, UTC, ISO 8601 to the second
+  std::string context_json;  // its "context" object as it wrote it
+  // Its export keeps the first warm-up run's phases and the others' whole time alone: those
+  // have it as their last phase.
+  std::vector<MeasuredRun> warmups;
+  std::vector<MeasuredRun> counted;
+  std::size_t median_run = 0;  // as in Measurement; only this run's classic times are known
+  Summary total;               // its whole run over its counted runs
+};
+
 // What one measurement found: plain data that every report format reads.
 struct Measurement {
   MachineContext context;
@@ -63,12 +76,18 @@ struct Measurement {
   std::vector<MeasuredRun> warmups;        // run before the counted ones, not counted
   std::vector<MeasuredRun> counted;
   std::array<Summary, kFigureCount> summaries{};  // figure k over the counted runs
-  std::size_t median_run = 0;  // the counted run whose whole time is the median (lower middle)
+  // The counted run whose whole time is the median (lower middle); with invocations, the median
+  // invocation's own median run: the one the results screen's times and a save come from.
+  std::size_t median_run = 0;
   std::vector<MeasurementWarning> warnings;
   std::optional<CopiesMeasurement> copies;  // --jobs: the same runs on many copies at once
   double duration_s = 0;                    // what the whole measurement took, warm-up included
   bool cut_short = false;                   // ended by a signal before the runs planned
   int cut_short_by = 0;                     // that signal (SIGINT: Ctrl-C), 0 when not known
+  // --invocations: each process's own, in the order they ran, their counted runs one after
+  // another in counted; empty for a measurement in this process alone.
+  std::vector<InvocationMeasurement> invocations;
+  std::size_t median_invocation = 0;  // whose whole-run median is the median (lower middle)
 
   const MeasuredRun& medianRun() const { return counted[median_run]; }
 };
@@ -84,29 +103,49 @@ struct MeasurePlan {
 
 inline constexpr int kMinAutomaticRuns = 10;
 
-// Called after each run with the runs done and the runs planned (0 when the count is open).
+// Called after each round of the copies with the rounds done and planned.
 using MeasureProgress = std::function<void(int done, int planned)>;
+
+// How far the runs of a measurement are, told after each run.
+struct RunProgress {
+  int warmup_done = 0;
+  int warmup_planned = 0;
+  int counted_done = 0;
+  // As many as --runs asks, or, while the count is open, as many as the runs so far suggest.
+  int counted_planned = 0;
+  double median_ms = 0;  // the whole run's median of the counted runs so far; 0 before one
+};
+using RunsProgress = std::function<void(const RunProgress&)>;
+
+// Now in UTC as ISO 8601 to the second: 2026-12-25T02:40:00Z.
+std::string utcTimestampNow();
 
 // Runs the real benchmark run again and again on a silent headless platform, timed with a
 // monotonic nanosecond clock at the points where the interactive run reads the time of day.
 // stop_requested is asked after each run: true ends the measurement there, cut short. The single
 // copy only: the plan's copies are measured by measureCopiesInto.
 Measurement measure(const std::string& directory, const MeasurePlan& plan,
-                    const MeasureProgress& progress, const std::function<bool()>& stop_requested,
+                    const RunsProgress& progress, const std::function<bool()>& stop_requested,
                     const MachineContext& context);
 
 // Then the plan's copies at once (--jobs), with the plan's warm-up and as many counted runs as
 // the single copy of *measurement made, into measurement->copies; their time is added to the
-// measurement's. Progress goes on from the single copy's count. stop_requested as for measure.
+// measurement's. Progress goes on from the single copy's count, each round of the copies
+// counted as a run. stop_requested as for measure.
 // Throws CopiesFailed (measure_copies.h) when the copies cannot have their threads or memory.
 void measureCopiesInto(Measurement* measurement, const std::string& directory,
-                       const MeasurePlan& plan, const MeasureProgress& progress,
+                       const MeasurePlan& plan, const RunsProgress& progress,
                        const std::function<bool()>& stop_requested);
 
 // The measurement of these runs (at least one counted): their summaries, the median run and the
 // warnings. Pure, so that the reports can be checked from fixed runs.
 Measurement measurementOf(MachineContext context, std::vector<MeasuredRun> warmups,
                           std::vector<MeasuredRun> counted);
+
+// The measurement of these invocations (at least one) together: every counted run of them in
+// turn, the summaries and warnings over all of them, and the median invocation's median run.
+Measurement measurementOfInvocations(MachineContext context,
+                                     std::vector<InvocationMeasurement> invocations);
 
 // The copies' figures beside the single copy's summaries, into measurement->copies.
 void addCopies(Measurement* measurement, CopiesMeasurement copies);

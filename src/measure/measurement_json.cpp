@@ -66,11 +66,39 @@ std::string jsonRunPhases(const MeasuredRun& run) {
   return text + "]}";
 }
 
+// Each process of --invocations: its own context, runs and samples.
+std::string jsonInvocations(const Measurement& measurement) {
+  std::string text = ",\n  \"invocations\": [";
+  for (std::size_t i = 0; i < measurement.invocations.size(); ++i) {
+    const InvocationMeasurement& invocation = measurement.invocations[i];
+    text += std::string(i == 0 ? "" : ",") + "\n    {\"pid\": " + std::to_string(invocation.pid) +
+            ", \"timestamp\": " + jsonString(invocation.timestamp) +
+            ", \"context\": " + invocation.context_json +
+            ", \"runs\": " + std::to_string(invocation.counted.size()) + ", \"phases\": [";
+    const auto samples = [&](int k) {
+      std::string list = "\"samples_ms\": [";
+      for (std::size_t r = 0; r < invocation.counted.size(); ++r) {
+        list += (r == 0 ? "" : ", ") + jsonNumber(invocation.counted[r].figureMs(k), 6);
+      }
+      return list + "]";
+    };
+    for (int k = 0; k < kPhaseCount; ++k) {
+      text += std::string(k == 0 ? "" : ", ") + "{\"phase\": " + std::to_string(k + 1) + ", " +
+              samples(k) + "}";
+    }
+    text += "], \"total\": {" + samples(kPhaseCount) + "}}";
+  }
+  return text + "\n  ]";
+}
+
 }  // namespace
 
 void writeMeasurementJson(const Measurement& measurement, std::FILE* out) {
   const MachineContext& context = measurement.context;
-  std::string json = "{\n  \"schema_version\": " + std::to_string(kExportSchemaVersion) +
+  // A measurement in one process keeps the first version, which every reader takes.
+  const int schema_version =
+      measurement.invocations.empty() ? kSingleInvocationSchemaVersion : kInvocationsSchemaVersion;
+  std::string json = "{\n  \"schema_version\": " + std::to_string(schema_version) +
                      ",\n  \"version\": " + jsonString(context.version) +
                      ",\n  \"timestamp\": " + jsonString(measurement.timestamp) +
                      ",\n  \"host\": " + jsonString(context.host) + ",\n  \"description\": " +
@@ -103,6 +131,7 @@ void writeMeasurementJson(const Measurement& measurement, std::FILE* out) {
   }
   json += "\n  ],\n  \"total\": {\"name\": " + jsonString(nameOfFigure(kPhaseCount)) + ", " +
           jsonSummary(measurement, kPhaseCount) + "}";
+  if (!measurement.invocations.empty()) json += jsonInvocations(measurement);
   const PhaseTimes& classic = measurement.medianRun().classic;
   json += ",\n  \"classic\": {";
   for (int phase = 1; phase <= kPhaseCount; ++phase) {

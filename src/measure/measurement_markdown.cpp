@@ -36,6 +36,21 @@ void writeCopies(const CopiesMeasurement& copies, const Measurement& measurement
   std::fputs("\n", out);
 }
 
+// Each invocation's whole run, the median one in bold.
+void writeInvocations(const Measurement& measurement, std::FILE* out) {
+  std::fprintf(out, "| %s | %s | %s | %s |\n", tr("invocation"), tr("median"), tr("spread"),
+               tr("runs"));
+  std::fputs("| ---: | ---: | ---: | ---: |\n", out);
+  for (std::size_t i = 0; i < measurement.invocations.size(); ++i) {
+    const InvocationMeasurement& invocation = measurement.invocations[i];
+    const char* marked = i == measurement.median_invocation ? "**" : "";
+    std::fprintf(out, "| %s%zu%s | %.3f | %.2f %% | %zu |\n", marked, i + 1, marked,
+                 invocation.total.median, invocation.total.spread_percent,
+                 invocation.counted.size());
+  }
+  std::fputs("\n", out);
+}
+
 }  // namespace
 
 void writeMeasurementMarkdown(const Measurement& measurement, std::FILE* out) {
@@ -56,6 +71,12 @@ void writeMeasurementMarkdown(const Measurement& measurement, std::FILE* out) {
   }
   std::fputs("\n", out);
   if (measurement.copies) writeCopies(*measurement.copies, measurement, out);
+  if (!measurement.invocations.empty()) writeInvocations(measurement, out);
+  if (measurement.description) {
+    std::fprintf(
+        out, "- %s",
+        formatted(tr("Description: %s\n"), cell(*measurement.description).c_str()).c_str());
+  }
   if (!context.host.empty())
     std::fprintf(out, "- %s", formatted(tr("Host: %s\n"), cell(context.host).c_str()).c_str());
   std::fprintf(

@@ -40,6 +40,22 @@ void writeCopies(const CopiesMeasurement& copies, const Measurement& measurement
   }
 }
 
+// Each invocation's whole run: its median and spread, the median invocation marked.
+void writeInvocations(const Measurement& measurement, std::FILE* out) {
+  std::fprintf(out, "\n%s %s %s %s\n", alignedRightToColumns(tr("invocation"), 12).c_str(),
+               alignedRightToColumns(tr("median"), 14).c_str(),
+               alignedRightToColumns(tr("spread"), 9).c_str(),
+               alignedRightToColumns(tr("runs"), 7).c_str());
+  for (std::size_t i = 0; i < measurement.invocations.size(); ++i) {
+    const InvocationMeasurement& invocation = measurement.invocations[i];
+    std::fprintf(out, "%12zu %12.3f %s %7.2f %% %7zu\n", i + 1, invocation.total.median,
+                 i == measurement.median_invocation ? "*" : " ", invocation.total.spread_percent,
+                 invocation.counted.size());
+  }
+  std::fprintf(out, "%s\n",
+               tr("* the median invocation, whose median run gives the results screen's times"));
+}
+
 }  // namespace
 
 std::string measurementHeading(const Measurement& measurement) {
@@ -47,6 +63,11 @@ std::string measurementHeading(const Measurement& measurement) {
   std::string heading =
       formatted(trPlural("nopeustesti %s: %lu run", "nopeustesti %s: %lu runs", runs),
                 measurement.context.version.c_str(), runs);
+  const unsigned long invocations = measurement.invocations.size();
+  if (invocations > 0) {
+    heading +=
+        formatted(trPlural(" in %lu invocation", " in %lu invocations", invocations), invocations);
+  }
   const unsigned long warmups = measurement.warmups.size();
   if (warmups > 0) {
     heading += formatted(trPlural(" (and %lu warm-up run that was not counted)",
@@ -92,6 +113,7 @@ void writeMeasurementText(const Measurement& measurement, std::FILE* out) {
                  warmupTotalMs(measurement));
   }
   if (measurement.copies) writeCopies(*measurement.copies, measurement, name_columns, out);
+  if (!measurement.invocations.empty()) writeInvocations(measurement, out);
   const PhaseTimes& classic = measurement.medianRun().classic;
   std::fputs("\n", out);
   std::fprintf(out, tr("The results screen's times (median run): %s %s %s %s, whole run %s\n"),
@@ -99,6 +121,9 @@ void writeMeasurementText(const Measurement& measurement, std::FILE* out) {
                classicText(classic.phase3()).c_str(), classicText(classic.phase4()).c_str(),
                classicText(classic.total()).c_str());
   std::fputs("\n", out);
+  if (measurement.description) {
+    std::fprintf(out, tr("Description: %s\n"), measurement.description->c_str());
+  }
   if (!context.host.empty()) std::fprintf(out, tr("Host: %s\n"), context.host.c_str());
   std::fprintf(out, tr("Processor: %s (%d)\n"),
                context.processor.empty() ? tr("unknown") : context.processor.c_str(),

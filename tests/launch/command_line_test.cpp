@@ -351,5 +351,84 @@ TEST(CommandLineTest, HelpNamesEveryOption) {
   }
 }
 
+// --invocations, --pause and --description: what each takes and what it needs.
+INSTANTIATE_TEST_SUITE_P(
+    Invocations, CommandLineUsageErrorTest,
+    ::testing::Values(
+        UsageCase{{"--measure", "--invocations=0"},
+                  "invalid number of invocations '0': a whole number from 1 to 1000"},
+        UsageCase{{"--measure", "--invocations=1001"},
+                  "invalid number of invocations '1001': a whole number from 1 to 1000"},
+        UsageCase{{"--measure", "--invocations=-2"},
+                  "invalid number of invocations '-2': a whole number from 1 to 1000"},
+        UsageCase{{"--measure", "--invocations=3x"},
+                  "invalid number of invocations '3x': a whole number from 1 to 1000"},
+        UsageCase{{"--invocations=3"}, "--invocations needs --measure"},
+        UsageCase{{"--measure", "--invocations=3", "--jobs=2"},
+                  "--invocations and --jobs cannot be used together"},
+        UsageCase{{"--measure", "--pause=5"}, "--pause needs --invocations"},
+        UsageCase{{"--pause=5"}, "--pause needs --measure"},
+        UsageCase{{"--measure", "--invocations=2", "--pause=-1"},
+                  "invalid pause '-1': seconds from 0 to 86400 (such as 600 or 0.5)"},
+        UsageCase{{"--measure", "--invocations=2", "--pause=86400.001"},
+                  "invalid pause '86400.001': seconds from 0 to 86400 (such as 600 or 0.5)"},
+        UsageCase{{"--measure", "--invocations=2", "--pause=1e3"},
+                  "invalid pause '1e3': seconds from 0 to 86400 (such as 600 or 0.5)"},
+        UsageCase{{"--measure", "--invocations=2", "--pause="},
+                  "invalid pause '': seconds from 0 to 86400 (such as 600 or 0.5)"},
+        UsageCase{{"--description=Kone"}, "--description needs --measure"},
+        UsageCase{{"--measure", "--description=Kone.A"},
+                  "invalid description 'Kone.A': it must not hold , . : ; or characters the "
+                  "description entry does not take"},
+        UsageCase{{"--measure", "--description=Kone A kahdeskymmenes"},
+                  "invalid description 'Kone A kahdeskymmenes': it must be 1 to 20 "
+                  "characters long"},
+        UsageCase{{"--measure", "--save=Kone A", "--description=Kone B"},
+                  "--save='Kone A' and --description='Kone B' name the measurement "
+                  "differently"}));
+
+// The values the options of several invocations and of a name take.
+TEST(CommandLineTest, InvocationsPauseAndDescriptionAreTaken) {
+  const struct {
+    std::vector<std::string> arguments;
+    int invocations;
+    std::optional<std::chrono::milliseconds> pause;
+    std::optional<std::string> description;
+    std::optional<std::string> save;
+  } cases[] = {
+      {{"--measure"}, 0, std::nullopt, std::nullopt, std::nullopt},
+      {{"--measure", "--invocations=1"}, 1, std::nullopt, std::nullopt, std::nullopt},
+      {{"--measure", "--invocations=1000", "--pause=0"},
+       1000,
+       milliseconds(0),
+       std::nullopt,
+       std::nullopt},
+      {{"--measure", "--invocations=3", "--pause=0.25"},
+       3,
+       milliseconds(250),
+       std::nullopt,
+       std::nullopt},
+      {{"--measure", "--invocations=3", "--pause=86400"},
+       3,
+       milliseconds(86'400'000),
+       std::nullopt,
+       std::nullopt},
+      {{"--measure", "--description=Kone A"}, 0, std::nullopt, "Kone A", std::nullopt},
+      // Code page 437, as the save's description.
+      {{"--measure", "--description=Ty\xc3\xb6"}, 0, std::nullopt, "Ty\x94", std::nullopt},
+      {{"--measure", "--save=Kone", "--description=Kone"}, 0, std::nullopt, "Kone", "Kone"},
+      {{"--measure", "--save=Kone"}, 0, std::nullopt, std::nullopt, "Kone"}};
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = parse(c.arguments);
+    const auto* usage = std::get_if<UsageError>(&parsed);
+    ASSERT_EQ(usage, nullptr) << usage->message;
+    const auto& options = std::get<CommandLineOptions>(parsed);
+    EXPECT_EQ(options.invocations, c.invocations) << c.arguments.back();
+    EXPECT_EQ(options.pause, c.pause) << c.arguments.back();
+    EXPECT_EQ(options.description, c.description) << c.arguments.back();
+    EXPECT_EQ(options.save_description, c.save) << c.arguments.back();
+  }
+}
+
 }  // namespace
 }  // namespace nopeustesti
