@@ -136,7 +136,9 @@ expect '--runs=' '-o nospace' --ru
 expect '--lock-wait=' '-o nospace' --lock
 expect '--renderer=' '-o nospace' --ren
 expect '--measure' '' --me
-expect '--data-home|--directory=' '' --d
+expect '--description=' '-o nospace' --de
+expect '--data-home' '' --da
+expect '--directory=' '-o nospace' --di
 # The program takes no arguments.
 expect '' '' a
 # Nothing twice, and not what cannot be combined with what was given.
@@ -146,9 +148,11 @@ expect '' '' --measure --runs = 5 --ru
 expect '' '' --measure --save Kone --sa
 expect '' '' --renderer=gl --ren
 expect '' '' --renderer = gl --ren
-expect '' '' -C alpha --d
-expect '' '' --directory = alpha --d
-expect '' '' --data-home --d
+expect '' '' -C alpha --da
+expect '' '' -C alpha --di
+expect '' '' --directory = alpha --da
+expect '' '' --directory = alpha --di
+expect '' '' --data-home --di
 expect '' '' --data-home -C
 expect '' '' --table --m
 expect '' '' --measure --t
