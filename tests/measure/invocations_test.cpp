@@ -12,24 +12,12 @@
 #include "measure/measurement.h"
 #include "measure/measurement_reports.h"
 #include "support/captured_output.h"
+#include "support/measured_runs.h"
 
 namespace nopeustesti::testing {
 namespace {
 
 using nlohmann::json;
-
-// A run whose phases take these milliseconds; the clock starts anywhere.
-MeasuredRun runOf(std::vector<double> phases_ms, PhaseTimes classic = {}) {
-  MeasuredRun run;
-  std::uint64_t at_ns = 7'000'000'123;
-  run.readings_ns[0] = at_ns;
-  for (int phase = 1; phase <= kPhaseCount; ++phase) {
-    at_ns += static_cast<std::uint64_t>(phases_ms[phase - 1] * 1e6 + 0.5);
-    run.readings_ns[phase] = at_ns;
-  }
-  run.classic = classic;
-  return run;
-}
 
 MachineContext contextOf(double load_average) {
   MachineContext context;
@@ -62,9 +50,9 @@ std::string textOf(const Measurement& measurement) {
 // One invocation as its process measures it: two warm-ups and three counted runs, the median
 // one (whole run 101.7 ms) with classic times of its own.
 Measurement oneProcess() {
-  return measurementOf(contextOf(0.5), {runOf({110, 4, 3, 3}), runOf({105, 4, 3, 2})},
-                       {runOf({90, 3, 2, 1}), runOf({100, 4, 2.5, 1}),
-                        runOf({95, 3.5, 2, 1.2}, {0.09f, 0.01f, 0, 0, 0.1f})});
+  return measurementOf(contextOf(0.5), {runOfPhases({110, 4, 3, 3}), runOfPhases({105, 4, 3, 2})},
+                       {runOfPhases({90, 3, 2, 1}), runOfPhases({100, 4, 2.5, 1}),
+                        runOfPhases({95, 3.5, 2, 1.2}, {0.09f, 0.01f, 0, 0, 0.1f})});
 }
 
 // An invocation whose counted runs take these whole times (all in phase 1).
@@ -73,7 +61,8 @@ InvocationMeasurement invocationOf(int pid, std::vector<double> totals_ms) {
   invocation.pid = pid;
   invocation.timestamp = "2027-01-02T18:00:0" + std::to_string(pid % 10) + "Z";
   invocation.context_json = R"({"processor": "Testisuoritin 3000", "load_average": 0.5})";
-  for (const double total_ms : totals_ms) invocation.counted.push_back(runOf({total_ms, 0, 0, 0}));
+  for (const double total_ms : totals_ms)
+    invocation.counted.push_back(runOfPhases({total_ms, 0, 0, 0}));
   std::vector<double> totals = totals_ms;
   invocation.total = summarise(std::move(totals));
   // The lower middle, as the process itself chooses it.

@@ -16,22 +16,11 @@
 #include "measure/measurement.h"
 #include "measure/measurement_reports.h"
 #include "support/captured_output.h"
+#include "support/measured_runs.h"
 #include "support/messages_in.h"
 
 namespace nopeustesti::testing {
 namespace {
-
-MeasuredRun runOf(std::vector<double> phases_ms, PhaseTimes classic = {}) {
-  MeasuredRun run;
-  std::uint64_t at_ns = 5'000'000'000;  // the monotonic clock starts anywhere
-  run.readings_ns[0] = at_ns;
-  for (int phase = 1; phase <= kPhaseCount; ++phase) {
-    at_ns += static_cast<std::uint64_t>(phases_ms[phase - 1] * 1e6 + 0.5);
-    run.readings_ns[phase] = at_ns;
-  }
-  run.classic = classic;
-  return run;
-}
 
 Measurement fixedMeasurement(bool optimised) {
   MachineContext context;
@@ -42,9 +31,9 @@ Measurement fixedMeasurement(bool optimised) {
   context.version = "1.1.0";
   context.build_type = optimised ? "Release" : "Debug";
   context.optimised = optimised;
-  return measurementOf(context, {runOf({110, 4, 3, 3})},
-                       {runOf({90, 3, 2, 1}), runOf({100, 4, 2.5, 1}),
-                        runOf({95, 3.5, 2, 1.2}, {0.09f, 0, 0, 0, 0.1f})});
+  return measurementOf(context, {runOfPhases({110, 4, 3, 3})},
+                       {runOfPhases({90, 3, 2, 1}), runOfPhases({100, 4, 2.5, 1}),
+                        runOfPhases({95, 3.5, 2, 1.2}, {0.09f, 0, 0, 0, 0.1f})});
 }
 
 std::string textOf(const Measurement& measurement) {
@@ -125,7 +114,7 @@ TEST(MeasurementReports, InFinnishTheTextIsTheFinnishReport) {
             "luottamusv\u00e4lille: siihen tarvitaan v\u00e4hint\u00e4\u00e4n 6 [few_samples]\n"
             "Varoitus: Ohjelmaa ei ole k\u00e4\u00e4nnetty optimoituna: ajat eiv\u00e4t ole "
             "vertailukelpoisia [unoptimised_build]\n");
-  const std::string single = textOf(measurementOf({}, {}, {runOf({1, 2, 3, 4})}));
+  const std::string single = textOf(measurementOf({}, {}, {runOfPhases({1, 2, 3, 4})}));
   EXPECT_EQ(single.substr(0, single.find('\n')), "nopeustesti : 1 ajo, ajat millisekunteina");
 }
 
@@ -244,7 +233,7 @@ TEST(MeasurementReports, InFinnishTheJsonDiffersOnlyInNamesAndMessages) {
 
 // A single run has no warm-up, and its one run is the median run.
 TEST(MeasurementReports, ASingleRunHasNoWarmUp) {
-  const Measurement measurement = measurementOf({}, {}, {runOf({1, 2, 3, 4})});
+  const Measurement measurement = measurementOf({}, {}, {runOfPhases({1, 2, 3, 4})});
   EXPECT_EQ(measurement.median_run, 0u);
   const std::string json = jsonOf(measurement);
   EXPECT_NE(json.find("\"warmup\": null"), std::string::npos) << json;
