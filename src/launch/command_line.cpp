@@ -37,6 +37,7 @@ constexpr int kAlphaOption = 270;
 constexpr int kNoPoolOption = 271;
 constexpr int kSortOption = 272;
 constexpr int kPlotOption = 273;
+constexpr int kUnitOption = 274;
 // More than anyone waits for; also keeps the count well inside an int.
 constexpr option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'C'},
@@ -58,6 +59,7 @@ constexpr option kLongOptions[] = {
     {"no-pool", no_argument, nullptr, kNoPoolOption},
     {"sort", required_argument, nullptr, kSortOption},
     {"plot", required_argument, nullptr, kPlotOption},
+    {"unit", required_argument, nullptr, kUnitOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -213,6 +215,17 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
               formatted(tr("invalid order %s: total or given"), quoted(optarg).c_str())};
         }
         compare_option = "--sort";
+        break;
+      case kUnitOption:
+        if (std::string_view(optarg) == "invocations") {
+          options.compare.unit = CompareUnit::Invocations;
+        } else if (std::string_view(optarg) == "runs") {
+          options.compare.unit = CompareUnit::Runs;
+        } else {
+          return UsageError{
+              formatted(tr("invalid unit %s: invocations or runs"), quoted(optarg).c_str())};
+        }
+        compare_option = "--unit";
         break;
       case kPlotOption:
         if (!chartFormatFor(optarg)) {

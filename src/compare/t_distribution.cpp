@@ -1,0 +1,160 @@
+#include "compare/t_distribution.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace nopeustesti {
+
+namespace {
+
+// The continued fraction of I_x(a, b) by the modified Lentz method, which converges fast for
+// x < (a + 1) / (a + b + 2).
+double betaContinuedFraction(double x, double a, double b) {
+  constexpr double kTiny = 1e-300;
+  constexpr double kEpsilon = 1e-15;
+  constexpr int kMostTerms = 10000;
+  double c = 1;
+  double d = 1 - (a + b) * x / (a + 1);
+  if (std::fabs(d) < kTiny) d = kTiny;
+  d = 1 / d;
+  double fraction = d;
+  for (int m = 1; m <= kMostTerms; ++m) {
+    const double m2 = 2.0 * m;
+    // The even step, then the odd one.
+    double term = m * (b - m) * x / ((a + m2 - 1) * (a + m2));
+    d = 1 + term * d;
+    if (std::fabs(d) < kTiny) d = kTiny;
+    c = 1 + term / c;
+    if (std::fabs(c) < kTiny) c = kTiny;
+    d = 1 / d;
+    fraction *= d * c;
+    term = -(a + m) * (a + b + m) * x / ((a + m2) * (a + m2 + 1));
+    d = 1 + term * d;
+    if (std::fabs(d) < kTiny) d = kTiny;
+    c = 1 + term / c;
+    if (std::fabs(c) < kTiny) c = kTiny;
+    d = 1 / d;
+    const double step = d * c;
+    fraction *= step;
+    if (std::fabs(step - 1) < kEpsilon) break;
+  }
+  return fraction;
+}
+
+double standardNormalCdf(double z) {
+  return 0.5 * std::erfc(-z / std::sqrt(2.0));
+}
+
+double studentTDensity(double t, double df) {
+  const double log_density = std::lgamma((df + 1) / 2) - std::lgamma(df / 2) -
+                             0.5 * std::log(df * M_PI) - (df + 1) / 2 * std::log1p(t * t / df);
+  return std::exp(log_density);
+}
+
+}  // namespace
+
+double regularizedIncompleteBeta(double x, double a, double b) {
+  if (x <= 0) return 0;
+  if (x >= 1) return 1;
+  const double log_front =
+      std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) + b * std::log1p(-x);
+  const double front = std::exp(log_front);
+  // The fraction converges on the side of the mean; the other side by symmetry.
+  if (x < (a + 1) / (a + b + 2)) return front * betaContinuedFraction(x, a, b) / a;
+  return 1 - front * betaContinuedFraction(1 - x, b, a) / b;
+}
+
+double studentTCdf(double t, double degrees_of_freedom) {
+  if (std::isinf(t)) return t > 0 ? 1 : 0;
+  const double df = degrees_of_freedom;
+  // P(|T| > |t|) = I_{df / (df + t^2)}(df / 2, 1 / 2).
+  const double tails = regularizedIncompleteBeta(df / (df + t * t), df / 2, 0.5);
+  return t > 0 ? 1 - tails / 2 : tails / 2;
+}
+
+double studentTQuantile(double probability, double degrees_of_freedom) {
+  if (probability == 0.5) return 0;
+  // Symmetric: the upper half found, the lower mirrored, so that Newton's steps stay on the
+  // convex side of the distribution.
+  const double upper = std::max(probability, 1 - probability);
+  const double df = degrees_of_freedom;
+  // A bracket [low, high] with cdf(low) <= upper <= cdf(high).
+  double low = 0;
+  double high = 1;
+  while (studentTCdf(high, df) < upper && high < 1e300) {
+    low = high;
+    high *= 4;
+  }
+  double t = (low + high) / 2;
+  for (int step = 0; step < 200; ++step) {
+    const double miss = studentTCdf(t, df) - upper;
+    if (miss > 0) {
+      high = t;
+    } else {
+      low = t;
+    }
+    const double density = studentTDensity(t, df);
+    double next = density > 0 ? t - miss / density : (low + high) / 2;
+    // Newton's step when it stays in the bracket, halving when it does not.
+    if (!(next > low && next < high)) next = (low + high) / 2;
+    if (std::fabs(next - t) <= 1e-14 * std::max(1.0, std::fabs(t))) {
+      t = next;
+      break;
+    }
+    t = next;
+  }
+  return probability > 0.5 ? t : -t;
+}
+
+double twoSidedTPower(double noncentrality, double degrees_of_freedom, double alpha) {
+  const double df = degrees_of_freedom;
+  const double critical = studentTQuantile(1 - alpha / 2, df);
+  const double lambda = std::fabs(noncentrality);
+  // T = (Z + lambda) / (W / sqrt(df)) with W the square root of a chi-square variable of df
+  // degrees of freedom, whose density is 2 w^(df - 1) e^(-w^2 / 2) / (2^(df / 2) Gamma(df / 2)).
+  // The power is the mean over W of P(Z + lambda > c W / sqrt(df)) + P(Z + lambda < -c ...),
+  // integrated by Simpson's rule over the part of W's range that holds any of its mass.
+  const double centre = std::sqrt(std::max(df - 1, 0.0));
+  const double from = std::max(0.0, centre - 12);
+  const double to = centre + 12;
+  constexpr int kIntervals = 400;  // the integrand is smooth: Simpson's error stays below 1e-7
+  const double width = (to - from) / kIntervals;
+  const double log_norm = std::log(2.0) - (df / 2) * std::log(2.0) - std::lgamma(df / 2);
+  const double scale = critical / std::sqrt(df);
+  double sum = 0;
+  for (int i = 0; i <= kIntervals; ++i) {
+    const double w = from + width * i;
+    double density = 0;
+    if (w > 0) {
+      density = std::exp(log_norm + (df - 1) * std::log(w) - w * w / 2);
+    } else if (df == 1) {
+      density = std::exp(log_norm);
+    }
+    const double rejected =
+        standardNormalCdf(lambda - scale * w) + standardNormalCdf(-lambda - scale * w);
+    const double weight = (i == 0 || i == kIntervals) ? 1 : (i % 2 == 1 ? 4 : 2);
+    sum += weight * density * rejected;
+  }
+  return std::clamp(sum * width / 3, 0.0, 1.0);
+}
+
+double noncentralityForPower(double power, double degrees_of_freedom, double alpha) {
+  double low = 0;
+  double high = 1;
+  while (twoSidedTPower(high, degrees_of_freedom, alpha) < power && high < 1e6) {
+    low = high;
+    high *= 2;
+  }
+  for (int step = 0; step < 60 && high - low > 1e-7 * high; ++step) {
+    const double middle = (low + high) / 2;
+    if (twoSidedTPower(middle, degrees_of_freedom, alpha) < power) {
+      low = middle;
+    } else {
+      high = middle;
+    }
+  }
+  return (low + high) / 2;
+}
+
+}  // namespace nopeustesti
