@@ -114,23 +114,22 @@ double twoSidedTPower(double noncentrality, double degrees_of_freedom, double al
   // T = (Z + lambda) / (W / sqrt(df)) with W the square root of a chi-square variable of df
   // degrees of freedom, whose density is 2 w^(df - 1) e^(-w^2 / 2) / (2^(df / 2) Gamma(df / 2)).
   // The power is the mean over W of P(Z + lambda > c W / sqrt(df)) + P(Z + lambda < -c ...),
-  // integrated by Simpson's rule over the part of W's range that holds any of its mass.
+  // integrated by Simpson's rule over the part of W's range that holds any of its mass. Taken
+  // over u = sqrt(w), where the density becomes 4 u^(2 df - 1) e^(-u^4 / 2) / (...), which stays
+  // smooth at 0 for one and two degrees of freedom too.
   const double centre = std::sqrt(std::max(df - 1, 0.0));
-  const double from = std::max(0.0, centre - 12);
-  const double to = centre + 12;
-  constexpr int kIntervals = 400;  // the integrand is smooth: Simpson's error stays below 1e-7
+  const double from = std::sqrt(std::max(0.0, centre - 12));
+  const double to = std::sqrt(centre + 12);
+  constexpr int kIntervals = 1000;
   const double width = (to - from) / kIntervals;
-  const double log_norm = std::log(2.0) - (df / 2) * std::log(2.0) - std::lgamma(df / 2);
+  const double log_norm = std::log(4.0) - (df / 2) * std::log(2.0) - std::lgamma(df / 2);
   const double scale = critical / std::sqrt(df);
   double sum = 0;
   for (int i = 0; i <= kIntervals; ++i) {
-    const double w = from + width * i;
-    double density = 0;
-    if (w > 0) {
-      density = std::exp(log_norm + (df - 1) * std::log(w) - w * w / 2);
-    } else if (df == 1) {
-      density = std::exp(log_norm);
-    }
+    const double u = from + width * i;
+    const double w = u * u;
+    const double density =
+        u > 0 ? std::exp(log_norm + (2 * df - 1) * std::log(u) - w * w / 2) : 0.0;
     const double rejected =
         standardNormalCdf(lambda - scale * w) + standardNormalCdf(-lambda - scale * w);
     const double weight = (i == 0 || i == kIntervals) ? 1 : (i % 2 == 1 ? 4 : 2);
