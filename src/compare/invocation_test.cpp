@@ -57,9 +57,13 @@ double DetectableDifferences::noncentrality(std::size_t n1, std::size_t n2) {
   const auto key = std::minmax(n1, n2);
   const auto found = noncentrality_of_.find(key);
   if (found != noncentrality_of_.end()) return found->second;
-  // Welch's degrees of freedom when both sides spread alike, as they are taken to.
-  const double df = welchDegreesOfFreedom(1, n1, 1, n2);
-  const double lambda = noncentralityForPower(kDetectionPower, df, alpha_);
+  // Welch's own power while either side is small; beyond, where its degrees of freedom hardly
+  // vary, Student's t at those of both sides spreading alike, as they are taken to.
+  constexpr std::size_t kMostIntegrated = 12;
+  const double lambda =
+      std::min(n1, n2) <= kMostIntegrated
+          ? welchNoncentralityForPower(kDetectionPower, n1, n2, alpha_)
+          : noncentralityForPower(kDetectionPower, welchDegreesOfFreedom(1, n1, 1, n2), alpha_);
   noncentrality_of_.emplace(key, lambda);
   return lambda;
 }

@@ -43,9 +43,9 @@ InvocationTest welchOnLogs(const LogLevels& entry, const LogLevels& baseline);
 // at least 2).
 double welchDegreesOfFreedom(double variance1, std::size_t n1, double variance2, std::size_t n2);
 
-// What a test of n1 and n2 invocations at level alpha can find with 80 % power, the spread
-// between invocations being the same on both sides. The noncentralities are kept per level and
-// pair of counts, as a fleet repeats them and finding one takes a numerical integral.
+// What Welch's test of n1 and n2 invocations at level alpha can find with 80 % power, the
+// spread between invocations being the same on both sides. The noncentralities are kept per level
+// and pair of counts, as a fleet repeats them and finding one takes a numerical integral.
 class DetectableDifferences {
  public:
   explicit DetectableDifferences(double alpha) : alpha_(alpha) {}

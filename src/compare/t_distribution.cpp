@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace nopeustesti {
 
@@ -50,6 +51,33 @@ double studentTDensity(double t, double df) {
   const double log_density = std::lgamma((df + 1) / 2) - std::lgamma(df / 2) -
                              0.5 * std::log(df * M_PI) - (df + 1) / 2 * std::log1p(t * t / df);
   return std::exp(log_density);
+}
+
+// Nodes and weights of Simpson's rule for the mean of a function of a chi-square variable V of
+// df degrees of freedom, over u = V^(1/4) (the square root of the chi variable), where the
+// density stays smooth at 0 even for one degree of freedom.
+struct ChiSquareRule {
+  std::vector<double> values;   // of V
+  std::vector<double> weights;  // summing to about 1
+};
+
+ChiSquareRule chiSquareRule(double df, int intervals) {
+  const double centre = std::sqrt(std::max(df - 1, 0.0));
+  const double from = std::sqrt(std::max(0.0, centre - 10));
+  const double to = std::sqrt(centre + 10);
+  const double width = (to - from) / intervals;
+  const double log_norm = std::log(4.0) - (df / 2) * std::log(2.0) - std::lgamma(df / 2);
+  ChiSquareRule rule;
+  for (int i = 0; i <= intervals; ++i) {
+    const double u = from + width * i;
+    const double w = u * u;
+    const double density =
+        u > 0 ? std::exp(log_norm + (2 * df - 1) * std::log(u) - w * w / 2) : 0.0;
+    const double simpson = (i == 0 || i == intervals) ? 1 : (i % 2 == 1 ? 4 : 2);
+    rule.values.push_back(w * w);
+    rule.weights.push_back(simpson * width / 3 * density);
+  }
+  return rule;
 }
 
 }  // namespace
@@ -154,6 +182,85 @@ double noncentralityForPower(double power, double degrees_of_freedom, double alp
     }
   }
   return (low + high) / 2;
+}
+
+double welchTPower(double noncentrality, std::size_t n1, std::size_t n2, double alpha) {
+  const double d1 = static_cast<double>(n1 - 1);
+  const double d2 = static_cast<double>(n2 - 1);
+  const double lambda = std::fabs(noncentrality);
+  const double true_error = 1 / static_cast<double>(n1) + 1 / static_cast<double>(n2);
+  // The critical t over the degrees of freedom Welch's test can have, from min(d1, d2) to
+  // d1 + d2, on a grid in 1 / df, where the quantile is nearly straight.
+  constexpr int kGrid = 64;
+  const double inverse_low = 1 / (d1 + d2);
+  const double inverse_high = 1 / std::min(d1, d2);
+  std::vector<double> critical(kGrid + 1);
+  for (int g = 0; g <= kGrid; ++g) {
+    const double inverse = inverse_low + (inverse_high - inverse_low) * g / kGrid;
+    critical[static_cast<std::size_t>(g)] = studentTQuantile(1 - alpha / 2, 1 / inverse);
+  }
+  const auto criticalAt = [&](double df) {
+    const double place = std::clamp((1 / df - inverse_low) / (inverse_high - inverse_low) * kGrid,
+                                    0.0, static_cast<double>(kGrid));
+    const auto below = static_cast<std::size_t>(std::min(place, kGrid - 1.0));
+    const double share = place - static_cast<double>(below);
+    return critical[below] * (1 - share) + critical[below + 1] * share;
+  };
+  constexpr int kIntervals = 48;
+  const ChiSquareRule first = chiSquareRule(d1, kIntervals);
+  const ChiSquareRule second = chiSquareRule(d2, kIntervals);
+  double power = 0;
+  for (std::size_t i = 0; i < first.values.size(); ++i) {
+    if (first.weights[i] == 0) continue;
+    // The variances over the counts, of a spread of 1.
+    const double a = first.values[i] / d1 / static_cast<double>(n1);
+    double inner = 0;
+    for (std::size_t j = 0; j < second.values.size(); ++j) {
+      if (second.weights[j] == 0) continue;
+      const double b = second.values[j] / d2 / static_cast<double>(n2);
+      const double df = (a + b) * (a + b) / (a * a / d1 + b * b / d2);
+      const double reach = criticalAt(df) * std::sqrt((a + b) / true_error);
+      inner += second.weights[j] *
+               (standardNormalCdf(lambda - reach) + standardNormalCdf(-lambda - reach));
+    }
+    power += first.weights[i] * inner;
+  }
+  return std::clamp(power, 0.0, 1.0);
+}
+
+double welchNoncentralityForPower(double power, std::size_t n1, std::size_t n2, double alpha) {
+  const auto miss = [&](double lambda) { return welchTPower(lambda, n1, n2, alpha) - power; };
+  double low = 0;
+  double high = 2;
+  double miss_low = miss(low);
+  double miss_high = miss(high);
+  while (miss_high < 0 && high < 1e6) {
+    low = high;
+    miss_low = miss_high;
+    high *= 2;
+    miss_high = miss(high);
+  }
+  // Regula falsi with Illinois' halving, as each step costs a double integral.
+  int kept_side = 0;
+  double lambda = high;
+  for (int step = 0; step < 60 && high - low > 1e-6 * high; ++step) {
+    lambda = (low * miss_high - high * miss_low) / (miss_high - miss_low);
+    const double miss_here = miss(lambda);
+    if (miss_here == 0) return lambda;
+    if (miss_here < 0) {
+      low = lambda;
+      miss_low = miss_here;
+      if (kept_side == -1) miss_high /= 2;
+      kept_side = -1;
+    } else {
+      high = lambda;
+      miss_high = miss_here;
+      if (kept_side == 1) miss_low /= 2;
+      kept_side = 1;
+    }
+    if (std::fabs(miss_here) < 1e-9) break;
+  }
+  return lambda;
 }
 
 }  // namespace nopeustesti

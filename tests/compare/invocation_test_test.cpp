@@ -87,21 +87,23 @@ TEST(WelchDegreesOfFreedom, FollowsWelchSatterthwaite) {
 
 TEST(DetectableDifferences, FindsWithEightyPerCentPower) {
   DetectableDifferences detectable(0.05);
-  // mpmath: 80 % power at 4 degrees of freedom needs a noncentrality of 3.76106, which with a
-  // spread of 5 % and 3 and 3 invocations is exp(3.76106 * 0.05 * sqrt(2 / 3)) - 1.
-  EXPECT_NEAR(detectable.detectablePct(0.05, 3, 3), 16.5959803297491263959313448467, 1e-3);
-  // R's power.t.test(power = .90, ...) has no 80 % twin here; the large-sample limit is
-  // (1.959964 + 0.841621) sigma sqrt(2 / n).
+  // Welch's own power at 3 and 3: more than Student's t at 4 degrees of freedom would need
+  // (mpmath: a noncentrality of 3.76106, 16.6 % at a spread of 5 %), as its degrees of freedom
+  // fall short of 4.
+  const double pct = detectable.detectablePct(0.05, 3, 3);
+  EXPECT_GT(pct, 16.5959803297491263959313448467);
+  EXPECT_NEAR(welchTPower(std::log1p(pct / 100) / (0.05 * std::sqrt(2 / 3.0)), 3, 3, 0.05), 0.8,
+              1e-5);
+  // Many invocations: the large-sample limit (1.959964 + 0.841621) sigma sqrt(2 / n).
   EXPECT_NEAR(detectable.detectablePct(0.01, 5000, 5000),
               std::expm1(2.801585 * 0.01 * std::sqrt(2 / 5000.0)) * 100, 1e-4);
   // The spread is floored as the test floors it.
   EXPECT_DOUBLE_EQ(detectable.detectablePct(0.001, 4, 6), detectable.detectablePct(0.005, 4, 6));
-  // Unequal sides: Welch's degrees of freedom for alike spreads, and the error of both.
-  const double df = welchDegreesOfFreedom(1, 3, 1, 7);
+  // Unequal sides: the error of both.
+  const double unequal = detectable.detectablePct(0.04, 3, 7);
   EXPECT_NEAR(
-      detectable.detectablePct(0.04, 3, 7),
-      std::expm1(noncentralityForPower(0.8, df, 0.05) * 0.04 * std::sqrt(1 / 3.0 + 1 / 7.0)) * 100,
-      1e-9);
+      welchTPower(std::log1p(unequal / 100) / (0.04 * std::sqrt(1 / 3.0 + 1 / 7.0)), 3, 7, 0.05),
+      0.8, 1e-5);
 }
 
 TEST(DetectableDifferences, GivesTheLeastInvocationsThatFindADifference) {
@@ -112,16 +114,17 @@ TEST(DetectableDifferences, GivesTheLeastInvocationsThatFindADifference) {
       ASSERT_TRUE(n) << spread << ", " << pct;
       const auto power = [&](std::size_t k) {
         const double lambda = std::log1p(pct / 100) / (spread * std::sqrt(2.0 / k));
-        return twoSidedTPower(lambda, 2.0 * (k - 1), 0.05);
+        return welchTPower(lambda, k, k, 0.05);
       };
-      EXPECT_GE(power(*n), 0.8 - 1e-6) << spread << ", " << pct;
+      EXPECT_GE(power(*n), 0.8 - 1e-4) << spread << ", " << pct;
       if (*n > 2) {
         EXPECT_LT(power(*n - 1), 0.8) << spread << ", " << pct;
       }
     }
   }
-  // A spread of 5.8 % between invocations, as measured here: 10 % needs 7 each.
-  EXPECT_EQ(detectable.invocationsFor(10, 0.058), 7u);
+  // A spread of 5.8 % between invocations, as measured here: 10 % needs 8 each (Student's
+  // t-test would claim 7).
+  EXPECT_EQ(detectable.invocationsFor(10, 0.058), 8u);
   // Beyond any count the search reaches.
   EXPECT_EQ(detectable.invocationsFor(0.001, 0.5), std::nullopt);
 }

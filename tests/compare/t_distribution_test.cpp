@@ -80,5 +80,21 @@ TEST(TTestPower, MatchesRAndMpmath) {
   EXPECT_NEAR(noncentralityForPower(0.8, 4, 0.05), 3.7610595538250202713672040345, 1e-5);
 }
 
+TEST(WelchTestPower, FallsShortOfStudentsAtSmallCountsOnly) {
+  for (const double lambda : {0.0, 1.5, 3.0, 4.5}) {
+    // Many invocations: Welch's degrees of freedom hardly vary from 2 (n - 1).
+    EXPECT_NEAR(welchTPower(lambda, 40, 40, 0.05), twoSidedTPower(lambda, 78, 0.05), 3e-3)
+        << lambda;
+    for (const std::size_t n : {2u, 3u, 5u}) {
+      EXPECT_LE(welchTPower(lambda, n, n, 0.05), twoSidedTPower(lambda, 2.0 * (n - 1), 0.05))
+          << lambda << ", " << n;
+    }
+  }
+  // Equal sizes: the test is never too liberal.
+  for (const std::size_t n : {2u, 3u, 4u, 8u}) EXPECT_LE(welchTPower(0, n, n, 0.05), 0.05);
+  const double lambda = welchNoncentralityForPower(0.8, 3, 4, 0.05);
+  EXPECT_NEAR(welchTPower(lambda, 3, 4, 0.05), 0.8, 1e-6);
+}
+
 }  // namespace
 }  // namespace nopeustesti::testing
