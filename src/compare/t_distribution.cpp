@@ -47,10 +47,13 @@ double standardNormalCdf(double z) {
   return 0.5 * std::erfc(-z / std::sqrt(2.0));
 }
 
-double studentTDensity(double t, double df) {
-  const double log_density = std::lgamma((df + 1) / 2) - std::lgamma(df / 2) -
-                             0.5 * std::log(df * M_PI) - (df + 1) / 2 * std::log1p(t * t / df);
-  return std::exp(log_density);
+// The logarithm of the t density's constant factor, and the density with it.
+double logDensityFactor(double df) {
+  return std::lgamma((df + 1) / 2) - std::lgamma(df / 2) - 0.5 * std::log(df * M_PI);
+}
+
+double studentTDensity(double t, double df, double log_factor) {
+  return std::exp(log_factor - (df + 1) / 2 * std::log1p(t * t / df));
 }
 
 // Nodes and weights of Simpson's rule for the mean of a function of a chi-square variable V of
@@ -115,6 +118,7 @@ double studentTQuantile(double probability, double degrees_of_freedom) {
     high *= 4;
   }
   double t = (low + high) / 2;
+  const double log_factor = logDensityFactor(df);
   for (int step = 0; step < 200; ++step) {
     const double miss = studentTCdf(t, df) - upper;
     if (miss > 0) {
@@ -122,7 +126,7 @@ double studentTQuantile(double probability, double degrees_of_freedom) {
     } else {
       low = t;
     }
-    const double density = studentTDensity(t, df);
+    const double density = studentTDensity(t, df, log_factor);
     double next = density > 0 ? t - miss / density : (low + high) / 2;
     // Newton's step when it stays in the bracket, halving when it does not.
     if (!(next > low && next < high)) next = (low + high) / 2;
