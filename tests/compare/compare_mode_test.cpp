@@ -187,6 +187,32 @@ TEST(CompareMode, PrintsJson) {
   EXPECT_TRUE(json["warnings"][1]["message"].is_string());
 }
 
+// Exports of schema 2 read from their files: each invocation they list counts, and a machine
+// measured in three has a verdict against another measured in two files of one and one of two.
+TEST(CompareMode, ReadsTheInvocationsListedInAnExport) {
+  TempDir dir;
+  dir.write("a.json", invocationsExportJson("kone-a", std::nullopt,
+                                            {spreadTimes(100, 1, 10), spreadTimes(103, 1, 10),
+                                             spreadTimes(98, 1, 10)}));
+  dir.write("b1.json", invocationsExportJson("kone-b", std::nullopt,
+                                             {spreadTimes(50, 0.5, 10), spreadTimes(51, 0.5, 10)}));
+  dir.write("b2.json", exportJson(machineExport("kone-b", std::nullopt, spreadTimes(49, 0.5, 10))));
+  CompareRequest request = requestOf({dir.file("a.json"), dir.path()});
+  request.format = OutputFormat::Json;
+  const CapturedOutput printed = compare(request);
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  const nlohmann::json json = nlohmann::json::parse(printed.out);
+  ASSERT_EQ(json["entries"].size(), 2u);
+  EXPECT_EQ(json["entries"][0]["invocations"], 3);
+  EXPECT_EQ(json["entries"][1]["invocations"], 3);
+  EXPECT_EQ(json["entries"][1]["files"].size(), 2u);
+  const nlohmann::json& total = json["entries"][1]["total"];
+  EXPECT_EQ(total["samples"], 30);
+  EXPECT_EQ(total["significant"], true);
+  EXPECT_GT(total["speed_ratio"].get<double>(), 1.9);
+  EXPECT_TRUE(json["warnings"].empty()) << json["warnings"].dump();
+}
+
 // What the files say, escaped for the terminal in the text and as it is in JSON: a label, a
 // file's own warning and its name.
 TEST(CompareMode, EscapesTheFilesTextsForTheTerminalAndNotInJson) {

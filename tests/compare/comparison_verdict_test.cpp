@@ -202,5 +202,23 @@ TEST(ComparisonByInvocations, WritesWhatItCouldFindIntoTheJson) {
   EXPECT_EQ(json["entries"][1]["invocations"], 1);
 }
 
+TEST(ComparisonByRuns, SaysItsVerdictsInRunsAndWarnsOfTheDrift) {
+  const Comparison comparison =
+      compareExports(joined(inExportsOfOne("Kone A", {100, 106}), inExportsOfOne("Kone B", {50})),
+                     {.unit = CompareUnit::Runs});
+  const std::string text = textOf(comparison);
+  EXPECT_NE(text.find("~: no significant difference (Mann-Whitney U test, p not below 0.05)\n"),
+            std::string::npos)
+      << text;
+  // Fully apart: the exact p of 5 against 10 runs, 2 / C(15, 5).
+  EXPECT_NE(text.find(formatted("Kone B is %.2f times faster than Kone A (p = %s; 5 and 10 runs)",
+                                comparison.entries[1].figures[kWholeRun].speed_ratio,
+                                pText(2.0 / 3003).c_str())),
+            std::string::npos)
+      << text;
+  ASSERT_FALSE(comparison.warnings.empty());
+  EXPECT_EQ(comparison.warnings.front().code, kWarnRunsIgnoreDrift);
+}
+
 }  // namespace
 }  // namespace nopeustesti::testing
