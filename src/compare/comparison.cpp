@@ -65,6 +65,14 @@ std::vector<Gathered> gather(const std::vector<MeasurementExport>& exports, bool
     }
     into.exports.push_back(i);
     into.entry.files.push_back(exported.path);
+    // An export made without its invocations' medians (not by the reader) is one invocation.
+    if (exported.invocation_medians_ms.empty()) {
+      into.entry.invocations += 1;
+      for (std::size_t k = 0; k < kFigureCount; ++k) {
+        into.invocation_medians_ms[k].push_back(median(exported.samples_ms[k]));
+      }
+      continue;
+    }
     into.entry.invocations += exported.invocation_medians_ms.size();
     for (const auto& medians : exported.invocation_medians_ms) {
       for (std::size_t k = 0; k < kFigureCount; ++k) {
