@@ -93,6 +93,8 @@ double UNullDistributions::lowerTail(int n1, int n2, int u) {
     found = lower_tails_.emplace(key, std::move(tail)).first;
   }
   const std::vector<double>& tail = found->second;
+  if (u < 0) return 0;
+  if (u >= n1 * n2) return 1;
   if (static_cast<std::size_t>(u) < tail.size()) {
     return tail[static_cast<std::size_t>(u)];
   }
