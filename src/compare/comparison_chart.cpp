@@ -214,7 +214,7 @@ void drawBar(ChartPainter& painter, const ComparisonEntry& entry, const FigureCo
     end = std::max(end, high);
   }
   if (entry.baseline) return;  // its ratio is 1 by definition
-  painter.font(layout.value_font, significant);
+  painter.font(layout.value_font, verdict && significant);
   const std::string value = (!verdict      ? "? "
                              : significant ? ""
                                            : "~ ") +
@@ -226,10 +226,15 @@ void drawBar(ChartPainter& painter, const ComparisonEntry& entry, const FigureCo
 
 void drawAxisTitle(ChartPainter& painter, const Comparison& comparison, const ChartLayout& layout) {
   painter.font(12);
+  const std::string baseline = shownLabel(comparison.baselineEntry().label);
   const std::string title =
-      formatted(tr("Speed ratio to %s: the baseline's median time over the entry's, above 1 "
-                   "faster"),
-                shownLabel(comparison.baselineEntry().label).c_str());
+      comparison.unit == CompareUnit::Runs
+          ? formatted(tr("Speed ratio to %s: the baseline's median time over the entry's, above "
+                         "1 faster"),
+                      baseline.c_str())
+          : formatted(tr("Speed ratio to %s: the geometric mean of the baseline's invocation "
+                         "medians over the entry's, above 1 faster"),
+                      baseline.c_str());
   const double left = kMarginPx + kLabelColumnPx;
   painter.textCentredOn(left + (kChartWidthPx - kMarginPx - left) / 2, layout.rowsBottom() + 40,
                         painter.fitted(title, kChartWidthPx - kMarginPx - left), kQuietInk);

@@ -76,6 +76,11 @@ std::string pText(double p) {
   return formatted(p < 0.01 ? "%.3f" : "%.2f", p);
 }
 
+// "p = 0.003", or "p < 0.001" below the table's bound.
+std::string pClause(double p) {
+  return p < 0.001 ? "p < 0.001" : "p = " + pText(p);
+}
+
 // A figure's ratio in the table: "~" where the difference is not significant, "?" where one
 // invocation leaves no verdict.
 std::string ratioCell(const ComparisonEntry& entry, const FigureComparison& figure) {
@@ -187,12 +192,11 @@ void writeVerdicts(const Comparison& comparison, std::FILE* out) {
                                 counts.c_str()) +
                       reachText(whole, n, n_baseline));
     } else if (*whole.significant) {
-      lines.push_back(formatted("%s (p = %s; %s)", timesText(whole, label, baseline).c_str(),
-                                pText(*whole.p_value).c_str(), counts.c_str()));
+      lines.push_back(formatted("%s (%s; %s)", timesText(whole, label, baseline).c_str(),
+                                pClause(*whole.p_value).c_str(), counts.c_str()));
     } else {
-      lines.push_back(formatted(tr("%s: no significant difference from %s (p = %s; %s)"),
-                                label.c_str(), baseline.c_str(), pText(*whole.p_value).c_str(),
-                                counts.c_str()) +
+      lines.push_back(formatted(tr("%s: no significant difference from %s (%s; %s)"), label.c_str(),
+                                baseline.c_str(), pClause(*whole.p_value).c_str(), counts.c_str()) +
                       reachText(whole, n, n_baseline));
     }
   }

@@ -210,10 +210,10 @@ TEST(ComparisonByRuns, SaysItsVerdictsInRunsAndWarnsOfTheDrift) {
   EXPECT_NE(text.find("~: no significant difference (Mann-Whitney U test, p not below 0.05)\n"),
             std::string::npos)
       << text;
-  // Fully apart: the exact p of 5 against 10 runs, 2 / C(15, 5).
-  EXPECT_NE(text.find(formatted("Kone B is %.2f times faster than Kone A (p = %s; 5 and 10 runs)",
-                                comparison.entries[1].figures[kWholeRun].speed_ratio,
-                                pText(2.0 / 3003).c_str())),
+  // Fully apart: the exact p of 5 against 10 runs is 2 / C(15, 5) = 0.00067.
+  EXPECT_NE(text.find(formatted("Kone B is %.2f times faster than Kone A (p < 0.001; 5 and 10 "
+                                "runs)",
+                                comparison.entries[1].figures[kWholeRun].speed_ratio)),
             std::string::npos)
       << text;
   ASSERT_FALSE(comparison.warnings.empty());
