@@ -68,6 +68,14 @@ class ChartPainter {
     cairo_fill(cr_);
   }
 
+  // A rectangle's edge alone, a pixel wide and inside the rectangle.
+  void outline(double x, double y, double w, double h, ChartColour c) {
+    colour(c);
+    cairo_set_line_width(cr_, 1);
+    cairo_rectangle(cr_, x + 0.5, y + 0.5, w - 1, h - 1);
+    cairo_stroke(cr_);
+  }
+
   void line(double x1, double y1, double x2, double y2, double width_px, ChartColour c,
             bool dashed = false) {
     colour(c);

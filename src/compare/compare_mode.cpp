@@ -55,19 +55,23 @@ int compareAndReport(const CompareRequest& request, const std::optional<ChartFor
                 2);
   }
 
-  const Comparison comparison = compareExports(
-      exports,
-      {.alpha = request.alpha, .pool = request.pool, .sort = request.sort, .compared_on = today()});
-  // Refused before anything is printed, so that the user can narrow the comparison down.
-  if (chart_format && chartBarsOf(comparison) > kMostChartBars) {
-    return tell(err,
-                formatted(tr("the chart would have %zu bars (%zu entries of %d), and it stays "
-                             "legible up to %zu (%zu entries): compare fewer machines, or leave "
-                             "the chart out"),
-                          chartBarsOf(comparison), comparison.entries.size(), kFigureCount,
-                          kMostChartBars, kMostChartEntries),
-                1);
+  // Refused before anything is worked out or printed, so that the user can narrow the
+  // comparison down without waiting for a fleet's statistics.
+  if (const std::size_t entries = entriesOf(exports, request.pool);
+      chart_format && entries * kFigureCount > kMostChartBars) {
+    return tell(
+        err,
+        formatted(tr("the chart would have %zu bars (%zu entries of %d), and it stays "
+                     "legible up to %zu (%zu entries): compare fewer machines, or leave "
+                     "the chart out"),
+                  entries * kFigureCount, entries, kFigureCount, kMostChartBars, kMostChartEntries),
+        1);
   }
+  const Comparison comparison = compareExports(exports, {.alpha = request.alpha,
+                                                         .pool = request.pool,
+                                                         .sort = request.sort,
+                                                         .unit = request.unit,
+                                                         .compared_on = today()});
   writeComparisonReport(request.format, comparison, out);
   if (!chart_format) return 0;
 

@@ -12,12 +12,14 @@ namespace nopeustesti {
 
 struct CompareRequest {
   using CompareSort = nopeustesti::CompareSort;
+  using CompareUnit = nopeustesti::CompareUnit;
 
   // Exports, and folders meaning the *.json files directly in them; the first is the baseline.
   std::vector<std::string> paths;
   double alpha = 0.05;  // above 0 and below 1
   bool pool = true;     // one entry for the exports of one machine
   CompareSort sort = CompareSort::Given;
+  CompareUnit unit = CompareUnit::Invocations;  // what the test takes for its samples
   OutputFormat format = OutputFormat::Text;
   // The chart's file, drawn as PNG, SVG or PDF by its extension (.png, .svg, .pdf).
   std::optional<std::string> plot_path;

@@ -1,6 +1,7 @@
 #include "compare/comparison.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -13,10 +14,11 @@ namespace nopeustesti {
 
 namespace {
 
-// An entry being gathered: its exports' samples together.
+// An entry being gathered: which exports it is made of, and its invocations' medians.
 struct Gathered {
   ComparisonEntry entry;
-  std::array<std::vector<double>, kFigureCount> samples_ms;
+  std::vector<std::size_t> exports;  // places in the exports given
+  std::array<std::vector<double>, kFigureCount> invocation_medians_ms;
 };
 
 using MachineKey = std::tuple<std::optional<std::string>, std::string, std::string, std::string>;
@@ -29,31 +31,70 @@ std::string fileNameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-std::vector<Gathered> gather(const std::vector<MeasurementExport>& exports, bool pool) {
-  std::vector<Gathered> gathered;
+// Each export's place among the entries, and how many entries there are.
+std::vector<std::size_t> placesOf(const std::vector<MeasurementExport>& exports, bool pool,
+                                  std::size_t& entries) {
+  std::vector<std::size_t> places;
+  places.reserve(exports.size());
   std::map<MachineKey, std::size_t> place_of;
+  entries = 0;
   for (const MeasurementExport& exported : exports) {
-    std::size_t place = gathered.size();
+    std::size_t place = entries;
     if (pool) {
       const auto [found, added] = place_of.try_emplace(machineOf(exported), place);
       place = found->second;
     }
-    if (place == gathered.size()) {
-      Gathered& fresh = gathered.emplace_back();
-      fresh.entry.host = exported.host;
-      fresh.entry.description = exported.description;
-      fresh.entry.version = exported.version;
-      fresh.entry.build_type = exported.build_type;
+    if (place == entries) ++entries;
+    places.push_back(place);
+  }
+  return places;
+}
+
+std::vector<Gathered> gather(const std::vector<MeasurementExport>& exports, bool pool) {
+  std::size_t entries = 0;
+  const std::vector<std::size_t> places = placesOf(exports, pool, entries);
+  std::vector<Gathered> gathered(entries);
+  for (std::size_t i = 0; i < exports.size(); ++i) {
+    const MeasurementExport& exported = exports[i];
+    Gathered& into = gathered[places[i]];
+    if (into.exports.empty()) {
+      into.entry.host = exported.host;
+      into.entry.description = exported.description;
+      into.entry.version = exported.version;
+      into.entry.build_type = exported.build_type;
     }
-    Gathered& into = gathered[place];
+    into.exports.push_back(i);
     into.entry.files.push_back(exported.path);
-    for (int k = 0; k < kFigureCount; ++k) {
-      const std::vector<double>& samples = exported.samples_ms[static_cast<std::size_t>(k)];
-      std::vector<double>& all = into.samples_ms[static_cast<std::size_t>(k)];
-      all.insert(all.end(), samples.begin(), samples.end());
+    // An export made without its invocations' medians (not by the reader) is one invocation.
+    if (exported.invocation_medians_ms.empty()) {
+      into.entry.invocations += 1;
+      for (std::size_t k = 0; k < kFigureCount; ++k) {
+        into.invocation_medians_ms[k].push_back(median(exported.samples_ms[k]));
+      }
+      continue;
+    }
+    into.entry.invocations += exported.invocation_medians_ms.size();
+    for (const auto& medians : exported.invocation_medians_ms) {
+      for (std::size_t k = 0; k < kFigureCount; ++k) {
+        into.invocation_medians_ms[k].push_back(medians[k]);
+      }
     }
   }
   return gathered;
+}
+
+// One figure's runs of all an entry's exports together.
+std::vector<double> runsOf(const std::vector<MeasurementExport>& exports,
+                           const std::vector<std::size_t>& places, std::size_t k) {
+  std::size_t count = 0;
+  for (const std::size_t place : places) count += exports[place].samples_ms[k].size();
+  std::vector<double> runs;
+  runs.reserve(count);
+  for (const std::size_t place : places) {
+    const std::vector<double>& samples = exports[place].samples_ms[k];
+    runs.insert(runs.end(), samples.begin(), samples.end());
+  }
+  return runs;
 }
 
 // Labels that two entries share get their first file's name, so that every row can be told
@@ -79,22 +120,62 @@ void label(std::vector<Gathered>& gathered) {
   }
 }
 
-FigureComparison figureAgainst(const std::vector<double>& samples,
-                               const std::vector<double>& baseline_samples, const Summary& baseline,
-                               bool is_baseline, double alpha) {
-  FigureComparison figure;
-  figure.summary = is_baseline ? baseline : summarise(samples);
-  figure.samples = samples.size();
-  figure.speed_ratio = is_baseline ? 1 : baseline.median / figure.summary.median;
+// The figure by runs: the U test over all of them and the ratio of their medians.
+void compareRuns(FigureComparison& figure, const std::vector<double>& runs,
+                 const std::vector<double>& baseline_runs, const Summary& baseline, double alpha,
+                 UNullDistributions& u_nulls) {
+  figure.speed_ratio = baseline.median / figure.summary.median;
   if (baseline.ci_low && baseline.ci_high && figure.summary.ci_low && figure.summary.ci_high) {
     figure.speed_ratio_low = *baseline.ci_low / *figure.summary.ci_high;
     figure.speed_ratio_high = *baseline.ci_high / *figure.summary.ci_low;
   }
-  if (!is_baseline) {
-    figure.p_value = mannWhitneyU(samples, baseline_samples).p_value;
-    figure.significant = *figure.p_value < alpha;
+  figure.p_value = mannWhitneyU(runs, baseline_runs, u_nulls).p_value;
+  figure.significant = *figure.p_value < alpha;
+}
+
+// The pooled variance of the logarithms of invocation levels, from sides with at least two.
+class PooledVariance {
+ public:
+  void add(const LogLevels& levels) {
+    if (levels.count < 2) return;
+    squares_ += levels.variance * static_cast<double>(levels.count - 1);
+    degrees_ += static_cast<double>(levels.count - 1);
   }
-  return figure;
+  std::optional<double> variance() const {
+    return degrees_ > 0 ? std::optional(squares_ / degrees_) : std::nullopt;
+  }
+
+ private:
+  double squares_ = 0;
+  double degrees_ = 0;
+};
+
+// The figure by invocations: Welch's t on the logarithms of their medians, and what it could
+// have found with the spread between invocations that the two sides show (or, with one
+// invocation on each, that of the whole comparison).
+void compareInvocations(FigureComparison& figure, const LogLevels& levels,
+                        const LogLevels& baseline, const std::optional<double>& comparison_variance,
+                        double alpha, DetectableDifferences& detectable) {
+  const InvocationTest test = welchOnLogs(levels, baseline);
+  figure.speed_ratio = test.speed_ratio;
+  figure.speed_ratio_low = test.speed_ratio_low;
+  figure.speed_ratio_high = test.speed_ratio_high;
+  figure.p_value = test.p_value;
+  if (test.p_value) figure.significant = *test.p_value < alpha;
+
+  PooledVariance pooled;
+  pooled.add(levels);
+  pooled.add(baseline);
+  const std::optional<double> variance =
+      pooled.variance() ? pooled.variance() : comparison_variance;
+  if (!variance) return;
+  const double log_spread = std::sqrt(*variance);
+  if (test.p_value) {
+    figure.detectable_difference_pct =
+        detectable.detectablePct(log_spread, levels.count, baseline.count);
+  }
+  figure.invocations_for_5_pct = detectable.invocationsFor(5, log_spread);
+  figure.invocations_for_10_pct = detectable.invocationsFor(10, log_spread);
 }
 
 // "A, B, C", or the first ten and how many more.
@@ -170,14 +251,29 @@ void warnOfTooFewSamples(const std::vector<ComparisonEntry>& entries, double alp
                  alpha, listed(too_few).c_str())});
 }
 
-void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries,
+void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, CompareUnit unit,
                              std::vector<ComparisonWarning>& warnings) {
   std::vector<std::string> single;
   for (const ComparisonEntry& entry : entries) {
-    if (entry.invocations() == 1) single.push_back(entry.label);
+    if (entry.invocations == 1) single.push_back(entry.label);
   }
   if (single.empty()) return;
   const unsigned long count = single.size();
+  if (unit == CompareUnit::Invocations) {
+    warnings.push_back(
+        {kWarnSingleInvocation,
+         formatted(trPlural("%s comes from a single invocation, and one invocation cannot tell "
+                            "the machine from the moment: its figures have no verdict (?); "
+                            "measure each machine in several invocations spread over the time "
+                            "the comparison should hold for",
+                            "%s come from a single invocation each, and one invocation cannot "
+                            "tell the machine from the moment: their figures have no verdict "
+                            "(?); measure each machine in several invocations spread over the "
+                            "time the comparison should hold for",
+                            count),
+                   listed(single).c_str())});
+    return;
+  }
   warnings.push_back(
       {kWarnSingleInvocation,
        formatted(trPlural("%s comes from a single invocation: its interval cannot include the "
@@ -207,8 +303,15 @@ std::optional<std::string> dayOf(const std::optional<std::string>& timestamp) {
 
 Comparison compareExports(const std::vector<MeasurementExport>& exports,
                           const ComparisonSettings& settings) {
+  ComparisonTables tables(settings.alpha);
+  return compareExports(exports, settings, tables);
+}
+
+Comparison compareExports(const std::vector<MeasurementExport>& exports,
+                          const ComparisonSettings& settings, ComparisonTables& tables) {
   Comparison comparison;
   comparison.alpha = settings.alpha;
+  comparison.unit = settings.unit;
   comparison.files = exports.size();
   comparison.compared_on = settings.compared_on;
   for (const MeasurementExport& exported : exports) {
@@ -221,21 +324,74 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
       comparison.last_measured_on = day;
     }
   }
+  // Tables kept for another alpha cannot serve this one.
+  std::optional<ComparisonTables> own_tables;
+  if (tables.detectable.alpha() != settings.alpha) own_tables.emplace(settings.alpha);
+  ComparisonTables& used = own_tables ? *own_tables : tables;
 
   std::vector<Gathered> gathered = gather(exports, settings.pool);
   label(gathered);
-  const Gathered& baseline = gathered.front();
-  std::array<Summary, kFigureCount> baseline_summaries;
-  for (int k = 0; k < kFigureCount; ++k) {
-    baseline_summaries[static_cast<std::size_t>(k)] =
-        summarise(baseline.samples_ms[static_cast<std::size_t>(k)]);
+  const std::size_t entry_count = gathered.size();
+
+  // Each entry's invocation levels, and the spread between invocations of the whole comparison,
+  // for the entries that cannot show their own.
+  std::vector<std::array<LogLevels, kFigureCount>> levels(entry_count);
+  std::array<std::optional<double>, kFigureCount> comparison_variance;
+  for (std::size_t k = 0; k < kFigureCount; ++k) {
+    PooledVariance pooled;
+    for (std::size_t e = 0; e < entry_count; ++e) {
+      levels[e][k] = logLevelsOf(gathered[e].invocation_medians_ms[k]);
+      pooled.add(levels[e][k]);
+    }
+    comparison_variance[k] = pooled.variance();
   }
-  for (std::size_t e = 0; e < gathered.size(); ++e) {
-    ComparisonEntry entry = gathered[e].entry;
+
+  // The baseline's runs are kept while the other entries are compared by runs with them.
+  std::array<Summary, kFigureCount> baseline_summaries;
+  std::array<std::vector<double>, kFigureCount> baseline_runs;
+  for (std::size_t k = 0; k < kFigureCount; ++k) {
+    std::vector<double> runs = runsOf(exports, gathered.front().exports, k);
+    if (settings.unit == CompareUnit::Runs) baseline_runs[k] = runs;
+    baseline_summaries[k] = summarise(std::move(runs));
+  }
+
+  comparison.entries.reserve(entry_count);
+  for (std::size_t e = 0; e < entry_count; ++e) {
+    ComparisonEntry entry = std::move(gathered[e].entry);
     entry.baseline = e == 0;
     for (std::size_t k = 0; k < kFigureCount; ++k) {
-      entry.figures[k] = figureAgainst(gathered[e].samples_ms[k], baseline.samples_ms[k],
-                                       baseline_summaries[k], entry.baseline, settings.alpha);
+      FigureComparison& figure = entry.figures[k];
+      if (entry.baseline) {
+        figure.summary = baseline_summaries[k];
+        figure.samples = 0;
+        for (const std::size_t place : gathered[e].exports) {
+          figure.samples += exports[place].samples_ms[k].size();
+        }
+        // Its own interval against itself, as the others' against it.
+        if (settings.unit == CompareUnit::Runs) {
+          const Summary& own = figure.summary;
+          if (own.ci_low && own.ci_high) {
+            figure.speed_ratio_low = *own.ci_low / *own.ci_high;
+            figure.speed_ratio_high = *own.ci_high / *own.ci_low;
+          }
+        } else {
+          const InvocationTest itself = welchOnLogs(levels[e][k], levels[e][k]);
+          figure.speed_ratio_low = itself.speed_ratio_low;
+          figure.speed_ratio_high = itself.speed_ratio_high;
+        }
+        continue;
+      }
+      std::vector<double> runs = runsOf(exports, gathered[e].exports, k);
+      figure.samples = runs.size();
+      if (settings.unit == CompareUnit::Runs) {
+        figure.summary = summarise(runs);
+        compareRuns(figure, runs, baseline_runs[k], baseline_summaries[k], settings.alpha,
+                    used.u_nulls);
+      } else {
+        figure.summary = summarise(std::move(runs));
+        compareInvocations(figure, levels[e][k], levels[0][k], comparison_variance[k],
+                           settings.alpha, used.detectable);
+      }
     }
     std::array<double, kPhaseCount> phase_ratios{};
     for (std::size_t k = 0; k < kPhaseCount; ++k) phase_ratios[k] = entry.figures[k].speed_ratio;
@@ -244,8 +400,15 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
   }
 
   warnOfMixedFiles(exports, comparison.warnings);
-  warnOfTooFewSamples(comparison.entries, settings.alpha, comparison.warnings);
-  warnOfSingleInvocations(comparison.entries, comparison.warnings);
+  if (settings.unit == CompareUnit::Runs) {
+    warnOfTooFewSamples(comparison.entries, settings.alpha, comparison.warnings);
+    comparison.warnings.push_back(
+        {kWarnRunsIgnoreDrift,
+         tr("compared by runs (--unit=runs): the test takes every run for an independent "
+            "sample and ignores the drift between invocations, so its p-values are far too "
+            "small unless the machines were measured interleaved at the same moment")});
+  }
+  warnOfSingleInvocations(comparison.entries, settings.unit, comparison.warnings);
 
   if (settings.sort == CompareSort::Total) {
     std::stable_sort(comparison.entries.begin(), comparison.entries.end(),
@@ -258,6 +421,12 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
     if (comparison.entries[e].baseline) comparison.baseline = e;
   }
   return comparison;
+}
+
+std::size_t entriesOf(const std::vector<MeasurementExport>& exports, bool pool) {
+  std::size_t entries = 0;
+  placesOf(exports, pool, entries);
+  return entries;
 }
 
 std::string ratioText(double ratio) {

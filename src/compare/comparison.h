@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "compare/comparison_statistics.h"
 #include "compare/export_reader.h"
+#include "compare/invocation_test.h"
 #include "report/statistics.h"
 #include "run_data/run_stamps.h"
 
@@ -18,29 +20,51 @@ enum class CompareSort {
   Total,  // by the median of the whole run, fastest first
 };
 
+// What a comparison takes as its independent samples.
+enum class CompareUnit {
+  // Each invocation's median: the runs of one process share its level, which moves between
+  // processes, so only invocations tell a machine from the moment it was measured in.
+  Invocations,
+  // Each run, by the Mann-Whitney U test over all runs together: for two things measured
+  // interleaved at the same moment on one machine, as it ignores the drift between invocations.
+  Runs,
+};
+
 struct ComparisonSettings {
   double alpha = 0.05;  // a difference is significant when its p-value is below this
   // Exports of one machine (the same description, host, version and build type) are one
   // entry with their samples together; false keeps every file an entry of its own.
   bool pool = true;
   CompareSort sort = CompareSort::Given;
+  CompareUnit unit = CompareUnit::Invocations;
   std::string compared_on{};  // the day of the comparison, YYYY-MM-DD, for the chart's title
 };
 
 // One figure (a phase or the whole run) of one entry against the baseline's.
 struct FigureComparison {
-  Summary summary;  // of the entry's samples: the median and its 95 % interval among them
+  Summary summary;  // of the entry's runs together: the median and its 95 % interval among them
   std::size_t samples = 0;
-  // The baseline's median over this entry's: above 1, this entry is faster.
+  // By invocations: the geometric mean of the baseline's invocation medians over the entry's,
+  // with the 95 % interval of Welch's t-test on their logarithms, and the test's two-sided p;
+  // the interval and p are nothing when either side has a single invocation.
+  // By runs: the baseline's median over the entry's, the interval from the baseline's lower
+  // bound over the entry's upper bound to its upper over the entry's lower (nothing when either
+  // lacks its interval), and the Mann-Whitney U test's p over all runs.
+  // Above 1, this entry is faster; the baseline has no p.
   double speed_ratio = 1;
-  // From the baseline's lower bound over this entry's upper bound to the baseline's upper
-  // bound over this entry's lower bound; nothing when either lacks its interval.
   std::optional<double> speed_ratio_low;
   std::optional<double> speed_ratio_high;
-  // The two-sided Mann-Whitney U test of this entry's samples against the baseline's, and
-  // whether p < alpha; nothing for the baseline itself.
   std::optional<double> p_value;
-  std::optional<bool> significant;
+  std::optional<bool> significant;  // p < alpha
+  // By invocations, what the test could find (nothing for the baseline and by runs): the
+  // smallest true difference in per cent found with 80 % power at alpha (nothing with a single
+  // invocation on either side), and the invocations per side that 5 % and 10 % need (nothing
+  // when no spread between invocations is known, or more than 100000 would be needed). The
+  // spread is the two sides' pooled; with one invocation on a side, the other side's; with one
+  // on both, that pooled over every entry of the comparison with several.
+  std::optional<double> detectable_difference_pct;
+  std::optional<std::size_t> invocations_for_5_pct;
+  std::optional<std::size_t> invocations_for_10_pct;
 };
 
 struct ComparisonEntry {
@@ -53,8 +77,7 @@ struct ComparisonEntry {
   bool baseline = false;
   std::array<FigureComparison, kFigureCount> figures;  // phases 1 to 4, then the whole run
   double geomean_speed_ratio = 1;                      // of the four phases' speed ratios
-
-  std::size_t invocations() const { return files.size(); }
+  std::size_t invocations = 0;  // of all its files: one an export of schema 1, more in a list
 };
 
 // Why the comparison may mislead: a code for programs, a message in the user's language. The
@@ -70,10 +93,12 @@ inline constexpr const char* kWarnMixedVersions = "mixed_versions";
 inline constexpr const char* kWarnMixedBuildTypes = "mixed_build_types";
 inline constexpr const char* kWarnFileWarnings = "file_warnings";
 inline constexpr const char* kWarnSingleInvocation = "single_invocation";
+inline constexpr const char* kWarnRunsIgnoreDrift = "runs_ignore_drift";
 
 // What a comparison found: plain data that every output format reads.
 struct Comparison {
   double alpha = 0.05;
+  CompareUnit unit = CompareUnit::Invocations;
   std::vector<ComparisonEntry> entries;  // in the order asked for
   std::size_t baseline = 0;              // the baseline's place in entries
   std::size_t files = 0;
@@ -85,10 +110,26 @@ struct Comparison {
   const ComparisonEntry& baselineEntry() const { return entries[baseline]; }
 };
 
+// The tables a comparison works out once and looks up again: the exact null distributions of
+// the U test and the noncentralities of the power calculation, per pair of sizes. Those of
+// one comparison can serve the next at the same alpha.
+struct ComparisonTables {
+  explicit ComparisonTables(double alpha) : detectable(alpha) {}
+  UNullDistributions u_nulls;
+  DetectableDifferences detectable;
+};
+
 // Compares at least one export, the first the baseline. Pure, so that the outputs can be
 // checked from fixed exports.
 Comparison compareExports(const std::vector<MeasurementExport>& exports,
                           const ComparisonSettings& settings);
+// The same with tables kept by the caller (at settings.alpha).
+Comparison compareExports(const std::vector<MeasurementExport>& exports,
+                          const ComparisonSettings& settings, ComparisonTables& tables);
+
+// The entries that exports make with or without pooling, without comparing them: what a
+// chart's size depends on, known before the statistics are worked out.
+std::size_t entriesOf(const std::vector<MeasurementExport>& exports, bool pool);
 
 // A speed ratio as the report and the chart print it: three decimals below 0.1.
 std::string ratioText(double ratio);

@@ -76,8 +76,13 @@ void drawHeader(ChartPainter& painter, const Comparison& comparison) {
   if (const std::string measured = measuredText(comparison); !measured.empty()) {
     subtitle += " \u00B7 " + measured;
   }
-  subtitle +=
-      " \u00B7 " + formatted(tr("Mann-Whitney U test, significant when p < %g"), comparison.alpha);
+  subtitle += " \u00B7 " +
+              (comparison.unit == CompareUnit::Runs
+                   ? formatted(tr("Mann-Whitney U test over runs, significant when p < %g"),
+                               comparison.alpha)
+                   : formatted(tr("Welch's t-test of the invocations' medians, significant when "
+                                  "p < %g"),
+                               comparison.alpha));
   painter.font(13);
   painter.text(kMarginPx, kSubtitleBaselinePx, subtitle, kQuietInk);
 }
@@ -104,6 +109,9 @@ void drawKey(ChartPainter& painter) {
   painter.hatched(x, top, kSwatchWidthPx, kSwatchHeightPx);
   x += kSwatchWidthPx + 6;
   label(tr("~ not significant"));
+  painter.outline(x, top, kSwatchWidthPx, kSwatchHeightPx, kQuietInk);
+  x += kSwatchWidthPx + 6;
+  label(tr("? one invocation: no verdict"));
   const double middle = top + kSwatchHeightPx / 2;
   painter.line(x, middle, x + kSwatchWidthPx, middle, 1.5, kInk);
   painter.line(x, middle - 4, x, middle + 4, 1.5, kInk);
@@ -182,7 +190,11 @@ void drawBar(ChartPainter& painter, const ComparisonEntry& entry, const FigureCo
   const double limit = layout.axis_length + kValueRoomPx / 3;
   const double length = std::clamp(layout.lengthOf(figure.speed_ratio), 2.0, limit);
   const bool significant = figure.significant.value_or(true);
-  if (!significant) {
+  // An entry with a single invocation on either side has no verdict: its bar is an outline.
+  const bool verdict = entry.baseline || figure.p_value;
+  if (!verdict) {
+    painter.outline(zero + 1, top, length - 1, layout.bar_height, kQuietInk);
+  } else if (!significant) {
     painter.hatched(zero + 1, top, length - 1, layout.bar_height);
   } else {
     const ChartColour fill = entry.baseline            ? kBaselineBar
@@ -202,8 +214,11 @@ void drawBar(ChartPainter& painter, const ComparisonEntry& entry, const FigureCo
     end = std::max(end, high);
   }
   if (entry.baseline) return;  // its ratio is 1 by definition
-  painter.font(layout.value_font, significant);
-  const std::string value = (significant ? "" : "~ ") + ratioText(figure.speed_ratio);
+  painter.font(layout.value_font, verdict && significant);
+  const std::string value = (!verdict      ? "? "
+                             : significant ? ""
+                                           : "~ ") +
+                            ratioText(figure.speed_ratio);
   const double right_edge = layout.groupLeft(k) + layout.group_width - 2;
   const double x = std::min(end + 4, right_edge - painter.width(value));
   painter.text(x, middle + layout.value_font * 0.36, value, kInk);
@@ -211,10 +226,15 @@ void drawBar(ChartPainter& painter, const ComparisonEntry& entry, const FigureCo
 
 void drawAxisTitle(ChartPainter& painter, const Comparison& comparison, const ChartLayout& layout) {
   painter.font(12);
+  const std::string baseline = shownLabel(comparison.baselineEntry().label);
   const std::string title =
-      formatted(tr("Speed ratio to %s: the baseline's median time over the entry's, above 1 "
-                   "faster"),
-                shownLabel(comparison.baselineEntry().label).c_str());
+      comparison.unit == CompareUnit::Runs
+          ? formatted(tr("Speed ratio to %s: the baseline's median time over the entry's, above "
+                         "1 faster"),
+                      baseline.c_str())
+          : formatted(tr("Speed ratio to %s: the geometric mean of the baseline's invocation "
+                         "medians over the entry's, above 1 faster"),
+                      baseline.c_str());
   const double left = kMarginPx + kLabelColumnPx;
   painter.textCentredOn(left + (kChartWidthPx - kMarginPx - left) / 2, layout.rowsBottom() + 40,
                         painter.fitted(title, kChartWidthPx - kMarginPx - left), kQuietInk);

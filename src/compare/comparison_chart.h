@@ -14,7 +14,8 @@ namespace nopeustesti {
 // in each one horizontal bar per entry, one row per entry across the groups. A bar's length is
 // the entry's speed ratio to the baseline on one scale for all groups, with a whisker over the
 // ratio's interval; bars whose difference is not significant are hatched and their figures
-// marked "~". The labels stand at the rows' left, with the title (with the day of the
+// marked "~", and bars without a verdict (a single invocation on either side) are outlines
+// marked "?". The labels stand at the rows' left, with the title (with the day of the
 // comparison), the key to the bars, and the axes in the user's language.
 
 enum class ChartFormat { Png, Svg, Pdf };

@@ -13,6 +13,10 @@ ordered_json optionalNumber(const std::optional<double>& value) {
   return value ? ordered_json(*value) : ordered_json(nullptr);
 }
 
+ordered_json optionalCount(const std::optional<std::size_t>& value) {
+  return value ? ordered_json(*value) : ordered_json(nullptr);
+}
+
 ordered_json figureJson(const FigureComparison& figure) {
   ordered_json json;
   json["median_ms"] = figure.summary.median;
@@ -25,6 +29,9 @@ ordered_json figureJson(const FigureComparison& figure) {
   json["p_value"] = optionalNumber(figure.p_value);
   json["significant"] =
       figure.significant ? ordered_json(*figure.significant) : ordered_json(nullptr);
+  json["detectable_difference_pct"] = optionalNumber(figure.detectable_difference_pct);
+  json["invocations_for_5_pct"] = optionalCount(figure.invocations_for_5_pct);
+  json["invocations_for_10_pct"] = optionalCount(figure.invocations_for_10_pct);
   return json;
 }
 
@@ -32,7 +39,7 @@ ordered_json entryJson(const ComparisonEntry& entry) {
   ordered_json json;
   json["files"] = entry.files;
   json["label"] = entry.label;
-  json["invocations"] = entry.invocations();
+  json["invocations"] = entry.invocations;
   json["host"] = entry.host;
   json["description"] =
       entry.description ? ordered_json(*entry.description) : ordered_json(nullptr);
@@ -55,6 +62,7 @@ ordered_json entryJson(const ComparisonEntry& entry) {
 void writeComparisonJson(const Comparison& comparison, std::FILE* out) {
   ordered_json json;
   json["alpha"] = comparison.alpha;
+  json["unit"] = comparison.unit == CompareUnit::Runs ? "runs" : "invocations";
   json["baseline"] = comparison.baseline;
   ordered_json entries = ordered_json::array();
   for (const ComparisonEntry& entry : comparison.entries) entries.push_back(entryJson(entry));

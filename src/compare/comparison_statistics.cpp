@@ -16,12 +16,12 @@ double arrangements(int n1, int n2) {
   return count;
 }
 
-// P(U <= u_most) for samples of n1 and n2 distinct values, from the count of arrangements of
-// the two samples with each U. The largest of i + j values either belongs to the first sample,
+// The counts of arrangements of samples of n1 and n2 distinct values with each U from 0 to
+// u_most. The largest of i + j values either belongs to the first sample,
 // where it beats all j of the second, or to the second, where it beats none:
 //   count(i, j)[u] = count(i - 1, j)[u - j] + count(i, j - 1)[u].
 // Only the counts up to u_most are needed, which keeps the work small in the tails.
-double exactLowerTail(int n1, int n2, int u_most) {
+std::vector<double> exactCounts(int n1, int n2, int u_most) {
   const std::size_t width = static_cast<std::size_t>(u_most) + 1;
   // counts[i] is count(i, j) for the j reached; for j = 0 only U = 0 is possible.
   std::vector<std::vector<double>> counts(static_cast<std::size_t>(n1) + 1,
@@ -35,8 +35,13 @@ double exactLowerTail(int n1, int n2, int u_most) {
       for (std::size_t u = j; u < end; ++u) counts[i][u] += counts[i - 1][u - j];
     }
   }
+  return std::move(counts[static_cast<std::size_t>(n1)]);
+}
+
+// P(U <= u_most) for samples of n1 and n2 distinct values.
+double exactLowerTail(int n1, int n2, int u_most) {
   double below = 0;
-  for (const double count : counts[static_cast<std::size_t>(n1)]) below += count;
+  for (const double count : exactCounts(n1, n2, u_most)) below += count;
   return below / arrangements(n1, n2);
 }
 
@@ -73,7 +78,34 @@ Ranked rank(std::span<const double> first, std::span<const double> second) {
 
 }  // namespace
 
-UTestResult mannWhitneyU(std::span<const double> first, std::span<const double> second) {
+double UNullDistributions::lowerTail(int n1, int n2, int u) {
+  // U of n1 against n2 is distributed as U of n2 against n1.
+  const std::pair<int, int> key = std::minmax(n1, n2);
+  auto found = lower_tails_.find(key);
+  if (found == lower_tails_.end()) {
+    std::vector<double> tail = exactCounts(key.first, key.second, key.first * key.second / 2);
+    const double all = arrangements(key.first, key.second);
+    double below = 0;
+    for (double& count : tail) {
+      below += count;
+      count = below / all;
+    }
+    found = lower_tails_.emplace(key, std::move(tail)).first;
+  }
+  const std::vector<double>& tail = found->second;
+  if (u < 0) return 0;
+  if (u >= n1 * n2) return 1;
+  if (static_cast<std::size_t>(u) < tail.size()) {
+    return tail[static_cast<std::size_t>(u)];
+  }
+  // P(U <= u) = 1 - P(U >= u + 1) = 1 - P(U <= n1 n2 - u - 1).
+  return 1 - tail[static_cast<std::size_t>(n1 * n2 - u - 1)];
+}
+
+namespace {
+
+UTestResult uTest(std::span<const double> first, std::span<const double> second,
+                  UNullDistributions* known) {
   const double n1 = static_cast<double>(first.size());
   const double n2 = static_cast<double>(second.size());
   const Ranked ranked = rank(first, second);
@@ -85,8 +117,11 @@ UTestResult mannWhitneyU(std::span<const double> first, std::span<const double> 
     // U is symmetric about n1 n2 / 2, so P(U >= u) = P(U <= n1 n2 - u).
     const int u = static_cast<int>(std::lround(result.u));
     const int u_most = std::min(u, static_cast<int>(first.size() * second.size()) - u);
-    result.p_value = std::min(1.0, 2 * exactLowerTail(static_cast<int>(first.size()),
-                                                      static_cast<int>(second.size()), u_most));
+    const int n1_count = static_cast<int>(first.size());
+    const int n2_count = static_cast<int>(second.size());
+    const double tail = known ? known->lowerTail(n1_count, n2_count, u_most)
+                              : exactLowerTail(n1_count, n2_count, u_most);
+    result.p_value = std::min(1.0, 2 * tail);
     return result;
   }
 
@@ -100,6 +135,17 @@ UTestResult mannWhitneyU(std::span<const double> first, std::span<const double> 
   const double z = std::max(0.0, std::fabs(result.u - n1 * n2 / 2) - 0.5) / std::sqrt(variance);
   result.p_value = std::min(1.0, std::erfc(z / std::sqrt(2.0)));
   return result;
+}
+
+}  // namespace
+
+UTestResult mannWhitneyU(std::span<const double> first, std::span<const double> second) {
+  return uTest(first, second, nullptr);
+}
+
+UTestResult mannWhitneyU(std::span<const double> first, std::span<const double> second,
+                         UNullDistributions& known) {
+  return uTest(first, second, &known);
 }
 
 double smallestExactPValue(int n1, int n2) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <span>
+#include <utility>
+#include <vector>
 
 namespace nopeustesti {
 
@@ -24,7 +28,22 @@ struct UTestResult {
 // distribution. Exact when no value occurs twice in the two together and neither holds more
 // than kLargestExactSample values (the counts of arrangements in floating point, since
 // C(100, 50) is about 10^29), otherwise the normal approximation.
+// The exact null distributions of U already worked out, one per pair of sample sizes: a fleet
+// of alike machines repeats the sizes, and each distribution costs n1 n2 (n1 n2 / 2) steps.
+class UNullDistributions {
+ public:
+  // P(U <= u) for samples of n1 and n2 distinct values, u from 0 to n1 n2.
+  double lowerTail(int n1, int n2, int u);
+
+ private:
+  // The cumulative probabilities up to U = n1 n2 / 2, the other half by symmetry.
+  std::map<std::pair<int, int>, std::vector<double>> lower_tails_;
+};
+
 UTestResult mannWhitneyU(std::span<const double> first, std::span<const double> second);
+// The same, the exact distribution taken from or kept in known.
+UTestResult mannWhitneyU(std::span<const double> first, std::span<const double> second,
+                         UNullDistributions& known);
 
 // The smallest p-value that the exact test can give for samples of n1 and n2 values,
 // 2 / C(n1 + n2, n1) (at most 1): when it is not below the significance level, no difference

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -68,28 +69,140 @@ std::vector<std::string> figureHeadings() {
   return headings;
 }
 
-void writeRatios(const Comparison& comparison, std::FILE* out) {
+// A p-value as the tables and the words give it: two decimals, three below 0.01, and a bound
+// below 0.001.
+std::string pText(double p) {
+  if (p < 0.001) return "<0.001";
+  return formatted(p < 0.01 ? "%.3f" : "%.2f", p);
+}
+
+// "p = 0.003", or "p < 0.001" below the table's bound.
+std::string pClause(double p) {
+  return p < 0.001 ? "p < 0.001" : "p = " + pText(p);
+}
+
+// A figure's ratio in the table: "~" where the difference is not significant, "?" where one
+// invocation leaves no verdict.
+std::string ratioCell(const ComparisonEntry& entry, const FigureComparison& figure) {
+  if (entry.baseline) return ratioText(figure.speed_ratio);
+  if (!figure.p_value) return "?";
+  return *figure.significant ? ratioText(figure.speed_ratio) : "~";
+}
+
+void writeRatioKey(const Comparison& comparison, std::FILE* out) {
+  const std::string baseline = withControlBytesEscaped(comparison.baselineEntry().label);
+  if (comparison.unit == CompareUnit::Runs) {
+    std::fprintf(out,
+                 tr("Speed compared with %s: the baseline's median time over the entry's, above "
+                    "1 faster, below 1 slower\n"),
+                 baseline.c_str());
+    std::fprintf(out, tr("~: no significant difference (Mann-Whitney U test, p not below %g)\n\n"),
+                 comparison.alpha);
+    return;
+  }
   std::fprintf(out,
-               tr("Speed compared with %s: the baseline's median time over the entry's, above 1 "
-                  "faster, below 1 slower\n"),
-               withControlBytesEscaped(comparison.baselineEntry().label).c_str());
-  std::fprintf(out, tr("~: no significant difference (Mann-Whitney U test, p not below %g)\n\n"),
+               tr("Speed compared with %s: the geometric mean of the baseline's invocation "
+                  "medians over the entry's, above 1 faster, below 1 slower\n"),
+               baseline.c_str());
+  std::fprintf(out,
+               tr("~: no significant difference (Welch's t-test of the invocations' medians, p "
+                  "not below %g)\n"),
                comparison.alpha);
+  std::fprintf(out, "%s\n\n",
+               tr("?: no verdict, as one invocation cannot tell the machine from the moment"));
+}
+
+void writeRatios(const Comparison& comparison, std::FILE* out) {
+  writeRatioKey(comparison, out);
   Table table;
   std::vector<std::string> heading{tr("Machine")};
   for (std::string& name : figureHeadings()) heading.push_back(std::move(name));
   heading.push_back(tr("Geomean"));
+  heading.push_back(tr("p"));
+  heading.push_back(tr("Invocations"));
   table.add(heading);
   for (const ComparisonEntry& entry : comparison.entries) {
     std::vector<std::string> row{withControlBytesEscaped(entry.label)};
-    for (const FigureComparison& figure : entry.figures) {
-      row.push_back(figure.significant.value_or(true) ? ratioText(figure.speed_ratio) : "~");
-    }
+    for (const FigureComparison& figure : entry.figures) row.push_back(ratioCell(entry, figure));
     row.push_back(ratioText(entry.geomean_speed_ratio));
+    const std::optional<double>& p = entry.figures[kPhaseCount].p_value;
+    row.push_back(p ? pText(*p) : "");
+    row.push_back(std::to_string(entry.invocations));
     if (entry.baseline) row.push_back(tr("(baseline)"));
     table.add(row);
   }
   table.write(out);
+}
+
+// "1.12 ± 0.04 times faster": the ratio of the faster to the slower, and half its interval.
+std::string timesText(const FigureComparison& figure, const std::string& label,
+                      const std::string& baseline) {
+  const bool faster = figure.speed_ratio >= 1;
+  const double ratio = faster ? figure.speed_ratio : 1 / figure.speed_ratio;
+  std::string times = ratioText(ratio);
+  if (figure.speed_ratio_low && figure.speed_ratio_high) {
+    const double low = faster ? *figure.speed_ratio_low : 1 / *figure.speed_ratio_high;
+    const double high = faster ? *figure.speed_ratio_high : 1 / *figure.speed_ratio_low;
+    times += " \u00B1 " + ratioText((high - low) / 2);
+  }
+  return formatted(
+      faster ? tr("%s is %s times faster than %s") : tr("%s is %s times slower than %s"),
+      label.c_str(), times.c_str(), baseline.c_str());
+}
+
+// What the test could have found, said where it found nothing.
+std::string reachText(const FigureComparison& figure, std::size_t n, std::size_t n_baseline) {
+  std::string text;
+  if (figure.detectable_difference_pct) {
+    text += formatted(tr("; differences under %.0f %% cannot be found with %zu and %zu "
+                         "invocations"),
+                      std::ceil(*figure.detectable_difference_pct), n, n_baseline);
+  }
+  // The next step down that it cannot reach, and what reaching it takes.
+  const bool tenth_out_of_reach =
+      !figure.detectable_difference_pct || *figure.detectable_difference_pct > 10;
+  if (tenth_out_of_reach && figure.invocations_for_10_pct) {
+    text += formatted(tr("; %d %% needs %zu each"), 10, *figure.invocations_for_10_pct);
+  } else if (!tenth_out_of_reach && *figure.detectable_difference_pct > 5 &&
+             figure.invocations_for_5_pct) {
+    text += formatted(tr("; %d %% needs %zu each"), 5, *figure.invocations_for_5_pct);
+  }
+  return text;
+}
+
+// One line per entry under the table, of its whole run: what the test says, in words.
+void writeVerdicts(const Comparison& comparison, std::FILE* out) {
+  const ComparisonEntry& baseline_entry = comparison.baselineEntry();
+  const std::string baseline = withControlBytesEscaped(baseline_entry.label);
+  std::vector<std::string> lines;
+  for (const ComparisonEntry& entry : comparison.entries) {
+    if (entry.baseline) continue;
+    const FigureComparison& whole = entry.figures[kPhaseCount];
+    const std::string label = withControlBytesEscaped(entry.label);
+    const bool by_runs = comparison.unit == CompareUnit::Runs;
+    const std::size_t n = by_runs ? whole.samples : entry.invocations;
+    const std::size_t n_baseline =
+        by_runs ? baseline_entry.figures[kPhaseCount].samples : baseline_entry.invocations;
+    const std::string counts =
+        formatted(by_runs ? tr("%zu and %zu runs") : tr("%zu and %zu invocations"), n, n_baseline);
+    if (!whole.p_value) {
+      lines.push_back(formatted(tr("%s: no verdict, as one invocation cannot tell the machine "
+                                   "from the moment (%s; %s)"),
+                                label.c_str(), timesText(whole, label, baseline).c_str(),
+                                counts.c_str()) +
+                      reachText(whole, n, n_baseline));
+    } else if (*whole.significant) {
+      lines.push_back(formatted("%s (%s; %s)", timesText(whole, label, baseline).c_str(),
+                                pClause(*whole.p_value).c_str(), counts.c_str()));
+    } else {
+      lines.push_back(formatted(tr("%s: no significant difference from %s (%s; %s)"), label.c_str(),
+                                baseline.c_str(), pClause(*whole.p_value).c_str(), counts.c_str()) +
+                      reachText(whole, n, n_baseline));
+    }
+  }
+  if (lines.empty()) return;
+  std::fputs("\n", out);
+  for (const std::string& line : lines) std::fprintf(out, "%s\n", line.c_str());
 }
 
 void writeMedians(const Comparison& comparison, std::FILE* out) {
@@ -101,7 +214,7 @@ void writeMedians(const Comparison& comparison, std::FILE* out) {
   table.add(heading);
   for (const ComparisonEntry& entry : comparison.entries) {
     std::vector<std::string> row{withControlBytesEscaped(entry.label),
-                                 std::to_string(entry.invocations()),
+                                 std::to_string(entry.files.size()),
                                  std::to_string(entry.figures[kPhaseCount].samples)};
     for (const FigureComparison& figure : entry.figures) {
       const Summary& summary = figure.summary;
@@ -123,6 +236,7 @@ void writeMedians(const Comparison& comparison, std::FILE* out) {
 
 void writeComparisonText(const Comparison& comparison, std::FILE* out) {
   writeRatios(comparison, out);
+  writeVerdicts(comparison, out);
   writeMedians(comparison, out);
   if (!comparison.warnings.empty()) std::fputs("\n", out);
   for (const ComparisonWarning& warning : comparison.warnings) {

@@ -14,7 +14,7 @@
 #include "console/system_errors.h"
 #include "console/terminal_text.h"
 #include "console/unique_fd.h"
-#include "report/export_schema.h"
+#include "report/statistics.h"
 
 namespace nopeustesti {
 
@@ -116,27 +116,34 @@ std::vector<double> samplesOf(const json& figure, const std::string& path) {
   return times_ms;
 }
 
-void checkSchemaVersion(const json& root) {
+int checkSchemaVersion(const json& root) {
   const auto found = root.find("schema_version");
   if (found == root.end()) throw NotAnExport(tr("it has no schema_version"));
   if (!found->is_number()) {
     throw NotAnExport(formatted(tr("its schema_version is %s, not a number"), kindOf(*found)));
   }
-  if (!found->is_number_integer() || found->get<long long>() != kExportSchemaVersion) {
-    throw NotAnExport(formatted(tr("its schema_version is %s, and this program reads %d"),
-                                found->dump().c_str(), kExportSchemaVersion));
+  if (!found->is_number_integer() || found->get<long long>() < kOldestReadSchemaVersion ||
+      found->get<long long>() > kNewestReadSchemaVersion) {
+    throw NotAnExport(formatted(tr("its schema_version is %s, and this program reads %d to %d"),
+                                found->dump().c_str(), kOldestReadSchemaVersion,
+                                kNewestReadSchemaVersion));
   }
+  return found->get<int>();
 }
 
-// The four phases, found by their numbers rather than by their places in the list.
-void readPhases(const json& root, MeasurementExport& exported) {
-  const json& phases = member(root, "phases", "phases");
+using FigureSamples = std::array<std::vector<double>, kFigureCount>;
+
+// The four phases, found by their numbers rather than by their places in the list, and the
+// whole run, of the export itself (prefix "") or of one of its invocations.
+void readFigures(const json& holder, const std::string& prefix, FigureSamples& samples_ms) {
+  const std::string phases_path = prefix + "phases";
+  const json& phases = member(holder, "phases", phases_path);
   if (!phases.is_array()) {
-    throw NotAnExport(formatted(tr("%s is %s, not a list"), "phases", kindOf(phases)));
+    throw NotAnExport(formatted(tr("%s is %s, not a list"), phases_path.c_str(), kindOf(phases)));
   }
   std::array<bool, kPhaseCount> seen{};
   for (std::size_t i = 0; i < phases.size(); ++i) {
-    const std::string path = "phases[" + std::to_string(i) + "]";
+    const std::string path = phases_path + "[" + std::to_string(i) + "]";
     const json& phase = phases[i];
     if (!phase.is_object()) {
       throw NotAnExport(formatted(tr("%s is %s, not an object"), path.c_str(), kindOf(phase)));
@@ -148,12 +155,41 @@ void readPhases(const json& root, MeasurementExport& exported) {
     }
     const std::size_t k = number.get<std::size_t>() - 1;
     seen[k] = true;
-    exported.samples_ms[k] = samplesOf(phase, path);
+    samples_ms[k] = samplesOf(phase, path);
   }
   for (int k = 0; k < kPhaseCount; ++k) {
     if (!seen[static_cast<std::size_t>(k)]) {
       throw NotAnExport(formatted(tr("it lacks phase %d"), k + 1));
     }
+  }
+  const std::string total_path = prefix + "total";
+  samples_ms[kPhaseCount] = samplesOf(objectAt(holder, "total", total_path), total_path);
+}
+
+std::array<double, kFigureCount> mediansOf(const FigureSamples& samples_ms) {
+  std::array<double, kFigureCount> medians{};
+  for (std::size_t k = 0; k < kFigureCount; ++k) medians[k] = median(samples_ms[k]);
+  return medians;
+}
+
+// The invocations of a schema 2 export, each checked as the export's own figures are; only
+// their medians are kept.
+void readInvocations(const json& root, MeasurementExport& exported) {
+  const json& invocations = member(root, "invocations", "invocations");
+  if (!invocations.is_array()) {
+    throw NotAnExport(formatted(tr("%s is %s, not a list"), "invocations", kindOf(invocations)));
+  }
+  if (invocations.empty()) throw NotAnExport(formatted(tr("%s is empty"), "invocations"));
+  exported.invocation_medians_ms.reserve(invocations.size());
+  FigureSamples samples_ms;
+  for (std::size_t i = 0; i < invocations.size(); ++i) {
+    const std::string path = "invocations[" + std::to_string(i) + "]";
+    const json& invocation = invocations[i];
+    if (!invocation.is_object()) {
+      throw NotAnExport(formatted(tr("%s is %s, not an object"), path.c_str(), kindOf(invocation)));
+    }
+    readFigures(invocation, path + ".", samples_ms);
+    exported.invocation_medians_ms.push_back(mediansOf(samples_ms));
   }
 }
 
@@ -181,7 +217,7 @@ void readOwnWarnings(const json& root, MeasurementExport& exported) {
 
 MeasurementExport exportFrom(const json& root, const std::string& path) {
   if (!root.is_object()) throw NotAnExport(tr("it is not a JSON object"));
-  checkSchemaVersion(root);
+  const int schema_version = checkSchemaVersion(root);
   MeasurementExport exported;
   exported.path = path;
   exported.version = stringAt(root, "version", "version");
@@ -196,8 +232,12 @@ MeasurementExport exportFrom(const json& root, const std::string& path) {
   exported.build_type =
       stringAt(objectAt(root, "context", "context"), "build_type", "context.build_type");
   exported.timestamp = optionalStringAt(root, "timestamp");
-  readPhases(root, exported);
-  exported.samples_ms[kPhaseCount] = samplesOf(objectAt(root, "total", "total"), "total");
+  readFigures(root, "", exported.samples_ms);
+  if (schema_version == 1) {
+    exported.invocation_medians_ms.push_back(mediansOf(exported.samples_ms));
+  } else {
+    readInvocations(root, exported);
+  }
   readOwnWarnings(root, exported);
   return exported;
 }

@@ -11,6 +11,11 @@
 
 namespace nopeustesti {
 
+// The schema versions of an export that a comparison reads: 1 holds one invocation, 2 a list
+// of them beside the same keys.
+inline constexpr int kOldestReadSchemaVersion = 1;
+inline constexpr int kNewestReadSchemaVersion = 2;
+
 // One export of the measuring mode (--measure --export-json), as much of it as a comparison
 // needs: the keys every export promises, and the optional ones it uses when they are there.
 struct MeasurementExport {
@@ -21,7 +26,11 @@ struct MeasurementExport {
   std::string build_type;
   std::optional<std::string> timestamp;  // when the measurement began, ISO 8601 in UTC
   // Each figure's samples in milliseconds: phases 1 to 4, then the whole run.
+  // Of every counted run of the export, all its invocations together.
   std::array<std::vector<double>, kFigureCount> samples_ms;
+  // Each invocation's median of each figure, in the export's order: the export's own for one
+  // of schema 1, which holds a single invocation.
+  std::vector<std::array<double, kFigureCount>> invocation_medians_ms;
   // Why the file's own figures may mislead, as it says it (its warnings' messages, or their
   // codes where a message is missing), and a run that was cut short.
   std::vector<std::string> own_warnings;

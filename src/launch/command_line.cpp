@@ -40,6 +40,7 @@ constexpr int kPlotOption = 273;
 constexpr int kInvocationsOption = 274;
 constexpr int kPauseOption = 275;
 constexpr int kDescriptionOption = 276;
+constexpr int kUnitOption = 277;
 // More than anyone waits for; also keeps the count well inside an int.
 constexpr option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'C'},
@@ -64,6 +65,7 @@ constexpr option kLongOptions[] = {
     {"invocations", required_argument, nullptr, kInvocationsOption},
     {"pause", required_argument, nullptr, kPauseOption},
     {"description", required_argument, nullptr, kDescriptionOption},
+    {"unit", required_argument, nullptr, kUnitOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -243,6 +245,17 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
               formatted(tr("invalid order %s: total or given"), quoted(optarg).c_str())};
         }
         compare_option = "--sort";
+        break;
+      case kUnitOption:
+        if (std::string_view(optarg) == "invocations") {
+          options.compare.unit = CompareUnit::Invocations;
+        } else if (std::string_view(optarg) == "runs") {
+          options.compare.unit = CompareUnit::Runs;
+        } else {
+          return UsageError{
+              formatted(tr("invalid unit %s: invocations or runs"), quoted(optarg).c_str())};
+        }
+        compare_option = "--unit";
         break;
       case kPlotOption:
         if (!chartFormatFor(optarg)) {

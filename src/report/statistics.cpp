@@ -5,23 +5,42 @@
 
 namespace nopeustesti {
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
+namespace {
+
+// The median of values, which it reorders: the middle one put in its sorted place, the smaller
+// before it and the larger after, without sorting either side (a fleet's comparison summarises
+// tens of thousands of figures).
+double medianInPlace(std::vector<double>& values) {
   const std::size_t middle = values.size() / 2;
-  if (values.size() % 2 == 1) return values[middle];
-  return (values[middle - 1] + values[middle]) / 2;
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
+                   values.end());
+  const double upper = values[middle];
+  if (values.size() % 2 == 1) return upper;
+  const double lower =
+      *std::max_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle));
+  return (lower + upper) / 2;
+}
+
+}  // namespace
+
+double median(std::vector<double> values) {
+  return medianInPlace(values);
 }
 
 std::optional<int> medianIntervalRank(int n) {
-  // P(B = k) in logarithms, which stay finite for any count of runs.
-  const double log_half_to_n = n * std::log(0.5);
+  // P(B = k) by P(B = k + 1) = P(B = k) (n - k) / (k + 1), from twelve standard deviations
+  // below the middle: the terms before add less than 1e-30, and the work grows as the square
+  // root of n rather than as n.
+  const int start = std::max(0, static_cast<int>(n / 2.0 - 6 * std::sqrt(static_cast<double>(n))));
+  double term = std::exp(std::lgamma(n + 1.0) - std::lgamma(start + 1.0) -
+                         std::lgamma(n - start + 1.0) + n * std::log(0.5));
   double below = 0;  // P(B <= k)
-  int rank = 0;
-  for (int k = 0; k < n; ++k) {
-    below += std::exp(std::lgamma(n + 1.0) - std::lgamma(k + 1.0) - std::lgamma(n - k + 1.0) +
-                      log_half_to_n);
+  int rank = start;
+  for (int k = start; k < n; ++k) {
+    below += term;
     if (2 * below > 0.05) break;
     rank = k + 1;
+    term = term * (n - k) / (k + 1);
   }
   if (rank == 0) return std::nullopt;
   return rank;
@@ -39,18 +58,26 @@ Summary summarise(std::vector<double> samples) {
       squares += (sample - summary.mean) * (sample - summary.mean);
     summary.stddev = std::sqrt(squares / static_cast<double>(n - 1));
   }
-  if (const std::optional<int> rank = medianIntervalRank(static_cast<int>(n))) {
-    std::vector<double> sorted = samples;
-    std::sort(sorted.begin(), sorted.end());
-    summary.ci_low = sorted[static_cast<std::size_t>(*rank - 1)];
-    summary.ci_high = sorted[n - static_cast<std::size_t>(*rank)];
-  }
-  summary.median = median(samples);
   const auto [lowest, highest] = std::minmax_element(samples.begin(), samples.end());
   summary.minimum = *lowest;
   summary.maximum = *highest;
+  summary.median = medianInPlace(samples);
+  // The interval's ranks lie either side of the middle, which medianInPlace has put in place:
+  // each is found among the values on its own side.
+  if (const std::optional<int> rank = medianIntervalRank(static_cast<int>(n))) {
+    const auto at = [&](std::size_t place) {
+      return samples.begin() + static_cast<std::ptrdiff_t>(place);
+    };
+    const std::size_t middle = n / 2;
+    const std::size_t low = static_cast<std::size_t>(*rank - 1);
+    const std::size_t high = n - static_cast<std::size_t>(*rank);
+    std::nth_element(samples.begin(), at(low), at(middle));
+    summary.ci_low = samples[low];
+    if (high > middle) std::nth_element(at(middle + 1), at(high), samples.end());
+    summary.ci_high = samples[high];
+  }
   for (double& sample : samples) sample = std::fabs(sample - summary.median);
-  const double deviation = median(std::move(samples));
+  const double deviation = medianInPlace(samples);
   summary.spread_percent = summary.median > 0 ? 100 * deviation / summary.median : 0;
   return summary;
 }

@@ -92,14 +92,22 @@ TEST(CompareMode, PrintsTheRatiosAndTheMediansWithTheirIntervals) {
   EXPECT_EQ(printed.status, 0);
   EXPECT_EQ(printed.err, "");
   EXPECT_EQ(printed.out,
-            "Speed compared with kone-a: the baseline's median time over the entry's, above 1 "
-            "faster, below 1 slower\n"
-            "~: no significant difference (Mann-Whitney U test, p not below 0.05)\n"
+            "Speed compared with kone-a: the geometric mean of the baseline's invocation "
+            "medians over the entry's, above 1 faster, below 1 slower\n"
+            "~: no significant difference (Welch's t-test of the invocations' medians, p not "
+            "below 0.05)\n"
+            "?: no verdict, as one invocation cannot tell the machine from the moment\n"
             "\n"
-            "Machine  Phase1  Phase2  Phase3  Phase4  Whole run  Geomean\n"
-            "kone-a     1.00    1.00    1.00    1.00       1.00     1.00  (baseline)\n"
-            "kone-b     2.50    2.50    2.50    2.50       2.50     2.50\n"
-            "kone-d        ~       ~       ~       ~          ~     1.00\n"
+            "Machine  Phase1  Phase2  Phase3  Phase4  Whole run  Geomean  p  Invocations\n"
+            "kone-a     1.00    1.00    1.00    1.00       1.00     1.00               1  "
+            "(baseline)\n"
+            "kone-b        ?       ?       ?       ?          ?     2.50               1\n"
+            "kone-d        ?       ?       ?       ?          ?     1.00               1\n"
+            "\n"
+            "kone-b: no verdict, as one invocation cannot tell the machine from the moment "
+            "(kone-b is 2.50 times faster than kone-a; 1 and 1 invocations)\n"
+            "kone-d: no verdict, as one invocation cannot tell the machine from the moment "
+            "(kone-d is 1.00 times slower than kone-a; 1 and 1 invocations)\n"
             "\n"
             "Medians in milliseconds with their 95 % intervals\n"
             "\n"
@@ -112,20 +120,23 @@ TEST(CompareMode, PrintsTheRatiosAndTheMediansWithTheirIntervals) {
             "kone-d       1    10  95.00 (91.50\u201398.50)  4.450 (4.100\u20134.800)"
             "     2.180 (2.040\u20132.320)     1.090 (1.020\u20131.160)   102.7 (98.7\u2013106.8)\n"
             "\n"
-            "Warning: kone-a, kone-b, kone-d come from a single invocation each: their intervals "
-            "cannot include the drift between invocations, which on a shared or loaded machine "
-            "is far larger than the spread within one; measure each machine in several "
-            "invocations at different times\n");
+            "Warning: kone-a, kone-b, kone-d come from a single invocation each, and one "
+            "invocation cannot tell the machine from the moment: their figures have no verdict "
+            "(?); measure each machine in several invocations spread over the time the "
+            "comparison should hold for\n");
 }
 
+// By runs, where the U test's p-values follow from the fixtures by hand.
 TEST(CompareMode, PrintsJson) {
   const Fleet fleet;
   CompareRequest request = requestOf(fleet.files());
   request.format = OutputFormat::Json;
+  request.unit = CompareUnit::Runs;
   const CapturedOutput printed = compare(request);
   ASSERT_EQ(printed.status, 0) << printed.err;
   const nlohmann::json json = nlohmann::json::parse(printed.out);
   EXPECT_EQ(json["alpha"], 0.05);
+  EXPECT_EQ(json["unit"], "runs");
   EXPECT_EQ(json["baseline"], 0);
   ASSERT_EQ(json["entries"].size(), 3u);
 
@@ -166,9 +177,40 @@ TEST(CompareMode, PrintsJson) {
   EXPECT_EQ(d["phases"][1]["p_value"], 1);
   EXPECT_NEAR(d["geomean_speed_ratio"].get<double>(), std::pow(94.5 / 95, 0.25), 1e-12);
 
-  ASSERT_EQ(json["warnings"].size(), 1u);
-  EXPECT_EQ(json["warnings"][0]["code"], "single_invocation");
-  EXPECT_TRUE(json["warnings"][0]["message"].is_string());
+  // What the invocation test could find has no meaning by runs.
+  EXPECT_TRUE(b_total["detectable_difference_pct"].is_null());
+  EXPECT_TRUE(b_total["invocations_for_10_pct"].is_null());
+
+  ASSERT_EQ(json["warnings"].size(), 2u);
+  EXPECT_EQ(json["warnings"][0]["code"], "runs_ignore_drift");
+  EXPECT_EQ(json["warnings"][1]["code"], "single_invocation");
+  EXPECT_TRUE(json["warnings"][1]["message"].is_string());
+}
+
+// Exports of schema 2 read from their files: each invocation they list counts, and a machine
+// measured in three has a verdict against another measured in two files of one and one of two.
+TEST(CompareMode, ReadsTheInvocationsListedInAnExport) {
+  TempDir dir;
+  dir.write("a.json", invocationsExportJson("kone-a", std::nullopt,
+                                            {spreadTimes(100, 1, 10), spreadTimes(103, 1, 10),
+                                             spreadTimes(98, 1, 10)}));
+  dir.write("b1.json", invocationsExportJson("kone-b", std::nullopt,
+                                             {spreadTimes(50, 0.5, 10), spreadTimes(51, 0.5, 10)}));
+  dir.write("b2.json", exportJson(machineExport("kone-b", std::nullopt, spreadTimes(49, 0.5, 10))));
+  CompareRequest request = requestOf({dir.file("a.json"), dir.path()});
+  request.format = OutputFormat::Json;
+  const CapturedOutput printed = compare(request);
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  const nlohmann::json json = nlohmann::json::parse(printed.out);
+  ASSERT_EQ(json["entries"].size(), 2u);
+  EXPECT_EQ(json["entries"][0]["invocations"], 3);
+  EXPECT_EQ(json["entries"][1]["invocations"], 3);
+  EXPECT_EQ(json["entries"][1]["files"].size(), 2u);
+  const nlohmann::json& total = json["entries"][1]["total"];
+  EXPECT_EQ(total["samples"], 30);
+  EXPECT_EQ(total["significant"], true);
+  EXPECT_GT(total["speed_ratio"].get<double>(), 1.9);
+  EXPECT_TRUE(json["warnings"].empty()) << json["warnings"].dump();
 }
 
 // What the files say, escaped for the terminal in the text and as it is in JSON: a label, a
@@ -288,9 +330,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"notJson", "muistio.json", "Kone 7: nopea\n",
                      " is not JSON: it goes wrong at line 1, column 1"},
         BadInputCase{"wrongSchemaVersion", "uusi.json",
-                     R"({"schema_version": 2, "version": "2.0.0"})",
-                     " is not an export of nopeustesti --measure: its schema_version is 2, and "
-                     "this program reads 1"},
+                     R"({"schema_version": 3, "version": "3.0.0"})",
+                     " is not an export of nopeustesti --measure: its schema_version is 3, and "
+                     "this program reads 1 to 2"},
         BadInputCase{"missingSamples", "vajaa.json",
                      R"({"schema_version": 1, "version": "1.1.0", "host": "h",
                          "description": null, "context": {"build_type": "Release"},

@@ -41,7 +41,18 @@ const MeasurementExport kB = machine("kone-b", spreadTimes(50, 0.5, 10));
 const MeasurementExport kC = machine("kone-c", spreadTimes(125, 1.25, 10));
 const MeasurementExport kD = machine("kone-d", spreadTimes(100.5, 1, 10));
 
+// Each machine measured in two invocations alike, so that every entry has a verdict: B and C
+// differ from A, D's half a per cent lies within the least spread the test assumes.
 Comparison comparisonOf(const std::vector<MeasurementExport>& exports) {
+  std::vector<MeasurementExport> twice;
+  for (const MeasurementExport& exported : exports) {
+    twice.push_back(exported);
+    twice.push_back(exported);
+  }
+  return compareExports(twice, {.compared_on = "2026-12-25"});
+}
+
+Comparison singleInvocationsOf(const std::vector<MeasurementExport>& exports) {
   return compareExports(exports, {.compared_on = "2026-12-25"});
 }
 
@@ -166,6 +177,19 @@ TEST(ComparisonChart, HatchesTheBarsOfDifferencesThatAreNotSignificant) {
   // B's are plain.
   EXPECT_TRUE(barsOfRow(png, 1, pitch, kNotSignificantBar).empty());
   EXPECT_EQ(barsOfRow(png, 1, pitch, kFasterBar).size(), 5u);
+}
+
+TEST(ComparisonChart, DrawsTheBarsOfASingleInvocationHollow) {
+  const DecodedPng png = pngOf(singleInvocationsOf({kA, kB}));
+  const int pitch = 36;
+  // B has no verdict: no fill of any kind, its bars only outlined (a few pixels of the grey
+  // tones are the edges of its figures' letters).
+  EXPECT_EQ(pixelsInRow(png, 1, pitch, kFasterBar), 0);
+  EXPECT_LT(pixelsInRow(png, 1, pitch, kNotSignificantBar), 50);
+  EXPECT_LT(pixelsInRow(png, 1, pitch, kHatch), 50);
+  EXPECT_GT(pixelsInRow(png, 1, pitch, ChartColour{0x4D, 0x4D, 0x4D}), 400);
+  // The baseline keeps its bar.
+  EXPECT_EQ(barsOfRow(png, 0, pitch, kBaselineBar).size(), 5u);
 }
 
 TEST(ComparisonChart, KeepsEveryRowOfAFleetApart) {

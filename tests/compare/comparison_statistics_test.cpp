@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -125,6 +126,35 @@ TEST(MannWhitneyU, TheContinuityCorrectionTakesAHalfOffTheDistance) {
 
 // 2 / C(n1 + n2, n1): C(10, 5) = 252, C(8, 4) = 70, C(7, 3) = 35, C(6, 3) = 20, C(4, 2) = 6,
 // C(2, 1) = 2 gives 1, which is also the bound for one sample each.
+// The distributions kept per pair of sizes give what the test works out afresh, in both tails
+// and the middle, for either order of the samples and for sizes met again.
+TEST(UNullDistributions, GiveTheExactTestsPValues) {
+  UNullDistributions known;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& [n1, n2] : {std::pair{3, 3}, std::pair{7, 4}, std::pair{4, 7},
+                                 std::pair{50, 50}, std::pair{50, 49}, std::pair{1, 12}}) {
+      for (const double shift : {-40.5, -3.25, -0.5, 0.25, 2.5, 60.5}) {
+        const std::vector<double> first = evenlyFrom(shift + 1e-4, 1, n1);  // no ties
+        const std::vector<double> second = evenlyFrom(0, 1.0625, n2);
+        const UTestResult fresh = mannWhitneyU(first, second);
+        const UTestResult kept = mannWhitneyU(first, second, known);
+        ASSERT_EQ(fresh.method, UTestMethod::Exact);
+        EXPECT_EQ(kept.u, fresh.u);
+        EXPECT_NEAR(kept.p_value, fresh.p_value, fresh.p_value * 1e-12)
+            << n1 << " and " << n2 << " shifted " << shift;
+      }
+    }
+  }
+  // P(U <= u) over its whole range for 4 and 3 by hand: counts 1 1 2 3 4 4 5 4 4 3 2 1 1 of 35.
+  const int counts[] = {1, 1, 2, 3, 4, 4, 5, 4, 4, 3, 2, 1, 1};
+  int below = 0;
+  for (int u = 0; u <= 12; ++u) {
+    below += counts[u];
+    EXPECT_NEAR(known.lowerTail(4, 3, u), below / 35.0, 1e-15) << u;
+    EXPECT_NEAR(known.lowerTail(3, 4, u), below / 35.0, 1e-15) << u;
+  }
+}
+
 TEST(SmallestExactPValue, IsTwoOverTheArrangements) {
   const struct {
     int n1, n2;

@@ -6,6 +6,7 @@
 //   C: 125, 126.25, ..., 136.25 ms: median 130.625, interval [126.25, 135]: 0.8 times A's speed
 #include "compare/comparison.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -79,10 +80,11 @@ TEST(Comparison, GivesEachFigureItsSpeedRatioToTheBaseline) {
   }
 }
 
-TEST(Comparison, GivesTheRatiosIntervalFromTheTwoMediansIntervals) {
+TEST(Comparison, ByRunsGivesTheRatiosIntervalFromTheTwoMediansIntervals) {
   const Comparison comparison =
       compared({machine("a.json", "a", kTimesA), machine("b.json", "b", kTimesB),
-                machine("c.json", "c", kTimesC)});
+                machine("c.json", "c", kTimesC)},
+               {.unit = CompareUnit::Runs});
   // The baseline's lower bound over the entry's upper one, and its upper over the entry's lower.
   const struct {
     double low, high;
@@ -95,19 +97,21 @@ TEST(Comparison, GivesTheRatiosIntervalFromTheTwoMediansIntervals) {
   }
 }
 
-TEST(Comparison, HasNoRatioIntervalWhereAMedianHasNone) {
+TEST(Comparison, ByRunsHasNoRatioIntervalWhereAMedianHasNone) {
   // Five samples have no interval of their median.
   const Comparison comparison =
-      compared({machine("a.json", "a", kTimesA), machine("b.json", "b", spreadTimes(50, 1, 5))});
+      compared({machine("a.json", "a", kTimesA), machine("b.json", "b", spreadTimes(50, 1, 5))},
+               {.unit = CompareUnit::Runs});
   const FigureComparison& whole = comparison.entries[1].figures[kWholeRun];
   EXPECT_FALSE(whole.summary.ci_low || whole.summary.ci_high);
   EXPECT_FALSE(whole.speed_ratio_low || whole.speed_ratio_high);
 }
 
-TEST(Comparison, TestsEachEntryAgainstTheBaseline) {
+TEST(Comparison, ByRunsTestsEachEntryAgainstTheBaseline) {
   const Comparison comparison =
       compared({machine("a.json", "a", kTimesA), machine("b.json", "b", kTimesB),
-                machine("d.json", "d", spreadTimes(100.5, 1, 10))});
+                machine("d.json", "d", spreadTimes(100.5, 1, 10))},
+               {.unit = CompareUnit::Runs});
   const ComparisonEntry& baseline = comparison.entries[0];
   for (const FigureComparison& figure : baseline.figures) {
     EXPECT_EQ(figure.p_value, std::nullopt);
@@ -125,13 +129,13 @@ TEST(Comparison, TestsEachEntryAgainstTheBaseline) {
   }
 }
 
-TEST(Comparison, IsSignificantBelowAlphaOnly) {
+TEST(Comparison, ByRunsIsSignificantBelowAlphaOnly) {
   // 50 and 50 samples 7.5 ms apart in steps of 1 ms: p = 0.016450 (from the exact counts).
   const std::vector<MeasurementExport> exports{machine("a.json", "a", spreadTimes(100, 1, 50)),
                                                machine("b.json", "b", spreadTimes(107.5, 1, 50))};
   for (const auto& [alpha, significant] :
        {std::pair{0.05, true}, std::pair{0.02, true}, std::pair{0.01, false}}) {
-    const Comparison comparison = compared(exports, {.alpha = alpha});
+    const Comparison comparison = compared(exports, {.alpha = alpha, .unit = CompareUnit::Runs});
     const FigureComparison& whole = comparison.entries[1].figures[kWholeRun];
     EXPECT_NEAR(whole.p_value.value_or(0), 0.016450137297190092, 1e-12) << alpha;
     EXPECT_EQ(whole.significant, significant) << alpha;
@@ -165,7 +169,7 @@ TEST(Comparison, PoolsTheExportsOfOneMachine) {
   ASSERT_EQ(comparison.entries.size(), 2u);
   const ComparisonEntry& a = comparison.entries[0];
   EXPECT_EQ(a.files, (std::vector<std::string>{"a1.json", "a2.json"}));
-  EXPECT_EQ(a.invocations(), 2u);
+  EXPECT_EQ(a.invocations, 2u);
   EXPECT_EQ(a.label, "Työkone 7");
   // 100 to 109 and 103 to 112 together: the 10th and 11th of the 20 sorted are 106 and 106;
   // the interval of 20 is [x(6), x(15)] = [104, 108].
@@ -174,7 +178,9 @@ TEST(Comparison, PoolsTheExportsOfOneMachine) {
   EXPECT_DOUBLE_EQ(whole.summary.median, 106);
   EXPECT_DOUBLE_EQ(whole.summary.ci_low.value_or(0), 104);
   EXPECT_DOUBLE_EQ(whole.summary.ci_high.value_or(0), 108);
-  EXPECT_NEAR(comparison.entries[1].figures[kWholeRun].speed_ratio, 106 / 52.25, 1e-12);
+  // The ratio is of the invocations' geometric mean: A's medians are 104.5 and 107.5.
+  EXPECT_NEAR(comparison.entries[1].figures[kWholeRun].speed_ratio,
+              std::sqrt(104.5 * 107.5) / 52.25, 1e-12);
   EXPECT_EQ(comparison.files, 3u);
 }
 
@@ -262,7 +268,7 @@ TEST(Comparison, SortsByTheWholeRunAndKeepsTheBaseline) {
   EXPECT_NEAR(sorted.entries[2].figures[kWholeRun].speed_ratio, 0.8, 1e-12);
 }
 
-TEST(Comparison, WarnsOfTooFewSamplesForASignificantResult) {
+TEST(Comparison, ByRunsWarnsOfTooFewSamplesForASignificantResult) {
   // The smallest p of the exact test: 2 / C(6, 3) = 0.1, 2 / C(7, 3) = 0.057, 2 / C(8, 4) =
   // 0.029, each against alpha.
   const struct {
@@ -275,7 +281,7 @@ TEST(Comparison, WarnsOfTooFewSamplesForASignificantResult) {
     const Comparison comparison =
         compared({machine("a.json", "kone-a", spreadTimes(100, 1, c.n_baseline)),
                   machine("b.json", "kone-b", spreadTimes(50, 1, c.n_entry))},
-                 {.alpha = c.alpha});
+                 {.alpha = c.alpha, .unit = CompareUnit::Runs});
     const ComparisonWarning* warning = warningOf(comparison, kWarnTooFewSamples);
     EXPECT_EQ(warning != nullptr, c.warned)
         << c.n_baseline << " and " << c.n_entry << " at " << c.alpha;
@@ -306,11 +312,20 @@ TEST(Comparison, WarnsOfEntriesFromASingleInvocation) {
                                       exportOf("a2.json", a), exportOf("b2.json", b)});
   EXPECT_EQ(warningOf(pooled, kWarnSingleInvocation), nullptr);
   // B alone from one.
-  const Comparison one =
-      compared({exportOf("a1.json", a), exportOf("a2.json", a), exportOf("b1.json", b)});
+  const std::vector<MeasurementExport> b_once{exportOf("a1.json", a), exportOf("a2.json", a),
+                                              exportOf("b1.json", b)};
+  const Comparison one = compared(b_once);
   const ComparisonWarning* warning = warningOf(one, kWarnSingleInvocation);
   ASSERT_NE(warning, nullptr);
   EXPECT_EQ(warning->message,
+            "kone-b comes from a single invocation, and one invocation cannot tell the machine "
+            "from the moment: its figures have no verdict (?); measure each machine in several "
+            "invocations spread over the time the comparison should hold for");
+  // By runs the test has a verdict, whose interval cannot include the drift.
+  const Comparison runs = compared(b_once, {.unit = CompareUnit::Runs});
+  const ComparisonWarning* by_runs = warningOf(runs, kWarnSingleInvocation);
+  ASSERT_NE(by_runs, nullptr);
+  EXPECT_EQ(by_runs->message,
             "kone-b comes from a single invocation: its interval cannot include the drift "
             "between invocations, which on a shared or loaded machine is far larger than the "
             "spread within one; measure each machine in several invocations at different times");

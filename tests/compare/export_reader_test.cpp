@@ -110,6 +110,33 @@ std::string edited(const std::function<void(nlohmann::json&)>& edit) {
   return json.dump();
 }
 
+// A schema 2 export of two invocations, edited.
+std::string editedInvocations(const std::function<void(nlohmann::json&)>& edit) {
+  nlohmann::json json = nlohmann::json::parse(
+      invocationsExportJson("kone7", "Työkone 7", {{100, 104, 102}, {110, 111}}));
+  edit(json);
+  return json.dump();
+}
+
+TEST(ExportReader, TakesASchemaOneExportForOneInvocation) {
+  const MeasurementExport read = parseExport(exportJson(fullFixture()), "kone7.json");
+  ASSERT_EQ(read.invocation_medians_ms.size(), 1u);
+  const std::array<double, kFigureCount> medians{90.5, 3.25, 2.125, 1.0625, 97.1875};
+  EXPECT_EQ(read.invocation_medians_ms[0], medians);
+}
+
+TEST(ExportReader, ReadsEachInvocationOfASchemaTwoExport) {
+  const MeasurementExport read = parseExport(editedInvocations([](auto&) {}), "kone7.json");
+  // The runs of all invocations at the top, each invocation's median apart.
+  EXPECT_EQ(read.samples_ms[kPhaseCount], (std::vector<double>{100, 104, 102, 110, 111}));
+  ASSERT_EQ(read.invocation_medians_ms.size(), 2u);
+  EXPECT_DOUBLE_EQ(read.invocation_medians_ms[0][kPhaseCount], 102);
+  EXPECT_DOUBLE_EQ(read.invocation_medians_ms[1][kPhaseCount], 110.5);
+  // Phase 1 takes 90 % of every run.
+  EXPECT_DOUBLE_EQ(read.invocation_medians_ms[1][0], 0.9 * 110.5);
+  EXPECT_EQ(read.host, "kone7");
+}
+
 class ExportReaderRefuses : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(ExportReaderRefuses, NamingTheFileAndWhy) {
@@ -135,8 +162,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"notAnObject", "[1, 2, 3]", "it is not a JSON object"},
         BadCase{"noSchemaVersion", edited([](auto& j) { j.erase("schema_version"); }),
                 "it has no schema_version"},
-        BadCase{"laterSchemaVersion", edited([](auto& j) { j["schema_version"] = 2; }),
-                "its schema_version is 2, and this program reads 1"},
+        BadCase{"laterSchemaVersion", edited([](auto& j) { j["schema_version"] = 3; }),
+                "its schema_version is 3, and this program reads 1 to 2"},
+        BadCase{"earlierSchemaVersion", edited([](auto& j) { j["schema_version"] = 0; }),
+                "its schema_version is 0, and this program reads 1 to 2"},
+        BadCase{"schemaTwoWithoutInvocations", edited([](auto& j) { j["schema_version"] = 2; }),
+                "it lacks the key invocations"},
+        BadCase{"noInvocationsListed",
+                editedInvocations([](auto& j) { j["invocations"] = nlohmann::json::array(); }),
+                "invocations is empty"},
+        BadCase{"invocationsAnObject",
+                editedInvocations([](auto& j) { j["invocations"] = nlohmann::json::object(); }),
+                "invocations is an object, not a list"},
+        BadCase{"anInvocationAString",
+                editedInvocations([](auto& j) { j["invocations"][1] = "110"; }),
+                "invocations[1] is a string, not an object"},
+        BadCase{"anInvocationWithoutPhase3",
+                editedInvocations([](auto& j) { j["invocations"][0]["phases"].erase(2); }),
+                "it lacks phase 3"},
+        BadCase{"anInvocationWithoutItsWholeRun",
+                editedInvocations([](auto& j) { j["invocations"][1].erase("total"); }),
+                "it lacks the key invocations[1].total"},
+        BadCase{"aNegativeSampleOfAnInvocation", editedInvocations([](auto& j) {
+                  j["invocations"][1]["phases"][3]["samples_ms"][0] = -2;
+                }),
+                "invocations[1].phases[3].samples_ms[0] is -2, not a positive number of "
+                "milliseconds"},
         BadCase{"schemaVersionAsText", edited([](auto& j) { j["schema_version"] = "1"; }),
                 "its schema_version is a string, not a number"},
         BadCase{"schemaVersionAFraction", edited([](auto& j) { j["schema_version"] = 1.5; }),

@@ -43,10 +43,16 @@ void writeFleet(const TempDir& dir) {
     for (double& time_ms : b.phases_ms[k]) time_ms *= 4.0 / 3;
   }
   b.total_ms.reset();
-  dir.write("b.json", exportJson(b));
-  dir.write("c.json",
-            exportJson(machineExport("kone-c", "Vanha läppäri", spreadTimes(125, 1.25, 10))));
-  dir.write("d.json", exportJson(machineExport("kone-d", std::nullopt, spreadTimes(100.5, 1, 10))));
+  // Each machine in two invocations, so that every bar has a verdict.
+  const std::string c =
+      exportJson(machineExport("kone-c", "Vanha läppäri", spreadTimes(125, 1.25, 10)));
+  const std::string d =
+      exportJson(machineExport("kone-d", std::nullopt, spreadTimes(100.5, 1, 10)));
+  for (const char* invocation : {"1", "2"}) {
+    dir.write(std::string("b") + invocation + ".json", exportJson(b));
+    dir.write(std::string("c") + invocation + ".json", c);
+    dir.write(std::string("d") + invocation + ".json", d);
+  }
 }
 
 // Draws the fleet's chart into the file name under dir; true when the mode says it did.

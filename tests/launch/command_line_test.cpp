@@ -282,6 +282,28 @@ INSTANTIATE_TEST_SUITE_P(
                       badAlpha("0.05 ", "0.05 "), badAlpha("0,05", "0,05"), badAlpha("5%", "5%"),
                       badAlpha("0.05x", "0.05x"), badAlpha("1e-400", "1e-400")));
 
+// --unit: invocations by default, runs when asked, nothing else.
+TEST(CommandLineTest, UnitIsInvocationsOrRuns) {
+  const struct {
+    std::vector<std::string> arguments;
+    CompareUnit unit;
+  } cases[] = {{{"--compare", "a", "b"}, CompareUnit::Invocations},
+               {{"--compare", "--unit=runs", "a", "b"}, CompareUnit::Runs},
+               {{"--compare", "--unit", "runs", "a", "b"}, CompareUnit::Runs},
+               {{"--compare", "--unit=runs", "--unit=invocations", "a"}, CompareUnit::Invocations}};
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = parse(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<CommandLineOptions>(parsed)) << c.arguments[1];
+    EXPECT_EQ(std::get<CommandLineOptions>(parsed).compare.unit, c.unit) << c.arguments[1];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, CommandLineUsageErrorTest,
+                         ::testing::Values(UsageCase{{"--compare", "--unit=run", "a", "b"},
+                                                     "invalid unit 'run': invocations or runs"},
+                                           UsageCase{{"--measure", "--unit=runs"},
+                                                     "--unit needs --compare"}));
+
 // --warmup apart from --runs, and the exports in the order given.
 TEST(CommandLineTest, WarmUpAndExportsAreTakenAsGiven) {
   const ParsedCommandLine parsed =

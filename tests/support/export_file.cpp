@@ -95,4 +95,35 @@ std::string exportJson(const ExportFixture& fixture) {
   return json.dump(2) + "\n";
 }
 
+std::string invocationsExportJson(const std::string& host,
+                                  const std::optional<std::string>& description,
+                                  const std::vector<std::vector<double>>& whole_runs_ms) {
+  std::vector<double> all_runs_ms;
+  for (const auto& runs : whole_runs_ms)
+    all_runs_ms.insert(all_runs_ms.end(), runs.begin(), runs.end());
+  nlohmann::ordered_json json =
+      nlohmann::ordered_json::parse(exportJson(machineExport(host, description, all_runs_ms)));
+  json["schema_version"] = 2;
+  nlohmann::ordered_json invocations = nlohmann::ordered_json::array();
+  int pid = 4100;
+  for (const auto& runs : whole_runs_ms) {
+    const nlohmann::ordered_json one =
+        nlohmann::ordered_json::parse(exportJson(machineExport(host, description, runs)));
+    nlohmann::ordered_json invocation;
+    invocation["pid"] = pid++;
+    invocation["timestamp"] = one["timestamp"];
+    invocation["context"] = one["context"];
+    invocation["runs"] = runs.size();
+    nlohmann::ordered_json phases = nlohmann::ordered_json::array();
+    for (const auto& phase : one["phases"]) {
+      phases.push_back({{"phase", phase["phase"]}, {"samples_ms", phase["samples_ms"]}});
+    }
+    invocation["phases"] = std::move(phases);
+    invocation["total"] = {{"samples_ms", one["total"]["samples_ms"]}};
+    invocations.push_back(std::move(invocation));
+  }
+  json["invocations"] = std::move(invocations);
+  return json.dump(2) + "\n";
+}
+
 }  // namespace nopeustesti::testing

@@ -29,7 +29,14 @@ ExportFixture machineExport(std::string host, std::optional<std::string> descrip
 // The times first_ms, first_ms + step_ms, ... (count of them), in an order that is not sorted.
 std::vector<double> spreadTimes(double first_ms, double step_ms, int count);
 
-// The export as its JSON text.
+// The export as its JSON text, of schema 1.
 std::string exportJson(const ExportFixture& fixture);
+
+// An export of schema 2 holding several invocations, each a machine whose whole runs took
+// these times (split as machineExport splits them), with the top-level figures over all their
+// runs together.
+std::string invocationsExportJson(const std::string& host,
+                                  const std::optional<std::string>& description,
+                                  const std::vector<std::vector<double>>& whole_runs_ms);
 
 }  // namespace nopeustesti::testing
