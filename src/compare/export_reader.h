@@ -7,14 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "report/export_schema.h"
 #include "run_data/run_stamps.h"
 
 namespace nopeustesti {
 
 // The schema versions of an export that a comparison reads: 1 holds one invocation, 2 a list
 // of them beside the same keys.
-inline constexpr int kOldestReadSchemaVersion = 1;
-inline constexpr int kNewestReadSchemaVersion = 2;
+inline constexpr int kOldestReadSchemaVersion = kSingleInvocationSchemaVersion;
+inline constexpr int kNewestReadSchemaVersion = kInvocationsSchemaVersion;
 
 // One export of the measuring mode (--measure --export-json), as much of it as a comparison
 // needs: the keys every export promises, and the optional ones it uses when they are there.
