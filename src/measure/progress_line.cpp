@@ -17,7 +17,12 @@ constexpr int kBarColumns = 16;
 
 std::string bar(int done, int planned) {
   const int filled = planned > 0 ? std::clamp(done * kBarColumns / planned, 0, kBarColumns) : 0;
-  return "[" + std::string(filled, '#') + std::string(kBarColumns - filled, '-') + "]";
+  // Appended piece by piece: GCC 12 warns (-Wrestrict) of "[" + string when optimising.
+  std::string shown = "[";
+  shown.append(static_cast<std::size_t>(filled), '#');
+  shown.append(static_cast<std::size_t>(kBarColumns - filled), '-');
+  shown += ']';
+  return shown;
 }
 
 // Whole seconds as the line shows them: "42 s", "3 min 5 s", "2 h 10 min".
@@ -32,20 +37,24 @@ std::string durationText(long long seconds) {
 std::string progressText(const RunProgress& progress, const std::string& invocation_label) {
   std::string line;
   if (!invocation_label.empty()) {
-    line = formatted(tr("Invocation %s"), invocation_label.c_str()) + "  ";
+    line = formatted(tr("Invocation %s"), invocation_label.c_str());
+    line += "  ";
   }
   if (progress.counted_done == 0) {
     return line + formatted(tr("Warm-up run %d/%d"), progress.warmup_done, progress.warmup_planned);
   }
   const int planned = std::max(progress.counted_planned, progress.counted_done);
-  line += formatted(tr("Run %d/%d"), progress.counted_done, planned) + " " +
-          bar(progress.counted_done, planned);
+  line += formatted(tr("Run %d/%d"), progress.counted_done, planned);
+  line += ' ';
+  line += bar(progress.counted_done, planned);
   if (progress.median_ms > 0) {
-    line += " " + formatted(tr("median %.1f ms"), progress.median_ms);
+    line += ' ';
+    line += formatted(tr("median %.1f ms"), progress.median_ms);
     const int left = planned - progress.counted_done;
     if (left > 0) {
       const auto seconds = static_cast<long long>(std::ceil(left * progress.median_ms / 1000));
-      line += ", " + formatted(tr("about %s left"), durationText(seconds).c_str());
+      line += ", ";
+      line += formatted(tr("about %s left"), durationText(seconds).c_str());
     }
   }
   return line;
