@@ -140,9 +140,9 @@ void drawLabels(ChartPainter& painter, const Comparison& comparison, const Chart
     if (entry.baseline) {
       std::string mark = " ";  // appended: GCC 12 warns (-Wrestrict) of " " + string
       mark += tr("(baseline)");
-      text = painter.fitted(text, room - painter.width(mark)) + mark;
+      text = painter.fittedInMiddle(text, room - painter.width(mark)) + mark;
     } else {
-      text = painter.fitted(text, room);
+      text = painter.fittedInMiddle(text, room);
     }
     painter.textEndingAt(right, baseline_y, text, kInk);
   }
