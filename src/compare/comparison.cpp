@@ -178,18 +178,72 @@ void compareInvocations(FigureComparison& figure, const LogLevels& levels,
   figure.invocations_for_10_pct = detectable.invocationsFor(10, log_spread);
 }
 
-// "A, B, C", or the first ten and how many more.
-std::string listed(const std::vector<std::string>& items) {
-  constexpr std::size_t kListed = 10;
+// How many entries a warning names before it counts the rest: its line stays a line.
+constexpr std::size_t kEntriesNamed = 3;
+// How many of the files' own texts (versions, build types, warnings) it names.
+constexpr std::size_t kTextsNamed = 10;
+
+// "A, B, C", or the first few and how many more.
+std::string listed(const std::vector<std::string>& items, std::size_t named) {
   std::string text;
-  for (std::size_t i = 0; i < std::min(items.size(), kListed); ++i) {
+  for (std::size_t i = 0; i < std::min(items.size(), named); ++i) {
     text += (i == 0 ? "" : ", ") + items[i];
   }
-  if (items.size() > kListed) {
-    const unsigned long more = items.size() - kListed;
+  if (items.size() > named) {
+    const unsigned long more = items.size() - named;
     text = formatted(trPlural("%s and %lu more", "%s and %lu more", more), text.c_str(), more);
   }
   return text;
+}
+
+// Each text once, in the order first met.
+void addOnce(std::vector<std::string>& items, const std::string& item) {
+  if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+}
+
+// The files' own warnings in one line: a file alone by its name, as it says them; several by
+// each warning once, with the entries whose files carry it.
+void warnOfFilesOwnWarnings(const std::vector<MeasurementExport>& exports,
+                            const std::vector<std::string>& entry_of_export,
+                            std::vector<ComparisonWarning>& warnings) {
+  std::vector<std::size_t> warning_files;
+  std::vector<std::string> entries;
+  std::vector<std::pair<std::string, std::vector<std::string>>> entries_of_text;
+  for (std::size_t i = 0; i < exports.size(); ++i) {
+    if (exports[i].own_warnings.empty()) continue;
+    warning_files.push_back(i);
+    addOnce(entries, entry_of_export[i]);
+    for (const std::string& text : exports[i].own_warnings) {
+      auto found = std::find_if(entries_of_text.begin(), entries_of_text.end(),
+                                [&](const auto& known) { return known.first == text; });
+      if (found == entries_of_text.end()) {
+        entries_of_text.push_back({text, {}});
+        found = entries_of_text.end() - 1;
+      }
+      addOnce(found->second, entry_of_export[i]);
+    }
+  }
+  if (warning_files.empty()) return;
+  if (warning_files.size() == 1) {
+    const MeasurementExport& exported = exports[warning_files.front()];
+    warnings.push_back({kWarnFileWarnings,
+                        formatted(tr("%s warns of its own figures: %s"), exported.path.c_str(),
+                                  listed(exported.own_warnings, kTextsNamed).c_str()),
+                        entries});
+    return;
+  }
+  // "; " between them, as a warning's own text may hold commas.
+  std::string told;
+  for (const auto& [text, concerned] : entries_of_text) {
+    told += (told.empty() ? "" : "; ") +
+            formatted("%s (%s)", text.c_str(), listed(concerned, kEntriesNamed).c_str());
+  }
+  const unsigned long files = warning_files.size();
+  warnings.push_back({kWarnFileWarnings,
+                      formatted(trPlural("%lu file warns of its own figures: %s",
+                                         "%lu files warn of their own figures: %s", files),
+                                files, told.c_str()),
+                      entries});
 }
 
 void warnOfMixedFiles(const std::vector<MeasurementExport>& exports,
@@ -205,20 +259,14 @@ void warnOfMixedFiles(const std::vector<MeasurementExport>& exports,
         {kWarnMixedVersions,
          formatted(tr("the files come from different versions of nopeustesti (%s): their "
                       "workloads or timing may differ"),
-                   listed({versions.begin(), versions.end()}).c_str())});
+                   listed({versions.begin(), versions.end()}, kTextsNamed).c_str())});
   }
   if (build_types.size() > 1) {
     warnings.push_back(
         {kWarnMixedBuildTypes,
          formatted(tr("the files come from different build types (%s): a build that is not "
                       "optimised is slower than its machine"),
-                   listed({build_types.begin(), build_types.end()}).c_str())});
-  }
-  for (const MeasurementExport& exported : exports) {
-    if (exported.own_warnings.empty()) continue;
-    warnings.push_back(
-        {kWarnFileWarnings, formatted(tr("%s warns of its own figures: %s"), exported.path.c_str(),
-                                      listed(exported.own_warnings).c_str())});
+                   listed({build_types.begin(), build_types.end()}, kTextsNamed).c_str())});
   }
 }
 
@@ -228,6 +276,7 @@ void warnOfTooFewSamples(const std::vector<ComparisonEntry>& entries, double alp
                          std::vector<ComparisonWarning>& warnings) {
   const ComparisonEntry& baseline = entries.front();
   std::vector<std::string> too_few;
+  std::vector<std::string> concerned;
   for (std::size_t e = 1; e < entries.size(); ++e) {
     double worst = 0;
     std::size_t n1 = 0;
@@ -241,6 +290,7 @@ void warnOfTooFewSamples(const std::vector<ComparisonEntry>& entries, double alp
     if (worst >= alpha) {
       too_few.push_back(formatted(tr("%s (%zu samples against %zu: p is at least %.3g)"),
                                   entries[e].label.c_str(), n1, n2, worst));
+      concerned.push_back(entries[e].label);
     }
   }
   if (too_few.empty()) return;
@@ -248,7 +298,8 @@ void warnOfTooFewSamples(const std::vector<ComparisonEntry>& entries, double alp
       {kWarnTooFewSamples,
        formatted(tr("too few samples for a significant result at alpha %g: %s; make more runs "
                     "(--runs) or more invocations"),
-                 alpha, listed(too_few).c_str())});
+                 alpha, listed(too_few, kEntriesNamed).c_str()),
+       concerned});
 }
 
 void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, CompareUnit unit,
@@ -271,7 +322,8 @@ void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, Compar
                             "(?); measure each machine in several invocations spread over the "
                             "time the comparison should hold for",
                             count),
-                   listed(single).c_str())});
+                   listed(single, kEntriesNamed).c_str()),
+         single});
     return;
   }
   warnings.push_back(
@@ -285,7 +337,8 @@ void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, Compar
                           "machine is far larger than the spread within one; measure each "
                           "machine in several invocations at different times",
                           count),
-                 listed(single).c_str())});
+                 listed(single, kEntriesNamed).c_str()),
+       single});
 }
 
 // The day of an ISO 8601 time stamp, if it starts with one.
@@ -355,6 +408,11 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
     baseline_summaries[k] = summarise(std::move(runs));
   }
 
+  std::vector<std::string> entry_of_export(exports.size());
+  for (const Gathered& one : gathered) {
+    for (const std::size_t place : one.exports) entry_of_export[place] = one.entry.label;
+  }
+
   comparison.entries.reserve(entry_count);
   for (std::size_t e = 0; e < entry_count; ++e) {
     ComparisonEntry entry = std::move(gathered[e].entry);
@@ -400,6 +458,7 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
   }
 
   warnOfMixedFiles(exports, comparison.warnings);
+  warnOfFilesOwnWarnings(exports, entry_of_export, comparison.warnings);
   if (settings.unit == CompareUnit::Runs) {
     warnOfTooFewSamples(comparison.entries, settings.alpha, comparison.warnings);
     comparison.warnings.push_back(

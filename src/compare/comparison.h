@@ -82,9 +82,13 @@ struct ComparisonEntry {
 
 // Why the comparison may mislead: a code for programs, a message in the user's language. The
 // message quotes the files' own texts as they are, for each output to show as it can.
+// One warning a code: a warning that concerns several entries names them all in one message.
 struct ComparisonWarning {
   std::string code;
   std::string message;
+  // The labels of the entries it concerns, in the order given; none when it concerns the
+  // comparison as a whole (mixed versions or build types, the unit of the test).
+  std::vector<std::string> entries{};
 };
 
 // Warning codes.

@@ -69,7 +69,8 @@ void writeComparisonJson(const Comparison& comparison, std::FILE* out) {
   json["entries"] = std::move(entries);
   ordered_json warnings = ordered_json::array();
   for (const ComparisonWarning& warning : comparison.warnings) {
-    warnings.push_back({{"code", warning.code}, {"message", warning.message}});
+    warnings.push_back(
+        {{"code", warning.code}, {"message", warning.message}, {"entries", warning.entries}});
   }
   json["warnings"] = std::move(warnings);
   // File names are bytes, not always UTF-8: what JSON cannot hold becomes U+FFFD.

@@ -250,6 +250,7 @@ TEST(CompareMode, EscapesTheFilesTextsForTheTerminalAndNotInJson) {
     EXPECT_EQ(warning["message"], dir.file("a\033.json") +
                                       " warns of its own figures: \xc2\x9b"
                                       "2J");
+    EXPECT_EQ(warning["entries"], nlohmann::json::array({"Kone\033]0;x\a"}));
   }
   EXPECT_TRUE(told) << json_text.out;
 }
