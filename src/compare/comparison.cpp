@@ -19,6 +19,13 @@ struct Gathered {
   ComparisonEntry entry;
   std::vector<std::size_t> exports;  // places in the exports given
   std::array<std::vector<double>, kFigureCount> invocation_medians_ms;
+  // Of its exports with copies, one each: the copies' medians, the time a single run's worth
+  // of work took at once (median / jobs), the whole run's scaling and the copies.
+  std::array<std::vector<double>, kFigureCount> copies_medians_ms;
+  std::array<std::vector<double>, kFigureCount> copies_work_ms;
+  std::vector<double> copies_scalings;
+  std::vector<int> jobs;
+  std::vector<std::pair<std::optional<std::string>, std::optional<int>>> processors;
 };
 
 using MachineKey = std::tuple<std::optional<std::string>, std::string, std::string, std::string>;
@@ -65,6 +72,19 @@ std::vector<Gathered> gather(const std::vector<MeasurementExport>& exports, bool
     }
     into.exports.push_back(i);
     into.entry.files.push_back(exported.path);
+    if (into.processors.empty()) {
+      into.entry.processor = exported.processor;
+      into.entry.processors = exported.processors;
+    }
+    into.processors.emplace_back(exported.processor, exported.processors);
+    if (const auto& copies = exported.copies) {
+      into.jobs.push_back(copies->jobs);
+      into.copies_scalings.push_back(copies->scaling[kPhaseCount]);
+      for (std::size_t k = 0; k < kFigureCount; ++k) {
+        into.copies_medians_ms[k].push_back(copies->median_ms[k]);
+        into.copies_work_ms[k].push_back(copies->median_ms[k] / copies->jobs);
+      }
+    }
     // An export made without its invocations' medians (not by the reader) is one invocation.
     if (exported.invocation_medians_ms.empty()) {
       into.entry.invocations += 1;
@@ -341,6 +361,85 @@ void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, Compar
        single});
 }
 
+// The copies of every entry that has them against those of the first such entry.
+std::vector<std::optional<CopiesComparison>> compareCopies(const std::vector<Gathered>& gathered,
+                                                           double alpha,
+                                                           DetectableDifferences& detectable) {
+  std::vector<std::optional<CopiesComparison>> copies(gathered.size());
+  std::optional<std::size_t> baseline;
+  std::vector<std::array<LogLevels, kFigureCount>> levels(gathered.size());
+  std::array<PooledVariance, kFigureCount> pooled;
+  for (std::size_t e = 0; e < gathered.size(); ++e) {
+    if (gathered[e].jobs.empty()) continue;
+    if (!baseline) baseline = e;
+    for (std::size_t k = 0; k < kFigureCount; ++k) {
+      levels[e][k] = logLevelsOf(gathered[e].copies_work_ms[k]);
+      pooled[k].add(levels[e][k]);
+    }
+  }
+  if (!baseline) return copies;
+  for (std::size_t e = 0; e < gathered.size(); ++e) {
+    const Gathered& one = gathered[e];
+    if (one.jobs.empty()) continue;
+    CopiesComparison& compared = copies[e].emplace();
+    compared.jobs = one.jobs.front();
+    compared.invocations = one.jobs.size();
+    compared.baseline = e == *baseline;
+    compared.scaling = median(one.copies_scalings);
+    for (std::size_t k = 0; k < kFigureCount; ++k) {
+      FigureComparison& figure = compared.figures[k];
+      figure.summary = summarise(one.copies_medians_ms[k]);
+      figure.samples = one.jobs.size();
+      if (compared.baseline) {
+        const InvocationTest itself = welchOnLogs(levels[e][k], levels[e][k]);
+        figure.speed_ratio_low = itself.speed_ratio_low;
+        figure.speed_ratio_high = itself.speed_ratio_high;
+        continue;
+      }
+      compareInvocations(figure, levels[e][k], levels[*baseline][k], pooled[k].variance(), alpha,
+                         detectable);
+    }
+  }
+  return copies;
+}
+
+// Entries whose exports disagree on the processor, or on the copies they ran.
+void warnOfMixedEntries(const std::vector<Gathered>& gathered,
+                        std::vector<ComparisonWarning>& warnings) {
+  std::vector<std::string> mixed_processors;
+  std::vector<std::string> mixed_jobs;
+  for (const Gathered& one : gathered) {
+    for (const auto& processor : one.processors) {
+      if (processor != one.processors.front()) {
+        mixed_processors.push_back(one.entry.label);
+        break;
+      }
+    }
+    for (const int jobs : one.jobs) {
+      if (jobs != one.jobs.front()) {
+        mixed_jobs.push_back(one.entry.label);
+        break;
+      }
+    }
+  }
+  if (!mixed_processors.empty()) {
+    warnings.push_back(
+        {kWarnMixedProcessors,
+         formatted(tr("the exports of %s name different processors: each entry shows its first "
+                      "file's; keep different machines apart with --no-pool or a description"),
+                   listed(mixed_processors, kEntriesNamed).c_str()),
+         mixed_processors});
+  }
+  if (!mixed_jobs.empty()) {
+    warnings.push_back(
+        {kWarnMixedJobs,
+         formatted(tr("the exports of %s ran different numbers of copies: each entry shows its "
+                      "first file's, and its copies' medians are of different work"),
+                   listed(mixed_jobs, kEntriesNamed).c_str()),
+         mixed_jobs});
+  }
+}
+
 // The day of an ISO 8601 time stamp, if it starts with one.
 std::optional<std::string> dayOf(const std::optional<std::string>& timestamp) {
   if (!timestamp || timestamp->size() < 10) return std::nullopt;
@@ -399,6 +498,10 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
     comparison_variance[k] = pooled.variance();
   }
 
+  // All copies at once, by invocations whatever the unit: each export holds one figure of them.
+  std::vector<std::optional<CopiesComparison>> copies =
+      compareCopies(gathered, settings.alpha, used.detectable);
+
   // The baseline's runs are kept while the other entries are compared by runs with them.
   std::array<Summary, kFigureCount> baseline_summaries;
   std::array<std::vector<double>, kFigureCount> baseline_runs;
@@ -413,10 +516,15 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
     for (const std::size_t place : one.exports) entry_of_export[place] = one.entry.label;
   }
 
+  // Before the entries are moved out of what was gathered.
+  std::vector<ComparisonWarning> mixed_entries;
+  warnOfMixedEntries(gathered, mixed_entries);
+
   comparison.entries.reserve(entry_count);
   for (std::size_t e = 0; e < entry_count; ++e) {
     ComparisonEntry entry = std::move(gathered[e].entry);
     entry.baseline = e == 0;
+    entry.copies = std::move(copies[e]);
     for (std::size_t k = 0; k < kFigureCount; ++k) {
       FigureComparison& figure = entry.figures[k];
       if (entry.baseline) {
@@ -468,6 +576,7 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
             "small unless the machines were measured interleaved at the same moment")});
   }
   warnOfSingleInvocations(comparison.entries, settings.unit, comparison.warnings);
+  comparison.warnings.insert(comparison.warnings.end(), mixed_entries.begin(), mixed_entries.end());
 
   if (settings.sort == CompareSort::Total) {
     std::stable_sort(comparison.entries.begin(), comparison.entries.end(),
