@@ -303,6 +303,7 @@ void writeCopies(const Comparison& comparison, std::FILE* out) {
   if (!left_out.empty()) {
     std::string names;
     for (const std::string& name : left_out) names += (names.empty() ? "" : ", ") + name;
+    std::fputs("\n", out);
     std::fprintf(out, tr("Left out, as their exports have no copies' figures: %s\n"),
                  names.c_str());
   }
