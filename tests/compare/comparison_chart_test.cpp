@@ -275,6 +275,43 @@ TEST(ComparisonChart, IsAnSvgOrAPdfOfItsSize) {
 namespace nopeustesti::testing {
 namespace {
 
+MeasurementExport withCopiesOf(const std::string& host, const std::vector<double>& times_ms,
+                               int jobs, double copies_ms) {
+  return parseExport(withCopies(exportJson(machineExport(host, std::nullopt, times_ms)), jobs,
+                                copies_ms, jobs * 0.8),
+                     host + ".json");
+}
+
+// Exports with copies add a group of all copies' whole run, where the entries without copies
+// have no bar; the other groups narrow to make room for it.
+TEST(ComparisonChart, GivesAllCopiesAtOnceAGroupOfTheirOwn) {
+  const std::vector<MeasurementExport> exports{
+      withCopiesOf("kone-a", spreadTimes(100, 1, 10), 4, 120),
+      withCopiesOf("kone-b", spreadTimes(50, 0.5, 10), 4, 60),
+      kC,
+      withCopiesOf("kone-a", spreadTimes(100, 1, 10), 4, 121),
+      withCopiesOf("kone-b", spreadTimes(50, 0.5, 10), 4, 60.5),
+      kC,
+  };
+  const Comparison comparison = compareExports(exports, {.compared_on = "2026-12-25"});
+  ASSERT_EQ(chartLayoutFor(comparison).groups, kFigureCount + 1);
+  const DecodedPng png = pngOf(comparison);
+  const int pitch = 36;
+  const std::vector<ColourRun> a = barsOfRow(png, 0, pitch, kBaselineBar);
+  const std::vector<ColourRun> b = barsOfRow(png, 1, pitch, kFasterBar);
+  ASSERT_EQ(a.size(), 6u);
+  ASSERT_EQ(b.size(), 6u);
+  EXPECT_EQ(barsOfRow(png, 2, pitch, kSlowerBar).size(), 5u);
+  // B's copies do the same work in half the time: twice A's bar, from the same zero.
+  EXPECT_EQ(b[5].x, a[5].x);
+  EXPECT_NEAR(b[5].length, 2 * a[5].length, 2);
+  // Without copies the chart keeps its five groups, a little wider.
+  const std::vector<ColourRun> five =
+      barsOfRow(pngOf(comparisonOf({kA, kB})), 0, pitch, kBaselineBar);
+  ASSERT_EQ(five.size(), 5u);
+  EXPECT_GT(five[1].x - five[0].x, a[1].x - a[0].x);
+}
+
 // Labels too long for the label column keep their start and their end, so that two files of
 // one machine, named apart only at the end, stay two rows.
 TEST(ComparisonChart, ShortensLabelsFromTheMiddle) {
