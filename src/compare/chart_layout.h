@@ -53,6 +53,8 @@ struct ChartLayout {
   double bar_height = 20;
   double label_font = 13;
   double value_font = 11;
+  // The four phases and the whole run, and all copies' whole run when an entry has copies.
+  int groups = kFigureCount;
   double group_width = 0;
   double axis_length = 0;  // from a group's zero to the axis's end
   ChartAxis axis;
@@ -63,5 +65,9 @@ struct ChartLayout {
   double lengthOf(double ratio) const { return ratio / axis.end * axis_length; }
 };
 ChartLayout chartLayoutFor(const Comparison& comparison);
+
+// The group of all copies at once, after the single copy's five, where there is one.
+inline constexpr int kCopiesGroup = kFigureCount;
+bool hasCopies(const Comparison& comparison);
 
 }  // namespace nopeustesti

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "compare/comparison_chart.h"
 
@@ -57,6 +58,25 @@ class ChartPainter {
         --end;
       } while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80);
       const std::string cut = text.substr(0, end) + "\u2026";
+      if (width(cut) <= width_px) return cut;
+    }
+    return "\u2026";
+  }
+
+  // text whole if it fits in width_px, else its start and its end by whole characters with "…"
+  // between them: what tells two labels apart is often at their end (a file's name, a time).
+  std::string fittedInMiddle(const std::string& text, double width_px) {
+    if (width(text) <= width_px) return text;
+    std::vector<std::size_t> starts;  // where each character begins
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+    }
+    for (std::size_t kept = starts.size(); kept-- > 0;) {
+      const std::size_t head = (kept + 1) / 2;
+      const std::size_t tail = kept - head;
+      const std::size_t head_end = head < starts.size() ? starts[head] : text.size();
+      const std::size_t tail_start = tail == 0 ? text.size() : starts[starts.size() - tail];
+      const std::string cut = text.substr(0, head_end) + "\u2026" + text.substr(tail_start);
       if (width(cut) <= width_px) return cut;
     }
     return "\u2026";

@@ -19,6 +19,13 @@ struct Gathered {
   ComparisonEntry entry;
   std::vector<std::size_t> exports;  // places in the exports given
   std::array<std::vector<double>, kFigureCount> invocation_medians_ms;
+  // Of its exports with copies, one each: the copies' medians, the time a single run's worth
+  // of work took at once (median / jobs), the whole run's scaling and the copies.
+  std::array<std::vector<double>, kFigureCount> copies_medians_ms;
+  std::array<std::vector<double>, kFigureCount> copies_work_ms;
+  std::vector<double> copies_scalings;
+  std::vector<int> jobs;
+  std::vector<std::pair<std::optional<std::string>, std::optional<int>>> processors;
 };
 
 using MachineKey = std::tuple<std::optional<std::string>, std::string, std::string, std::string>;
@@ -65,6 +72,19 @@ std::vector<Gathered> gather(const std::vector<MeasurementExport>& exports, bool
     }
     into.exports.push_back(i);
     into.entry.files.push_back(exported.path);
+    if (into.processors.empty()) {
+      into.entry.processor = exported.processor;
+      into.entry.processors = exported.processors;
+    }
+    into.processors.emplace_back(exported.processor, exported.processors);
+    if (const auto& copies = exported.copies) {
+      into.jobs.push_back(copies->jobs);
+      into.copies_scalings.push_back(copies->scaling[kPhaseCount]);
+      for (std::size_t k = 0; k < kFigureCount; ++k) {
+        into.copies_medians_ms[k].push_back(copies->median_ms[k]);
+        into.copies_work_ms[k].push_back(copies->median_ms[k] / copies->jobs);
+      }
+    }
     // An export made without its invocations' medians (not by the reader) is one invocation.
     if (exported.invocation_medians_ms.empty()) {
       into.entry.invocations += 1;
@@ -178,18 +198,72 @@ void compareInvocations(FigureComparison& figure, const LogLevels& levels,
   figure.invocations_for_10_pct = detectable.invocationsFor(10, log_spread);
 }
 
-// "A, B, C", or the first ten and how many more.
-std::string listed(const std::vector<std::string>& items) {
-  constexpr std::size_t kListed = 10;
+// How many entries a warning names before it counts the rest: its line stays a line.
+constexpr std::size_t kEntriesNamed = 3;
+// How many of the files' own texts (versions, build types, warnings) it names.
+constexpr std::size_t kTextsNamed = 10;
+
+// "A, B, C", or the first few and how many more.
+std::string listed(const std::vector<std::string>& items, std::size_t named) {
   std::string text;
-  for (std::size_t i = 0; i < std::min(items.size(), kListed); ++i) {
+  for (std::size_t i = 0; i < std::min(items.size(), named); ++i) {
     text += (i == 0 ? "" : ", ") + items[i];
   }
-  if (items.size() > kListed) {
-    const unsigned long more = items.size() - kListed;
+  if (items.size() > named) {
+    const unsigned long more = items.size() - named;
     text = formatted(trPlural("%s and %lu more", "%s and %lu more", more), text.c_str(), more);
   }
   return text;
+}
+
+// Each text once, in the order first met.
+void addOnce(std::vector<std::string>& items, const std::string& item) {
+  if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+}
+
+// The files' own warnings in one line: a file alone by its name, as it says them; several by
+// each warning once, with the entries whose files carry it.
+void warnOfFilesOwnWarnings(const std::vector<MeasurementExport>& exports,
+                            const std::vector<std::string>& entry_of_export,
+                            std::vector<ComparisonWarning>& warnings) {
+  std::vector<std::size_t> warning_files;
+  std::vector<std::string> entries;
+  std::vector<std::pair<std::string, std::vector<std::string>>> entries_of_text;
+  for (std::size_t i = 0; i < exports.size(); ++i) {
+    if (exports[i].own_warnings.empty()) continue;
+    warning_files.push_back(i);
+    addOnce(entries, entry_of_export[i]);
+    for (const std::string& text : exports[i].own_warnings) {
+      auto found = std::find_if(entries_of_text.begin(), entries_of_text.end(),
+                                [&](const auto& known) { return known.first == text; });
+      if (found == entries_of_text.end()) {
+        entries_of_text.push_back({text, {}});
+        found = entries_of_text.end() - 1;
+      }
+      addOnce(found->second, entry_of_export[i]);
+    }
+  }
+  if (warning_files.empty()) return;
+  if (warning_files.size() == 1) {
+    const MeasurementExport& exported = exports[warning_files.front()];
+    warnings.push_back({kWarnFileWarnings,
+                        formatted(tr("%s warns of its own figures: %s"), exported.path.c_str(),
+                                  listed(exported.own_warnings, kTextsNamed).c_str()),
+                        entries});
+    return;
+  }
+  // "; " between them, as a warning's own text may hold commas.
+  std::string told;
+  for (const auto& [text, concerned] : entries_of_text) {
+    told += (told.empty() ? "" : "; ") +
+            formatted("%s (%s)", text.c_str(), listed(concerned, kEntriesNamed).c_str());
+  }
+  const unsigned long files = warning_files.size();
+  warnings.push_back({kWarnFileWarnings,
+                      formatted(trPlural("%lu file warns of its own figures: %s",
+                                         "%lu files warn of their own figures: %s", files),
+                                files, told.c_str()),
+                      entries});
 }
 
 void warnOfMixedFiles(const std::vector<MeasurementExport>& exports,
@@ -205,20 +279,14 @@ void warnOfMixedFiles(const std::vector<MeasurementExport>& exports,
         {kWarnMixedVersions,
          formatted(tr("the files come from different versions of nopeustesti (%s): their "
                       "workloads or timing may differ"),
-                   listed({versions.begin(), versions.end()}).c_str())});
+                   listed({versions.begin(), versions.end()}, kTextsNamed).c_str())});
   }
   if (build_types.size() > 1) {
     warnings.push_back(
         {kWarnMixedBuildTypes,
          formatted(tr("the files come from different build types (%s): a build that is not "
                       "optimised is slower than its machine"),
-                   listed({build_types.begin(), build_types.end()}).c_str())});
-  }
-  for (const MeasurementExport& exported : exports) {
-    if (exported.own_warnings.empty()) continue;
-    warnings.push_back(
-        {kWarnFileWarnings, formatted(tr("%s warns of its own figures: %s"), exported.path.c_str(),
-                                      listed(exported.own_warnings).c_str())});
+                   listed({build_types.begin(), build_types.end()}, kTextsNamed).c_str())});
   }
 }
 
@@ -228,6 +296,7 @@ void warnOfTooFewSamples(const std::vector<ComparisonEntry>& entries, double alp
                          std::vector<ComparisonWarning>& warnings) {
   const ComparisonEntry& baseline = entries.front();
   std::vector<std::string> too_few;
+  std::vector<std::string> concerned;
   for (std::size_t e = 1; e < entries.size(); ++e) {
     double worst = 0;
     std::size_t n1 = 0;
@@ -241,6 +310,7 @@ void warnOfTooFewSamples(const std::vector<ComparisonEntry>& entries, double alp
     if (worst >= alpha) {
       too_few.push_back(formatted(tr("%s (%zu samples against %zu: p is at least %.3g)"),
                                   entries[e].label.c_str(), n1, n2, worst));
+      concerned.push_back(entries[e].label);
     }
   }
   if (too_few.empty()) return;
@@ -248,7 +318,8 @@ void warnOfTooFewSamples(const std::vector<ComparisonEntry>& entries, double alp
       {kWarnTooFewSamples,
        formatted(tr("too few samples for a significant result at alpha %g: %s; make more runs "
                     "(--runs) or more invocations"),
-                 alpha, listed(too_few).c_str())});
+                 alpha, listed(too_few, kEntriesNamed).c_str()),
+       concerned});
 }
 
 void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, CompareUnit unit,
@@ -271,7 +342,8 @@ void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, Compar
                             "(?); measure each machine in several invocations spread over the "
                             "time the comparison should hold for",
                             count),
-                   listed(single).c_str())});
+                   listed(single, kEntriesNamed).c_str()),
+         single});
     return;
   }
   warnings.push_back(
@@ -285,7 +357,87 @@ void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, Compar
                           "machine is far larger than the spread within one; measure each "
                           "machine in several invocations at different times",
                           count),
-                 listed(single).c_str())});
+                 listed(single, kEntriesNamed).c_str()),
+       single});
+}
+
+// The copies of every entry that has them against those of the first such entry.
+std::vector<std::optional<CopiesComparison>> compareCopies(const std::vector<Gathered>& gathered,
+                                                           double alpha,
+                                                           DetectableDifferences& detectable) {
+  std::vector<std::optional<CopiesComparison>> copies(gathered.size());
+  std::optional<std::size_t> baseline;
+  std::vector<std::array<LogLevels, kFigureCount>> levels(gathered.size());
+  std::array<PooledVariance, kFigureCount> pooled;
+  for (std::size_t e = 0; e < gathered.size(); ++e) {
+    if (gathered[e].jobs.empty()) continue;
+    if (!baseline) baseline = e;
+    for (std::size_t k = 0; k < kFigureCount; ++k) {
+      levels[e][k] = logLevelsOf(gathered[e].copies_work_ms[k]);
+      pooled[k].add(levels[e][k]);
+    }
+  }
+  if (!baseline) return copies;
+  for (std::size_t e = 0; e < gathered.size(); ++e) {
+    const Gathered& one = gathered[e];
+    if (one.jobs.empty()) continue;
+    CopiesComparison& compared = copies[e].emplace();
+    compared.jobs = one.jobs.front();
+    compared.invocations = one.jobs.size();
+    compared.baseline = e == *baseline;
+    compared.scaling = median(one.copies_scalings);
+    for (std::size_t k = 0; k < kFigureCount; ++k) {
+      FigureComparison& figure = compared.figures[k];
+      figure.summary = summarise(one.copies_medians_ms[k]);
+      figure.samples = one.jobs.size();
+      if (compared.baseline) {
+        const InvocationTest itself = welchOnLogs(levels[e][k], levels[e][k]);
+        figure.speed_ratio_low = itself.speed_ratio_low;
+        figure.speed_ratio_high = itself.speed_ratio_high;
+        continue;
+      }
+      compareInvocations(figure, levels[e][k], levels[*baseline][k], pooled[k].variance(), alpha,
+                         detectable);
+    }
+  }
+  return copies;
+}
+
+// Entries whose exports disagree on the processor, or on the copies they ran.
+void warnOfMixedEntries(const std::vector<Gathered>& gathered,
+                        std::vector<ComparisonWarning>& warnings) {
+  std::vector<std::string> mixed_processors;
+  std::vector<std::string> mixed_jobs;
+  for (const Gathered& one : gathered) {
+    for (const auto& processor : one.processors) {
+      if (processor != one.processors.front()) {
+        mixed_processors.push_back(one.entry.label);
+        break;
+      }
+    }
+    for (const int jobs : one.jobs) {
+      if (jobs != one.jobs.front()) {
+        mixed_jobs.push_back(one.entry.label);
+        break;
+      }
+    }
+  }
+  if (!mixed_processors.empty()) {
+    warnings.push_back(
+        {kWarnMixedProcessors,
+         formatted(tr("the exports of %s name different processors: each entry shows its first "
+                      "file's; keep different machines apart with --no-pool or a description"),
+                   listed(mixed_processors, kEntriesNamed).c_str()),
+         mixed_processors});
+  }
+  if (!mixed_jobs.empty()) {
+    warnings.push_back(
+        {kWarnMixedJobs,
+         formatted(tr("the exports of %s ran different numbers of copies: each entry shows its "
+                      "first file's, and its copies' medians are of different work"),
+                   listed(mixed_jobs, kEntriesNamed).c_str()),
+         mixed_jobs});
+  }
 }
 
 // The day of an ISO 8601 time stamp, if it starts with one.
@@ -346,6 +498,10 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
     comparison_variance[k] = pooled.variance();
   }
 
+  // All copies at once, by invocations whatever the unit: each export holds one figure of them.
+  std::vector<std::optional<CopiesComparison>> copies =
+      compareCopies(gathered, settings.alpha, used.detectable);
+
   // The baseline's runs are kept while the other entries are compared by runs with them.
   std::array<Summary, kFigureCount> baseline_summaries;
   std::array<std::vector<double>, kFigureCount> baseline_runs;
@@ -355,10 +511,20 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
     baseline_summaries[k] = summarise(std::move(runs));
   }
 
+  std::vector<std::string> entry_of_export(exports.size());
+  for (const Gathered& one : gathered) {
+    for (const std::size_t place : one.exports) entry_of_export[place] = one.entry.label;
+  }
+
+  // Before the entries are moved out of what was gathered.
+  std::vector<ComparisonWarning> mixed_entries;
+  warnOfMixedEntries(gathered, mixed_entries);
+
   comparison.entries.reserve(entry_count);
   for (std::size_t e = 0; e < entry_count; ++e) {
     ComparisonEntry entry = std::move(gathered[e].entry);
     entry.baseline = e == 0;
+    entry.copies = std::move(copies[e]);
     for (std::size_t k = 0; k < kFigureCount; ++k) {
       FigureComparison& figure = entry.figures[k];
       if (entry.baseline) {
@@ -400,6 +566,7 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
   }
 
   warnOfMixedFiles(exports, comparison.warnings);
+  warnOfFilesOwnWarnings(exports, entry_of_export, comparison.warnings);
   if (settings.unit == CompareUnit::Runs) {
     warnOfTooFewSamples(comparison.entries, settings.alpha, comparison.warnings);
     comparison.warnings.push_back(
@@ -409,6 +576,7 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
             "small unless the machines were measured interleaved at the same moment")});
   }
   warnOfSingleInvocations(comparison.entries, settings.unit, comparison.warnings);
+  comparison.warnings.insert(comparison.warnings.end(), mixed_entries.begin(), mixed_entries.end());
 
   if (settings.sort == CompareSort::Total) {
     std::stable_sort(comparison.entries.begin(), comparison.entries.end(),

@@ -67,6 +67,19 @@ struct FigureComparison {
   std::optional<std::size_t> invocations_for_10_pct;
 };
 
+// All copies at once (--jobs) of one entry against the copies' baseline: the first entry in
+// the order given whose exports have copies. Each export is one invocation of copies, whose
+// figure is its copies' median; the speed ratio is of the work done at once, the throughput
+// jobs / median, by the single copy's rules (Welch's t on the logarithms, no verdict for one).
+struct CopiesComparison {
+  int jobs = 0;                 // of the entry's first export with copies
+  std::size_t invocations = 0;  // its exports with copies
+  bool baseline = false;
+  // The summary is of the invocations' copies' medians.
+  std::array<FigureComparison, kFigureCount> figures;
+  double scaling = 0;  // the whole run's: the median of its invocations'
+};
+
 struct ComparisonEntry {
   std::vector<std::string> files;  // the exports it is made of, in the order given
   std::string label;               // its description, else its host, else its first file's name
@@ -78,13 +91,21 @@ struct ComparisonEntry {
   std::array<FigureComparison, kFigureCount> figures;  // phases 1 to 4, then the whole run
   double geomean_speed_ratio = 1;                      // of the four phases' speed ratios
   std::size_t invocations = 0;  // of all its files: one an export of schema 1, more in a list
+  // Its first file's processor, as the exports' context names it.
+  std::optional<std::string> processor;
+  std::optional<int> processors;
+  std::optional<CopiesComparison> copies;  // when any of its exports has copies' figures
 };
 
 // Why the comparison may mislead: a code for programs, a message in the user's language. The
 // message quotes the files' own texts as they are, for each output to show as it can.
+// One warning a code: a warning that concerns several entries names them all in one message.
 struct ComparisonWarning {
   std::string code;
   std::string message;
+  // The labels of the entries it concerns, in the order given; none when it concerns the
+  // comparison as a whole (mixed versions or build types, the unit of the test).
+  std::vector<std::string> entries{};
 };
 
 // Warning codes.
@@ -94,6 +115,8 @@ inline constexpr const char* kWarnMixedBuildTypes = "mixed_build_types";
 inline constexpr const char* kWarnFileWarnings = "file_warnings";
 inline constexpr const char* kWarnSingleInvocation = "single_invocation";
 inline constexpr const char* kWarnRunsIgnoreDrift = "runs_ignore_drift";
+inline constexpr const char* kWarnMixedProcessors = "mixed_processors";
+inline constexpr const char* kWarnMixedJobs = "mixed_jobs";
 
 // What a comparison found: plain data that every output format reads.
 struct Comparison {

@@ -140,9 +140,9 @@ void drawLabels(ChartPainter& painter, const Comparison& comparison, const Chart
     if (entry.baseline) {
       std::string mark = " ";  // appended: GCC 12 warns (-Wrestrict) of " " + string
       mark += tr("(baseline)");
-      text = painter.fitted(text, room - painter.width(mark)) + mark;
+      text = painter.fittedInMiddle(text, room - painter.width(mark)) + mark;
     } else {
-      text = painter.fitted(text, room);
+      text = painter.fittedInMiddle(text, room);
     }
     painter.textEndingAt(right, baseline_y, text, kInk);
   }
@@ -150,7 +150,9 @@ void drawLabels(ChartPainter& painter, const Comparison& comparison, const Chart
 
 void drawGroupHeading(ChartPainter& painter, const ChartLayout& layout, int k) {
   // "Phase 1: Calculations" on two lines, "Phase 1" over "Calculations".
-  const std::string name = nameOfFigure(k);
+  const std::string name = k == kCopiesGroup
+                               ? formatted(tr("All copies at once: %s"), tr("Whole run"))
+                               : nameOfFigure(k);
   const std::size_t colon = name.find(": ");
   const double x = layout.zeroOf(k);
   const double room = layout.group_width - kGroupGapPx;
@@ -179,7 +181,7 @@ void drawGrid(ChartPainter& painter, const ChartLayout& layout, int k) {
   painter.line(one, kChartRowsTopPx - 4, one, bottom, 1, kQuietInk, true);
 }
 
-void drawBar(ChartPainter& painter, const ComparisonEntry& entry, const FigureComparison& figure,
+void drawBar(ChartPainter& painter, bool baseline, const FigureComparison& figure,
              const ChartLayout& layout, int k, std::size_t row) {
   const double zero = layout.zeroOf(k);
   const double top = std::floor(kChartRowsTopPx + layout.pitch * static_cast<double>(row) +
@@ -191,13 +193,13 @@ void drawBar(ChartPainter& painter, const ComparisonEntry& entry, const FigureCo
   const double length = std::clamp(layout.lengthOf(figure.speed_ratio), 2.0, limit);
   const bool significant = figure.significant.value_or(true);
   // An entry with a single invocation on either side has no verdict: its bar is an outline.
-  const bool verdict = entry.baseline || figure.p_value;
+  const bool verdict = baseline || figure.p_value;
   if (!verdict) {
     painter.outline(zero + 1, top, length - 1, layout.bar_height, kQuietInk);
   } else if (!significant) {
     painter.hatched(zero + 1, top, length - 1, layout.bar_height);
   } else {
-    const ChartColour fill = entry.baseline            ? kBaselineBar
+    const ChartColour fill = baseline                  ? kBaselineBar
                              : figure.speed_ratio >= 1 ? kFasterBar
                                                        : kSlowerBar;
     painter.rectangle(zero + 1, top, length - 1, layout.bar_height, fill);
@@ -213,7 +215,7 @@ void drawBar(ChartPainter& painter, const ComparisonEntry& entry, const FigureCo
     if (high < zero + limit) painter.line(high, middle - cap, high, middle + cap, 1.5, kInk);
     end = std::max(end, high);
   }
-  if (entry.baseline) return;  // its ratio is 1 by definition
+  if (baseline) return;  // its ratio is 1 by definition
   painter.font(layout.value_font, verdict && significant);
   const std::string value = (!verdict      ? "? "
                              : significant ? ""
@@ -253,7 +255,17 @@ void drawOn(cairo_t* cr, const Comparison& comparison) {
     drawGrid(painter, layout, k);
     for (std::size_t row = 0; row < layout.rows; ++row) {
       const ComparisonEntry& entry = comparison.entries[row];
-      drawBar(painter, entry, entry.figures[static_cast<std::size_t>(k)], layout, k, row);
+      drawBar(painter, entry.baseline, entry.figures[static_cast<std::size_t>(k)], layout, k, row);
+    }
+  }
+  if (layout.groups > kCopiesGroup) {
+    // All copies' whole run, against the copies' baseline; an entry without copies has no bar.
+    drawGroupHeading(painter, layout, kCopiesGroup);
+    drawGrid(painter, layout, kCopiesGroup);
+    for (std::size_t row = 0; row < layout.rows; ++row) {
+      const std::optional<CopiesComparison>& copies = comparison.entries[row].copies;
+      if (!copies) continue;
+      drawBar(painter, copies->baseline, copies->figures[kPhaseCount], layout, kCopiesGroup, row);
     }
   }
   drawAxisTitle(painter, comparison, layout);

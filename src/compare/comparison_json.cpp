@@ -35,6 +35,28 @@ ordered_json figureJson(const FigureComparison& figure) {
   return json;
 }
 
+// Phases 1 to 4 as a list, each with its number, and the whole run.
+void addFigures(ordered_json& json, const std::array<FigureComparison, kFigureCount>& figures) {
+  ordered_json phases = ordered_json::array();
+  for (int phase = 1; phase <= kPhaseCount; ++phase) {
+    ordered_json figure{{"phase", phase}};
+    figure.update(figureJson(figures[static_cast<std::size_t>(phase - 1)]));
+    phases.push_back(std::move(figure));
+  }
+  json["phases"] = std::move(phases);
+  json["total"] = figureJson(figures[kPhaseCount]);
+}
+
+ordered_json copiesJson(const std::optional<CopiesComparison>& copies) {
+  if (!copies) return nullptr;
+  ordered_json json;
+  json["jobs"] = copies->jobs;
+  json["invocations"] = copies->invocations;
+  addFigures(json, copies->figures);
+  json["scaling"] = copies->scaling;
+  return json;
+}
+
 ordered_json entryJson(const ComparisonEntry& entry) {
   ordered_json json;
   json["files"] = entry.files;
@@ -45,15 +67,11 @@ ordered_json entryJson(const ComparisonEntry& entry) {
       entry.description ? ordered_json(*entry.description) : ordered_json(nullptr);
   json["version"] = entry.version;
   json["build_type"] = entry.build_type;
-  ordered_json phases = ordered_json::array();
-  for (int phase = 1; phase <= kPhaseCount; ++phase) {
-    ordered_json figure{{"phase", phase}};
-    figure.update(figureJson(entry.figures[static_cast<std::size_t>(phase - 1)]));
-    phases.push_back(std::move(figure));
-  }
-  json["phases"] = std::move(phases);
-  json["total"] = figureJson(entry.figures[kPhaseCount]);
+  json["processor"] = entry.processor ? ordered_json(*entry.processor) : ordered_json(nullptr);
+  json["processors"] = entry.processors ? ordered_json(*entry.processors) : ordered_json(nullptr);
+  addFigures(json, entry.figures);
   json["geomean_speed_ratio"] = entry.geomean_speed_ratio;
+  json["copies"] = copiesJson(entry.copies);
   return json;
 }
 
@@ -64,12 +82,19 @@ void writeComparisonJson(const Comparison& comparison, std::FILE* out) {
   json["alpha"] = comparison.alpha;
   json["unit"] = comparison.unit == CompareUnit::Runs ? "runs" : "invocations";
   json["baseline"] = comparison.baseline;
+  // The place of the entry whose copies the others' are compared with, if any has copies.
+  json["copies_baseline"] = nullptr;
+  for (std::size_t e = 0; e < comparison.entries.size(); ++e) {
+    const auto& copies = comparison.entries[e].copies;
+    if (copies && copies->baseline) json["copies_baseline"] = e;
+  }
   ordered_json entries = ordered_json::array();
   for (const ComparisonEntry& entry : comparison.entries) entries.push_back(entryJson(entry));
   json["entries"] = std::move(entries);
   ordered_json warnings = ordered_json::array();
   for (const ComparisonWarning& warning : comparison.warnings) {
-    warnings.push_back({{"code", warning.code}, {"message", warning.message}});
+    warnings.push_back(
+        {{"code", warning.code}, {"message", warning.message}, {"entries", warning.entries}});
   }
   json["warnings"] = std::move(warnings);
   // File names are bytes, not always UTF-8: what JSON cannot hold becomes U+FFFD.

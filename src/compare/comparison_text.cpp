@@ -32,6 +32,8 @@ std::string milliseconds(double value_ms, int decimals) {
 class Table {
  public:
   void add(std::vector<std::string> row) { rows_.push_back(std::move(row)); }
+  // A column of words rather than figures, aligned left as the labels are.
+  void alignLeft(std::size_t column) { left_.push_back(column); }
 
   void write(std::FILE* out) const {
     std::vector<std::size_t> widths;
@@ -47,6 +49,8 @@ class Table {
       for (std::size_t c = 0; c < row.size(); ++c) {
         if (c == 0) {
           line += paddedToColumns(row[c], widths[c]);
+        } else if (std::find(left_.begin(), left_.end(), c) != left_.end()) {
+          line += "  " + paddedToColumns(row[c], widths[c]);
         } else {
           line += "  " + alignedRightToColumns(row[c], widths[c]);
         }
@@ -58,6 +62,7 @@ class Table {
 
  private:
   std::vector<std::vector<std::string>> rows_;
+  std::vector<std::size_t> left_;
 };
 
 std::vector<std::string> figureHeadings() {
@@ -211,7 +216,10 @@ void writeMedians(const Comparison& comparison, std::FILE* out) {
   Table table;
   std::vector<std::string> heading{tr("Machine"), tr("Files"), tr("Runs")};
   for (std::string& name : figureHeadings()) heading.push_back(std::move(name));
+  heading.push_back(tr("Processors"));
+  heading.push_back(tr("Processor"));
   table.add(heading);
+  table.alignLeft(heading.size() - 1);
   for (const ComparisonEntry& entry : comparison.entries) {
     std::vector<std::string> row{withControlBytesEscaped(entry.label),
                                  std::to_string(entry.files.size()),
@@ -227,9 +235,78 @@ void writeMedians(const Comparison& comparison, std::FILE* out) {
       }
       row.push_back(cell);
     }
+    row.push_back(entry.processors ? std::to_string(*entry.processors) : "?");
+    row.push_back(entry.processor ? withControlBytesEscaped(*entry.processor) : "?");
     table.add(row);
   }
   table.write(out);
+}
+
+std::string copiesRatioCell(const CopiesComparison& copies, const FigureComparison& figure) {
+  if (copies.baseline) return ratioText(figure.speed_ratio);
+  if (!figure.p_value) return "?";
+  return *figure.significant ? ratioText(figure.speed_ratio) : "~";
+}
+
+// All copies at once (--jobs): the throughput of each entry that has copies against the first
+// such entry's, and the entries left out for having none.
+void writeCopies(const Comparison& comparison, std::FILE* out) {
+  const ComparisonEntry* baseline = nullptr;
+  std::vector<std::string> left_out;
+  std::vector<int> jobs;
+  for (const ComparisonEntry& entry : comparison.entries) {
+    if (!entry.copies) {
+      left_out.push_back(withControlBytesEscaped(entry.label));
+      continue;
+    }
+    if (entry.copies->baseline) baseline = &entry;
+    if (std::find(jobs.begin(), jobs.end(), entry.copies->jobs) == jobs.end()) {
+      jobs.push_back(entry.copies->jobs);
+    }
+  }
+  if (!baseline) return;
+  std::fputs("\n", out);
+  std::fprintf(out,
+               tr("All copies at once (--jobs): the throughput, copies over their median time, "
+                  "against that of %s; above 1 faster, below 1 slower\n"),
+               withControlBytesEscaped(baseline->label).c_str());
+  if (jobs.size() > 1) {
+    std::fprintf(out, "%s\n",
+                 tr("The entries ran different numbers of copies: the ratios compare the work "
+                    "each did at once, and their medians are of different work"));
+  }
+  std::fputs("\n", out);
+  Table table;
+  std::vector<std::string> heading{tr("Machine"), tr("Copies")};
+  for (std::string& name : figureHeadings()) heading.push_back(std::move(name));
+  heading.push_back(tr("p"));
+  heading.push_back(tr("Median ms"));
+  heading.push_back(tr("Scaling"));
+  heading.push_back(tr("Invocations"));
+  table.add(heading);
+  for (const ComparisonEntry& entry : comparison.entries) {
+    if (!entry.copies) continue;
+    const CopiesComparison& copies = *entry.copies;
+    std::vector<std::string> row{withControlBytesEscaped(entry.label), std::to_string(copies.jobs)};
+    for (const FigureComparison& figure : copies.figures) {
+      row.push_back(copiesRatioCell(copies, figure));
+    }
+    const FigureComparison& whole = copies.figures[kPhaseCount];
+    row.push_back(whole.p_value ? pText(*whole.p_value) : "");
+    row.push_back(milliseconds(whole.summary.median, decimalsFor(whole.summary.median)));
+    row.push_back(formatted("%.2f", copies.scaling));
+    row.push_back(std::to_string(copies.invocations));
+    if (copies.baseline) row.push_back(tr("(baseline)"));
+    table.add(row);
+  }
+  table.write(out);
+  if (!left_out.empty()) {
+    std::string names;
+    for (const std::string& name : left_out) names += (names.empty() ? "" : ", ") + name;
+    std::fputs("\n", out);
+    std::fprintf(out, tr("Left out, as their exports have no copies' figures: %s\n"),
+                 names.c_str());
+  }
 }
 
 }  // namespace
@@ -238,6 +315,7 @@ void writeComparisonText(const Comparison& comparison, std::FILE* out) {
   writeRatios(comparison, out);
   writeVerdicts(comparison, out);
   writeMedians(comparison, out);
+  writeCopies(comparison, out);
   if (!comparison.warnings.empty()) std::fputs("\n", out);
   for (const ComparisonWarning& warning : comparison.warnings) {
     // A warning quotes the files' versions, build types, labels and own warnings.

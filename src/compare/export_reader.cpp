@@ -166,6 +166,62 @@ void readFigures(const json& holder, const std::string& prefix, FigureSamples& s
   samples_ms[kPhaseCount] = samplesOf(objectAt(holder, "total", total_path), total_path);
 }
 
+// More copies or processors than any machine has, and than an int holds safely.
+constexpr int kMostCount = 1000000;
+
+// A count of at least one, as jobs are; processors may be 0 where the system did not say.
+int countAt(const json& object, const std::string& name, const std::string& path,
+            long long least = 1) {
+  const json& value = member(object, name, path);
+  if (!value.is_number_integer() || value.get<long long>() < least ||
+      value.get<long long>() > kMostCount) {
+    throw NotAnExport(formatted(tr("%s is %s, not a whole number from %lld to %d"), path.c_str(),
+                                shownValue(value).c_str(), least, kMostCount));
+  }
+  return value.get<int>();
+}
+
+double positiveAt(const json& object, const std::string& name, const std::string& path,
+                  const char* not_what) {
+  const json& value = member(object, name, path);
+  if (!value.is_number() || !(value.get<double>() > 0) || !std::isfinite(value.get<double>())) {
+    throw NotAnExport(formatted(not_what, path.c_str(), shownValue(value).c_str()));
+  }
+  return value.get<double>();
+}
+
+// The copies' figures of an export made with --jobs, beside each figure's own: the phases are
+// known by now to be phases 1 to 4, each once.
+void readCopies(const json& root, MeasurementExport& exported) {
+  if (!root.contains("jobs")) return;
+  MeasurementExport::Copies copies;
+  copies.jobs = countAt(root, "jobs", "jobs");
+  const auto readFigure = [&](const json& figure, const std::string& path, std::size_t k) {
+    copies.median_ms[k] = positiveAt(figure, "jobs_median_ms", path + ".jobs_median_ms",
+                                     tr("%s is %s, not a positive number of milliseconds"));
+    copies.scaling[k] =
+        positiveAt(figure, "scaling", path + ".scaling", tr("%s is %s, not a positive number"));
+  };
+  const json& phases = root.at("phases");
+  for (std::size_t i = 0; i < phases.size(); ++i) {
+    readFigure(phases[i], "phases[" + std::to_string(i) + "]",
+               phases[i].at("phase").get<std::size_t>() - 1);
+  }
+  readFigure(root.at("total"), "total", kPhaseCount);
+  exported.copies = copies;
+}
+
+// The processor as the context names it: neither is promised, but what is there is checked.
+void readProcessor(const json& context, MeasurementExport& exported) {
+  if (context.contains("processor")) {
+    exported.processor = stringAt(context, "processor", "context.processor");
+  }
+  if (context.contains("processors")) {
+    const int processors = countAt(context, "processors", "context.processors", 0);
+    if (processors > 0) exported.processors = processors;
+  }
+}
+
 std::array<double, kFigureCount> mediansOf(const FigureSamples& samples_ms) {
   std::array<double, kFigureCount> medians{};
   for (std::size_t k = 0; k < kFigureCount; ++k) medians[k] = median(samples_ms[k]);
@@ -229,10 +285,12 @@ MeasurementExport exportFrom(const json& root, const std::string& path) {
     throw NotAnExport(
         formatted(tr("%s is %s, not a string or null"), "description", kindOf(description)));
   }
-  exported.build_type =
-      stringAt(objectAt(root, "context", "context"), "build_type", "context.build_type");
+  const json& context = objectAt(root, "context", "context");
+  exported.build_type = stringAt(context, "build_type", "context.build_type");
+  readProcessor(context, exported);
   exported.timestamp = optionalStringAt(root, "timestamp");
   readFigures(root, "", exported.samples_ms);
+  readCopies(root, exported);
   if (schema_version == 1) {
     exported.invocation_medians_ms.push_back(mediansOf(exported.samples_ms));
   } else {

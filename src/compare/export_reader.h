@@ -35,6 +35,17 @@ struct MeasurementExport {
   // Why the file's own figures may mislead, as it says it (its warnings' messages, or their
   // codes where a message is missing), and a run that was cut short.
   std::vector<std::string> own_warnings;
+  // The processor's model and the logical processors, from its context where it gives them.
+  std::optional<std::string> processor;
+  std::optional<int> processors;
+  // What copies run at once measured (--jobs), when it did: each figure's median over all
+  // their runs, and how many single runs' worth of work they did at once.
+  struct Copies {
+    int jobs = 0;
+    std::array<double, kFigureCount> median_ms{};
+    std::array<double, kFigureCount> scaling{};
+  };
+  std::optional<Copies> copies;
 };
 
 // A file that is not such an export, or that cannot be read. what() names the file and says

@@ -112,13 +112,17 @@ TEST(CompareMode, PrintsTheRatiosAndTheMediansWithTheirIntervals) {
             "Medians in milliseconds with their 95 % intervals\n"
             "\n"
             "Machine  Files  Runs               Phase1               Phase2"
-            "                  Phase3                  Phase4            Whole run\n"
+            "                  Phase3                  Phase4            Whole run"
+            "  Processors  Processor\n"
             "kone-a       1    10  94.50 (91.00\u201398.00)  4.450 (4.100\u20134.800)"
-            "     2.180 (2.040\u20132.320)     1.090 (1.020\u20131.160)   102.2 (98.2\u2013106.3)\n"
+            "     2.180 (2.040\u20132.320)     1.090 (1.020\u20131.160)   102.2 (98.2\u2013106.3)"
+            "           4  Testisuoritin 3000\n"
             "kone-b       1    10  37.80 (36.40\u201339.20)  1.780 (1.640\u20131.920)"
-            "  0.8720 (0.8160\u20130.9280)  0.4360 (0.4080\u20130.4640)  40.89 (39.26\u201342.51)\n"
+            "  0.8720 (0.8160\u20130.9280)  0.4360 (0.4080\u20130.4640)  40.89 (39.26\u201342.51)"
+            "           4  Testisuoritin 3000\n"
             "kone-d       1    10  95.00 (91.50\u201398.50)  4.450 (4.100\u20134.800)"
-            "     2.180 (2.040\u20132.320)     1.090 (1.020\u20131.160)   102.7 (98.7\u2013106.8)\n"
+            "     2.180 (2.040\u20132.320)     1.090 (1.020\u20131.160)   102.7 (98.7\u2013106.8)"
+            "           4  Testisuoritin 3000\n"
             "\n"
             "Warning: kone-a, kone-b, kone-d come from a single invocation each, and one "
             "invocation cannot tell the machine from the moment: their figures have no verdict "
@@ -187,6 +191,91 @@ TEST(CompareMode, PrintsJson) {
   EXPECT_TRUE(json["warnings"][1]["message"].is_string());
 }
 
+// Exports of --jobs beside one without copies: the second table compares all copies at once,
+// says that the entries ran different numbers of copies and names the entry it leaves out; the
+// JSON carries each entry's copies, or null.
+TEST(CompareMode, ComparesAllCopiesAtOnceWhereTheExportsHaveThem) {
+  TempDir dir;
+  const std::string a = exportJson(machineA());
+  const std::string b = exportJson(machineB());
+  dir.write("a1.json", withCopies(a, 4, 120, 3.3));
+  dir.write("a2.json", withCopies(a, 4, 124, 3.5));
+  dir.write("b1.json", withCopies(b, 8, 100, 4));
+  dir.write("b2.json", withCopies(b, 8, 102, 4.2));
+  dir.write("d.json", exportJson(machineD()));
+  const std::vector<std::string> files{dir.file("a1.json"), dir.file("a2.json"),
+                                       dir.file("b1.json"), dir.file("b2.json"),
+                                       dir.file("d.json")};
+  CompareRequest request = requestOf(files);
+  const CapturedOutput text = compare(request);
+  ASSERT_EQ(text.status, 0) << text.err;
+  const std::string copies = text.out.substr(text.out.find("\nAll copies at once"));
+  // The throughputs: a single run's worth of work at once took 30 or 31 ms on A, 12.5 or
+  // 12.75 on B.
+  const double ratio = std::sqrt(30.0 * 31 / (12.5 * 12.75));
+  EXPECT_EQ(copies.substr(0, copies.find("Machine")),
+            "\nAll copies at once (--jobs): the throughput, copies over their median time, "
+            "against that of kone-a; above 1 faster, below 1 slower\n"
+            "The entries ran different numbers of copies: the ratios compare the work each did "
+            "at once, and their medians are of different work\n\n");
+  EXPECT_NE(copies.find("Machine  Copies  Phase1  Phase2  Phase3  Phase4  Whole run      p  Median "
+                        "ms  Scaling  Invocations\n"),
+            std::string::npos)
+      << copies;
+  EXPECT_NE(copies.find("\nkone-a        4    1.00    1.00    1.00    1.00       1.00"),
+            std::string::npos)
+      << copies;
+  EXPECT_NE(copies.find("\nkone-b        8    " + ratioText(ratio) + "    " + ratioText(ratio)),
+            std::string::npos)
+      << copies;
+  EXPECT_NE(copies.find("  3.40            2  (baseline)\n"), std::string::npos) << copies;
+  EXPECT_NE(copies.find("\n\nLeft out, as their exports have no copies' figures: kone-d\n"),
+            std::string::npos)
+      << copies;
+
+  request.format = OutputFormat::Json;
+  const CapturedOutput json_text = compare(request);
+  ASSERT_EQ(json_text.status, 0) << json_text.err;
+  const nlohmann::json json = nlohmann::json::parse(json_text.out);
+  EXPECT_EQ(json["copies_baseline"], 0);
+  const nlohmann::json& a_copies = json["entries"][0]["copies"];
+  EXPECT_EQ(a_copies["jobs"], 4);
+  EXPECT_EQ(a_copies["invocations"], 2);
+  EXPECT_DOUBLE_EQ(a_copies["scaling"].get<double>(), 3.4);
+  EXPECT_EQ(a_copies["total"]["speed_ratio"], 1);
+  EXPECT_TRUE(a_copies["total"]["p_value"].is_null());
+  const nlohmann::json& b_copies = json["entries"][1]["copies"];
+  EXPECT_EQ(b_copies["jobs"], 8);
+  ASSERT_EQ(b_copies["phases"].size(), 4u);
+  for (int phase = 1; phase <= 4; ++phase) {
+    const nlohmann::json& figure = b_copies["phases"][phase - 1];
+    EXPECT_EQ(figure["phase"], phase);
+    EXPECT_NEAR(figure["speed_ratio"].get<double>(), ratio, 1e-9) << phase;
+    EXPECT_TRUE(figure["p_value"].is_number()) << phase;
+  }
+  EXPECT_DOUBLE_EQ(b_copies["total"]["median_ms"].get<double>(), 101);
+  EXPECT_EQ(b_copies["total"]["samples"], 2);
+  EXPECT_EQ(b_copies["total"]["significant"], true);
+  EXPECT_TRUE(json["entries"][2]["copies"].is_null());
+  for (const auto& entry : json["entries"]) {
+    EXPECT_EQ(entry["processor"], "Testisuoritin 3000");
+    EXPECT_EQ(entry["processors"], 4);
+  }
+
+  // One entry with copies: no word of different numbers, and its own baseline.
+  const CapturedOutput alone =
+      compare(requestOf({dir.file("d.json"), dir.file("a1.json"), dir.file("a2.json")}));
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  EXPECT_EQ(alone.out.find("different numbers of copies"), std::string::npos) << alone.out;
+  EXPECT_NE(alone.out.find("against that of kone-a;"), std::string::npos) << alone.out;
+  EXPECT_NE(alone.out.find("Left out, as their exports have no copies' figures: kone-d\n"),
+            std::string::npos)
+      << alone.out;
+  // None with copies: no second table.
+  const CapturedOutput none = compare(requestOf({dir.file("d.json"), dir.file("d.json")}));
+  EXPECT_EQ(none.out.find("All copies at once"), std::string::npos) << none.out;
+}
+
 // Exports of schema 2 read from their files: each invocation they list counts, and a machine
 // measured in three has a verdict against another measured in two files of one and one of two.
 TEST(CompareMode, ReadsTheInvocationsListedInAnExport) {
@@ -250,6 +339,7 @@ TEST(CompareMode, EscapesTheFilesTextsForTheTerminalAndNotInJson) {
     EXPECT_EQ(warning["message"], dir.file("a\033.json") +
                                       " warns of its own figures: \xc2\x9b"
                                       "2J");
+    EXPECT_EQ(warning["entries"], nlohmann::json::array({"Kone\033]0;x\a"}));
   }
   EXPECT_TRUE(told) << json_text.out;
 }

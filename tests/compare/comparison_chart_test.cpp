@@ -6,11 +6,15 @@
 #include <cairo.h>
 #include <dlfcn.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "compare/chart_layout.h"
+#include "compare/chart_painter.h"
+#include "console/cp437.h"
 #include "support/export_file.h"
 #include "support/png_reader.h"
 
@@ -263,6 +267,92 @@ TEST(ComparisonChart, IsAnSvgOrAPdfOfItsSize) {
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
   EXPECT_NE(pdf.find("/MediaBox [ 0 0 1050 249 ]"), std::string::npos);
   EXPECT_NE(pdf.rfind("%%EOF"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace nopeustesti::testing
+
+namespace nopeustesti::testing {
+namespace {
+
+MeasurementExport withCopiesOf(const std::string& host, const std::vector<double>& times_ms,
+                               int jobs, double copies_ms) {
+  return parseExport(withCopies(exportJson(machineExport(host, std::nullopt, times_ms)), jobs,
+                                copies_ms, jobs * 0.8),
+                     host + ".json");
+}
+
+// Exports with copies add a group of all copies' whole run, where the entries without copies
+// have no bar; the other groups narrow to make room for it.
+TEST(ComparisonChart, GivesAllCopiesAtOnceAGroupOfTheirOwn) {
+  const std::vector<MeasurementExport> exports{
+      withCopiesOf("kone-a", spreadTimes(100, 1, 10), 4, 120),
+      withCopiesOf("kone-b", spreadTimes(50, 0.5, 10), 4, 60),
+      kC,
+      withCopiesOf("kone-a", spreadTimes(100, 1, 10), 4, 121),
+      withCopiesOf("kone-b", spreadTimes(50, 0.5, 10), 4, 60.5),
+      kC,
+  };
+  const Comparison comparison = compareExports(exports, {.compared_on = "2026-12-25"});
+  ASSERT_EQ(chartLayoutFor(comparison).groups, kFigureCount + 1);
+  const DecodedPng png = pngOf(comparison);
+  const int pitch = 36;
+  const std::vector<ColourRun> a = barsOfRow(png, 0, pitch, kBaselineBar);
+  const std::vector<ColourRun> b = barsOfRow(png, 1, pitch, kFasterBar);
+  ASSERT_EQ(a.size(), 6u);
+  ASSERT_EQ(b.size(), 6u);
+  EXPECT_EQ(barsOfRow(png, 2, pitch, kSlowerBar).size(), 5u);
+  // B's copies do the same work in half the time: twice A's bar, from the same zero.
+  EXPECT_EQ(b[5].x, a[5].x);
+  EXPECT_NEAR(b[5].length, 2 * a[5].length, 2);
+  // Without copies the chart keeps its five groups, a little wider.
+  const std::vector<ColourRun> five =
+      barsOfRow(pngOf(comparisonOf({kA, kB})), 0, pitch, kBaselineBar);
+  ASSERT_EQ(five.size(), 5u);
+  EXPECT_GT(five[1].x - five[0].x, a[1].x - a[0].x);
+}
+
+// Labels too long for the label column keep their start and their end, so that two files of
+// one machine, named apart only at the end, stay two rows.
+TEST(ComparisonChart, ShortensLabelsFromTheMiddle) {
+  using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+  using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+  const Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 10, 10),
+                        cairo_surface_destroy);
+  const Context cr(cairo_create(surface.get()), cairo_destroy);
+  ChartPainter painter(cr.get());
+  painter.font(13);
+  const double room = kLabelColumnPx - 12;
+  const std::string first = "Kone A (vm-A-20270102T1610-tyoasema-numero-7.json)";
+  const std::string second = "Kone A (vm-A-20270102T1610-tyoasema-numero-8.json)";
+  ASSERT_GT(painter.width(first), room) << "the labels must be too long for the test";
+  // Cut from the end, the two read alike; that is what the middle cut is for.
+  ASSERT_EQ(painter.fitted(first, room), painter.fitted(second, room));
+
+  const std::string shown_first = painter.fittedInMiddle(first, room);
+  const std::string shown_second = painter.fittedInMiddle(second, room);
+  EXPECT_LE(painter.width(shown_first), room);
+  EXPECT_LE(painter.width(shown_second), room);
+  EXPECT_NE(shown_first, shown_second);
+  for (const std::string& shown : {shown_first, shown_second}) {
+    EXPECT_TRUE(shown.starts_with("Kone A (vm-A-")) << shown;
+    EXPECT_TRUE(shown.ends_with(".json)")) << shown;
+    EXPECT_NE(shown.find("\u2026"), std::string::npos) << shown;
+  }
+  // The two keep their differing times when the cut falls between the start and the end.
+  const std::string short_first = "Kone A (vm-A-20270102T1610.json)";
+  EXPECT_EQ(painter.fittedInMiddle(short_first, painter.width(short_first)), short_first);
+  const std::string tight = painter.fittedInMiddle(short_first, painter.width(short_first) - 1);
+  EXPECT_TRUE(tight.starts_with("Kone A")) << tight;
+  EXPECT_TRUE(tight.ends_with("1610.json)")) << tight;
+
+  // Characters of several bytes are kept or cut whole, and nothing fits in no room.
+  const std::string finnish = "Työasema äöå äöå äöå äöå äöå äöå äöå äöå äöå äöå äöå äöå (ö.json)";
+  const std::string shown_finnish = painter.fittedInMiddle(finnish, room);
+  std::size_t i = 0;
+  while (i < shown_finnish.size()) ASSERT_TRUE(decodeUtf8(shown_finnish, i)) << shown_finnish;
+  EXPECT_TRUE(shown_finnish.ends_with("(ö.json)")) << shown_finnish;
+  EXPECT_EQ(painter.fittedInMiddle(first, 0), "\u2026");
 }
 
 }  // namespace

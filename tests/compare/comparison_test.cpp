@@ -6,6 +6,7 @@
 //   C: 125, 126.25, ..., 136.25 ms: median 130.625, interval [126.25, 135]: 0.8 times A's speed
 #include "compare/comparison.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -331,7 +332,45 @@ TEST(Comparison, WarnsOfEntriesFromASingleInvocation) {
             "spread within one; measure each machine in several invocations at different times");
 }
 
-TEST(Comparison, NamesTenEntriesOfAWarningAndCountsTheRest) {
+// Files that carry the same warnings of their own give one line, each warning once with the
+// entries whose files carry it, the first three named and the rest counted.
+TEST(Comparison, GathersTheFilesOwnWarningsIntoOneLine) {
+  std::vector<MeasurementExport> fleet{machine("a.json", "kone-a", kTimesA)};
+  for (int k = 1; k <= 5; ++k) {
+    ExportFixture loaded = machineExport("kone" + std::to_string(k), std::nullopt, kTimesB);
+    loaded.warnings = {{"high_load", "the load average was 7.5"}};
+    if (k == 2) loaded.warnings.push_back({"phase_spread", "phase 2 spreads over 5 %"});
+    fleet.push_back(exportOf("kone" + std::to_string(k) + ".json", loaded));
+  }
+  // A second file of kone2 with the same warning names its entry once.
+  ExportFixture again = machineExport("kone2", std::nullopt, kTimesB);
+  again.warnings = {{"high_load", "the load average was 7.5"}};
+  fleet.push_back(exportOf("kone2-b.json", again));
+  const Comparison comparison = compared(fleet);
+  const auto file_warnings = std::count_if(
+      comparison.warnings.begin(), comparison.warnings.end(),
+      [](const ComparisonWarning& warning) { return warning.code == kWarnFileWarnings; });
+  EXPECT_EQ(file_warnings, 1);
+  const ComparisonWarning* warning = warningOf(comparison, kWarnFileWarnings);
+  ASSERT_NE(warning, nullptr);
+  EXPECT_EQ(warning->message,
+            "6 files warn of their own figures: the load average was 7.5 (kone1, kone2, kone3 "
+            "and 2 more); phase 2 spreads over 5 % (kone2)");
+  EXPECT_EQ(warning->entries,
+            (std::vector<std::string>{"kone1", "kone2", "kone3", "kone4", "kone5"}));
+  // The single invocations' warning names its entries the same way.
+  const ComparisonWarning* single = warningOf(comparison, kWarnSingleInvocation);
+  ASSERT_NE(single, nullptr);
+  EXPECT_EQ(single->entries,
+            (std::vector<std::string>{"kone-a", "kone1", "kone3", "kone4", "kone5"}));
+  // What concerns the whole comparison names no entry.
+  const Comparison runs = compared(fleet, {.unit = CompareUnit::Runs});
+  const ComparisonWarning* drift = warningOf(runs, kWarnRunsIgnoreDrift);
+  ASSERT_NE(drift, nullptr);
+  EXPECT_TRUE(drift->entries.empty());
+}
+
+TEST(Comparison, NamesThreeEntriesOfAWarningAndCountsTheRest) {
   std::vector<MeasurementExport> fleet;
   for (int k = 1; k <= 12; ++k) {
     fleet.push_back(machine("kone" + std::to_string(k) + ".json", "kone" + std::to_string(k),
@@ -341,7 +380,7 @@ TEST(Comparison, NamesTenEntriesOfAWarningAndCountsTheRest) {
   const ComparisonWarning* warning = warningOf(comparison, kWarnSingleInvocation);
   ASSERT_NE(warning, nullptr);
   EXPECT_EQ(warning->message.substr(0, warning->message.find(" come from")),
-            "kone1, kone2, kone3, kone4, kone5, kone6, kone7, kone8, kone9, kone10 and 2 more");
+            "kone1, kone2, kone3 and 9 more");
 }
 
 TEST(Comparison, GivesTheDaysOfTheMeasurements) {

@@ -137,6 +137,39 @@ TEST(ExportReader, ReadsEachInvocationOfASchemaTwoExport) {
   EXPECT_EQ(read.host, "kone7");
 }
 
+// A --jobs export of 4 copies whose whole runs' median took 120 ms, edited.
+std::string editedCopies(const std::function<void(nlohmann::json&)>& edit) {
+  nlohmann::json json = nlohmann::json::parse(withCopies(exportJson(fullFixture()), 4, 120, 3.2));
+  edit(json);
+  return json.dump();
+}
+
+TEST(ExportReader, ReadsTheCopiesFiguresAndTheProcessor) {
+  const MeasurementExport read = parseExport(editedCopies([](auto&) {}), "kone7.json");
+  EXPECT_EQ(read.processor, "Testisuoritin 3000");
+  EXPECT_EQ(read.processors, 4);
+  ASSERT_TRUE(read.copies);
+  EXPECT_EQ(read.copies->jobs, 4);
+  EXPECT_DOUBLE_EQ(read.copies->median_ms[kPhaseCount], 120);
+  EXPECT_DOUBLE_EQ(read.copies->median_ms[0], 0.9 * 120);
+  EXPECT_DOUBLE_EQ(read.copies->median_ms[3], 0.02 * 120);
+  EXPECT_DOUBLE_EQ(read.copies->scaling[kPhaseCount], 3.2);
+  // Found by the phases' numbers, not their places.
+  const MeasurementExport reordered = parseExport(
+      editedCopies([](auto& j) { std::swap(j["phases"][0], j["phases"][3]); }), "kone7.json");
+  EXPECT_DOUBLE_EQ(reordered.copies->median_ms[0], 0.9 * 120);
+  // Without jobs there are no copies, whatever else is there; an unknown count is no count.
+  const MeasurementExport single = parseExport(editedCopies([](auto& j) {
+                                                 j.erase("jobs");
+                                                 j["context"]["processors"] = 0;
+                                                 j["context"].erase("processor");
+                                               }),
+                                               "kone7.json");
+  EXPECT_FALSE(single.copies);
+  EXPECT_EQ(single.processors, std::nullopt);
+  EXPECT_EQ(single.processor, std::nullopt);
+}
+
 class ExportReaderRefuses : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(ExportReaderRefuses, NamingTheFileAndWhy) {
@@ -236,7 +269,32 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"aSampleOfZero", edited([](auto& j) { j["phases"][3]["samples_ms"][0] = 0; }),
                 "phases[3].samples_ms[0] is 0, not a positive number of milliseconds"},
         BadCase{"aNegativeSample", edited([](auto& j) { j["total"]["samples_ms"][0] = -1; }),
-                "total.samples_ms[0] is -1, not a positive number of milliseconds"}),
+                "total.samples_ms[0] is -1, not a positive number of milliseconds"},
+        BadCase{"jobsAString", editedCopies([](auto& j) { j["jobs"] = "4"; }),
+                "jobs is a string, not a whole number from 1 to 1000000"},
+        BadCase{"noCopies", editedCopies([](auto& j) { j["jobs"] = 0; }),
+                "jobs is 0, not a whole number from 1 to 1000000"},
+        BadCase{"copiesAFraction", editedCopies([](auto& j) { j["jobs"] = 2.5; }),
+                "jobs is 2.5, not a whole number from 1 to 1000000"},
+        BadCase{"noCopiesMedianOfPhase3",
+                editedCopies([](auto& j) { j["phases"][2].erase("jobs_median_ms"); }),
+                "it lacks the key phases[2].jobs_median_ms"},
+        BadCase{"copiesMedianOfTheWholeRunNull",
+                editedCopies([](auto& j) { j["total"]["jobs_median_ms"] = nullptr; }),
+                "total.jobs_median_ms is null, not a positive number of milliseconds"},
+        BadCase{"copiesMedianZero",
+                editedCopies([](auto& j) { j["phases"][0]["jobs_median_ms"] = 0; }),
+                "phases[0].jobs_median_ms is 0, not a positive number of milliseconds"},
+        BadCase{"noScalingOfTheWholeRun",
+                editedCopies([](auto& j) { j["total"].erase("scaling"); }),
+                "it lacks the key total.scaling"},
+        BadCase{"aNegativeScaling", editedCopies([](auto& j) { j["phases"][1]["scaling"] = -1; }),
+                "phases[1].scaling is -1, not a positive number"},
+        BadCase{"processorANumber", edited([](auto& j) { j["context"]["processor"] = 7; }),
+                "context.processor is a number, not a string"},
+        BadCase{"processorsAList",
+                edited([](auto& j) { j["context"]["processors"] = nlohmann::json::array(); }),
+                "context.processors is a list, not a whole number from 0 to 1000000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The fixture with one value written as raw JSON text, for what the library would not write

@@ -216,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                  testing::exportJson(withDescription(std::string("be\0ta\033[2J\xc2\x85", 11))),
                  {"Speed compared with be\\000ta\\033[2J\\302\\205:",
                   "\nbe\\000ta\\033[2J\\302\\205 ", "1.00               1  (baseline)\n",
-                  "Medians in milliseconds", "\nbe\\000ta\\033[2J\\302\\205 ", ")\n"}),
+                  "Medians in milliseconds", "\nbe\\000ta\\033[2J\\302\\205 ",
+                  ")           4  Testisuoritin 3000\n"}),
         [] {
           // Neither host nor description: the label is the file's name.
           HostileCase c = compared("aFileNameThatIsNotUtf8", testing::exportJson(goodFixture("")),

@@ -89,6 +89,41 @@ TEST(JobsE2eTest, ExportsCarryTheCopies) {
   EXPECT_NE(markdown.find("3 copies at once"), std::string::npos) << markdown;
 }
 
+// The comparison reads the copies of real --jobs exports, and leaves out the export without.
+TEST(JobsE2eTest, TheComparisonComparesTheCopiesOfItsExports) {
+  testing::TempDir run;
+  for (const char* name : {"j1.json", "j2.json"}) {
+    const Ran ran = measureWith(
+        run, {"--jobs=2", "--runs=2", "--warmup=0", std::string("--export-json=") + name});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+  }
+  const Ran single = measureWith(run, {"--runs=2", "--warmup=0", "--export-json=single.json"});
+  ASSERT_EQ(single.status, 0) << single.err;
+  const std::vector<std::string> files{run.file("j1.json"), run.file("j2.json"),
+                                       run.file("single.json")};
+  std::vector<std::string> arguments{"--compare", "--no-pool", "--json"};
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  const Ran json = runWith(run, arguments, withoutDisplay(run, "json"), "json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  run.write("comparison.json", json.out);
+  EXPECT_TRUE(jqHolds(run.file("comparison.json"),
+                      ".copies_baseline == 0 and (.entries[0:2] | all(.copies.jobs == 2 and "
+                      ".copies.total.median_ms > 0 and .copies.scaling > 0 and "
+                      "(.copies.phases | length) == 4)) and .entries[2].copies == null and "
+                      "(.entries | all(.processors > 0 and (.processor | type) == \"string\"))"))
+      << json.out;
+
+  arguments.erase(arguments.begin() + 2);
+  const Ran text = runWith(run, arguments, withoutDisplay(run, "text"), "text");
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("\nAll copies at once (--jobs): "), std::string::npos) << text.out;
+  EXPECT_EQ(text.out.find("different numbers of copies"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\nLeft out, as their exports have no copies' figures: "),
+            std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("(single.json)\n"), std::string::npos) << text.out;
+}
+
 // Copies the system will not give threads or memory: the mode ends with a message and status
 // 1, every copy it did start is stopped again (the program ends at all), and the single copy's
 // record, saved before the copies start, stays. No report and no export is written.

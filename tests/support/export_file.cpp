@@ -126,4 +126,22 @@ std::string invocationsExportJson(const std::string& host,
   return json.dump(2) + "\n";
 }
 
+std::string withCopies(const std::string& export_json, int jobs, double whole_median_ms,
+                       double scaling) {
+  nlohmann::ordered_json json = nlohmann::ordered_json::parse(export_json);
+  json["jobs"] = jobs;
+  for (auto& phase : json["phases"]) {
+    const std::size_t k = phase["phase"].get<std::size_t>() - 1;
+    phase["jobs_median_ms"] = whole_median_ms * kPhaseShares[k];
+    phase["jobs_slowest_ms"] = whole_median_ms * kPhaseShares[k] * 1.05;
+    phase["scaling"] = scaling;
+    phase["efficiency"] = scaling / jobs;
+  }
+  json["total"]["jobs_median_ms"] = whole_median_ms;
+  json["total"]["jobs_slowest_ms"] = whole_median_ms * 1.05;
+  json["total"]["scaling"] = scaling;
+  json["total"]["efficiency"] = scaling / jobs;
+  return json.dump(2) + "\n";
+}
+
 }  // namespace nopeustesti::testing

@@ -39,4 +39,10 @@ std::string invocationsExportJson(const std::string& host,
                                   const std::optional<std::string>& description,
                                   const std::vector<std::vector<double>>& whole_runs_ms);
 
+// The export with the copies' figures of --jobs added: jobs copies whose whole runs' median
+// took whole_median_ms (split among the phases as machineExport splits a run), with this
+// scaling in every figure.
+std::string withCopies(const std::string& export_json, int jobs, double whole_median_ms,
+                       double scaling);
+
 }  // namespace nopeustesti::testing
