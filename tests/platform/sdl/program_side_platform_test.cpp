@@ -35,14 +35,22 @@ TEST_F(ProgramSidePlatformTest, FirstFrameOfTimedWorkIsHandedOverAtOnce) {
   EXPECT_TRUE(platform_.show(frame, ShowWhen::DuringWork));
 }
 
+std::time_t realTimeNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
+}
+
 int secondsOfDay(const std::tm& t) {
   return (t.tm_hour * 60 + t.tm_min) * 60 + t.tm_sec;
 }
 
 TEST_F(ProgramSidePlatformTest, TimeOfDayIsTheLocalTime) {
-  const std::time_t before = std::time(nullptr);
+  // The platform reads CLOCK_REALTIME; time() reads the kernel's coarse clock, which can lag it by
+  // a tick, so that a reading just past a whole second would lie after the "after" of time().
+  const std::time_t before = realTimeNow();
   const TimeOfDay reading = platform_.timeOfDay();
-  const std::time_t after = std::time(nullptr);
+  const std::time_t after = realTimeNow();
 
   EXPECT_GE(reading.hundredths, 0);
   EXPECT_LE(reading.hundredths, 99);
