@@ -77,15 +77,6 @@ CompareRequest requestOf(std::vector<std::string> paths) {
   return request;
 }
 
-std::vector<std::string> namesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(CompareMode, PrintsTheRatiosAndTheMediansWithTheirIntervals) {
   const Fleet fleet;
   const CapturedOutput printed = compare(requestOf(fleet.files()));

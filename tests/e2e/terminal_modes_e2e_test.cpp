@@ -34,16 +34,6 @@ Ran runProgram(const testing::TempDir& run, const std::vector<std::string>& argu
   return runWith(run, arguments, withoutDisplay(run, name), name);
 }
 
-// The names in a folder, sorted: a temporary file left behind shows here.
-std::vector<std::string> namesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct ModeCase {
   const char* name;
   std::vector<std::string> arguments;
@@ -60,6 +50,17 @@ void PrintTo(const ModeCase& c, std::ostream* os) {
 }
 
 class TerminalModesE2eTest : public ::testing::TestWithParam<ModeCase> {};
+
+// The folder's results file read back holds the two records it began with, and the one saved
+// (none for "") beside them.
+void expectTheTwoRecordsAnd(const testing::ReadBack& back, const std::string& saved) {
+  std::vector<std::string> expected{"Nopea", "Hidas"};
+  if (!saved.empty()) expected.push_back(saved);
+  std::vector<std::string> descriptions = back.descriptions;
+  std::sort(descriptions.begin(), descriptions.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(descriptions, expected);
+}
 
 TEST_P(TerminalModesE2eTest, ExitsWithItsStatusAndPrintsItsOutput) {
   const ModeCase& c = GetParam();
@@ -310,12 +311,7 @@ TEST_P(WriteErrorE2eTest, EndsWithOneAndSaysSo) {
   EXPECT_EQ(ran.err, saved + "nopeustesti: write error: " + writeErrorOf(c.output) + "\n");
   const testing::ReadBack back = testing::readBack(run.file("tulokset"));
   EXPECT_TRUE(back.endMarkerFound) << back.failure;
-  std::vector<std::string> expected{"Nopea", "Hidas"};
-  if (!c.saved.empty()) expected.insert(expected.begin(), c.saved);
-  std::vector<std::string> descriptions = back.descriptions;
-  std::sort(descriptions.begin(), descriptions.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(descriptions, expected);
+  expectTheTwoRecordsAnd(back, c.saved);
 }
 
 std::vector<WriteErrorCase> writeErrorCases() {
@@ -502,7 +498,7 @@ TEST_P(SignalDuringTheRunsE2eTest, ReportsTheRunsFinishedAndWritesNothing) {
       jqHolds(run.file("program.out"),
               ".cut_short == true and .runs >= 1 and (.total.samples_ms | length) == .runs"))
       << readWholeFile(run.file("program.out"));
-  EXPECT_EQ(namesIn(run.file("tulokset")), (std::vector<std::string>{"vekaro42.dat"}));
+  EXPECT_EQ(testing::namesIn(run.file("tulokset")), (std::vector<std::string>{"vekaro42.dat"}));
   EXPECT_EQ(run.read("tulokset/vekaro42.dat"), kTwoRecords);
   EXPECT_EQ(readWholeFile(run.file("program.err")), "");
 }
@@ -546,18 +542,13 @@ TEST_P(SignalAtSyncE2eTest, FinishesTheFileUnderWayAndBeginsNoOther) {
   ASSERT_TRUE(ran.status.has_value()) << "the program did not end";
   EXPECT_EQ(*ran.status, 128 + c.signal) << ran.err;
   EXPECT_NE(ran.out.find("Whole run"), std::string::npos) << ran.out;
-  EXPECT_EQ(namesIn(run.file("tulokset")), c.files);
+  EXPECT_EQ(testing::namesIn(run.file("tulokset")), c.files);
   if (std::find(c.files.begin(), c.files.end(), "m.json") != c.files.end()) {
     EXPECT_TRUE(jqHolds(run.file("tulokset/m.json"), ".runs == 2")) << run.read("tulokset/m.json");
   }
   const testing::ReadBack back = testing::readBack(run.file("tulokset"));
   ASSERT_TRUE(back.endMarkerFound) << back.failure;
-  std::vector<std::string> expected{"Nopea", "Hidas"};
-  if (!c.saved.empty()) expected.insert(expected.begin(), c.saved);
-  std::vector<std::string> descriptions = back.descriptions;
-  std::sort(descriptions.begin(), descriptions.end());
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(descriptions, expected);
+  expectTheTwoRecordsAnd(back, c.saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -602,7 +593,7 @@ TEST(TerminalModesE2eTest, ASignalWhileTheChartIsWrittenLeavesItWhole) {
                            "-e", "inject=fsync:signal=SIGTERM:when=1", "--"});
   ASSERT_TRUE(ran.status.has_value()) << "the program did not end";
   EXPECT_EQ(*ran.status, 128 + SIGTERM) << ran.err;
-  EXPECT_EQ(namesIn(run.file("kuva")), std::vector<std::string>{"c.svg"});
+  EXPECT_EQ(testing::namesIn(run.file("kuva")), std::vector<std::string>{"c.svg"});
   const std::string svg = readWholeFile(run.file("kuva/c.svg"));
   EXPECT_NE(svg.find("</svg>"), std::string::npos) << svg.size() << " bytes";
 }
