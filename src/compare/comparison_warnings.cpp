@@ -1,0 +1,215 @@
+#include "compare/comparison_warnings.h"
+
+#include <algorithm>
+#include <set>
+
+#include "compare/comparison_statistics.h"
+#include "console/messages.h"
+
+namespace nopeustesti {
+
+namespace {
+
+// How many entries a warning names before it counts the rest: its line stays a line.
+constexpr std::size_t kEntriesNamed = 3;
+// How many of the files' own texts (versions, build types, warnings) it names.
+constexpr std::size_t kTextsNamed = 10;
+
+// "A, B, C", or the first few and how many more.
+std::string listed(const std::vector<std::string>& items, std::size_t named) {
+  std::string text;
+  for (std::size_t i = 0; i < std::min(items.size(), named); ++i) {
+    text += (i == 0 ? "" : ", ") + items[i];
+  }
+  if (items.size() > named) {
+    const unsigned long more = items.size() - named;
+    text = formatted(trPlural("%s and %lu more", "%s and %lu more", more), text.c_str(), more);
+  }
+  return text;
+}
+
+// Each text once, in the order first met.
+void addOnce(std::vector<std::string>& items, const std::string& item) {
+  if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+}
+
+}  // namespace
+
+// The files' own warnings in one line: a file alone by its name, as it says them; several by
+// each warning once, with the entries whose files carry it.
+void warnOfFilesOwnWarnings(const std::vector<MeasurementExport>& exports,
+                            const std::vector<std::string>& entry_of_export,
+                            std::vector<ComparisonWarning>& warnings) {
+  std::vector<std::size_t> warning_files;
+  std::vector<std::string> entries;
+  std::vector<std::pair<std::string, std::vector<std::string>>> entries_of_text;
+  for (std::size_t i = 0; i < exports.size(); ++i) {
+    if (exports[i].own_warnings.empty()) continue;
+    warning_files.push_back(i);
+    addOnce(entries, entry_of_export[i]);
+    for (const std::string& text : exports[i].own_warnings) {
+      auto found = std::find_if(entries_of_text.begin(), entries_of_text.end(),
+                                [&](const auto& known) { return known.first == text; });
+      if (found == entries_of_text.end()) {
+        entries_of_text.push_back({text, {}});
+        found = entries_of_text.end() - 1;
+      }
+      addOnce(found->second, entry_of_export[i]);
+    }
+  }
+  if (warning_files.empty()) return;
+  if (warning_files.size() == 1) {
+    const MeasurementExport& exported = exports[warning_files.front()];
+    warnings.push_back({kWarnFileWarnings,
+                        formatted(tr("%s warns of its own figures: %s"), exported.path.c_str(),
+                                  listed(exported.own_warnings, kTextsNamed).c_str()),
+                        entries});
+    return;
+  }
+  // "; " between them, as a warning's own text may hold commas.
+  std::string told;
+  for (const auto& [text, concerned] : entries_of_text) {
+    told += (told.empty() ? "" : "; ") +
+            formatted("%s (%s)", text.c_str(), listed(concerned, kEntriesNamed).c_str());
+  }
+  const unsigned long files = warning_files.size();
+  warnings.push_back({kWarnFileWarnings,
+                      formatted(trPlural("%lu file warns of its own figures: %s",
+                                         "%lu files warn of their own figures: %s", files),
+                                files, told.c_str()),
+                      entries});
+}
+
+void warnOfMixedFiles(const std::vector<MeasurementExport>& exports,
+                      std::vector<ComparisonWarning>& warnings) {
+  std::set<std::string> versions;
+  std::set<std::string> build_types;
+  for (const MeasurementExport& exported : exports) {
+    versions.insert(exported.version);
+    build_types.insert(exported.build_type);
+  }
+  if (versions.size() > 1) {
+    warnings.push_back(
+        {kWarnMixedVersions,
+         formatted(tr("the files come from different versions of nopeustesti (%s): their "
+                      "workloads or timing may differ"),
+                   listed({versions.begin(), versions.end()}, kTextsNamed).c_str())});
+  }
+  if (build_types.size() > 1) {
+    warnings.push_back(
+        {kWarnMixedBuildTypes,
+         formatted(tr("the files come from different build types (%s): a build that is not "
+                      "optimised is slower than its machine"),
+                   listed({build_types.begin(), build_types.end()}, kTextsNamed).c_str())});
+  }
+}
+
+// The entries whose samples are too few for the exact test to reach below alpha against the
+// baseline's, in any figure.
+void warnOfTooFewSamples(const std::vector<ComparisonEntry>& entries, double alpha,
+                         std::vector<ComparisonWarning>& warnings) {
+  const ComparisonEntry& baseline = entries.front();
+  std::vector<std::string> too_few;
+  std::vector<std::string> concerned;
+  for (std::size_t e = 1; e < entries.size(); ++e) {
+    double worst = 0;
+    std::size_t n1 = 0;
+    std::size_t n2 = 0;
+    for (int k = 0; k < kFigureCount; ++k) {
+      const std::size_t ours = entries[e].figures[static_cast<std::size_t>(k)].samples;
+      const std::size_t theirs = baseline.figures[static_cast<std::size_t>(k)].samples;
+      const double smallest = smallestExactPValue(static_cast<int>(ours), static_cast<int>(theirs));
+      if (smallest > worst) std::tie(worst, n1, n2) = std::tuple(smallest, ours, theirs);
+    }
+    if (worst >= alpha) {
+      too_few.push_back(formatted(tr("%s (%zu samples against %zu: p is at least %.3g)"),
+                                  entries[e].label.c_str(), n1, n2, worst));
+      concerned.push_back(entries[e].label);
+    }
+  }
+  if (too_few.empty()) return;
+  warnings.push_back(
+      {kWarnTooFewSamples,
+       formatted(tr("too few samples for a significant result at alpha %g: %s; make more runs "
+                    "(--runs) or more invocations"),
+                 alpha, listed(too_few, kEntriesNamed).c_str()),
+       concerned});
+}
+
+void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, CompareUnit unit,
+                             std::vector<ComparisonWarning>& warnings) {
+  std::vector<std::string> single;
+  for (const ComparisonEntry& entry : entries) {
+    if (entry.invocations == 1) single.push_back(entry.label);
+  }
+  if (single.empty()) return;
+  const unsigned long count = single.size();
+  if (unit == CompareUnit::Invocations) {
+    warnings.push_back(
+        {kWarnSingleInvocation,
+         formatted(trPlural("%s comes from a single invocation, and one invocation cannot tell "
+                            "the machine from the moment: its figures have no verdict (?); "
+                            "measure each machine in several invocations spread over the time "
+                            "the comparison should hold for",
+                            "%s come from a single invocation each, and one invocation cannot "
+                            "tell the machine from the moment: their figures have no verdict "
+                            "(?); measure each machine in several invocations spread over the "
+                            "time the comparison should hold for",
+                            count),
+                   listed(single, kEntriesNamed).c_str()),
+         single});
+    return;
+  }
+  warnings.push_back(
+      {kWarnSingleInvocation,
+       formatted(trPlural("%s comes from a single invocation: its interval cannot include the "
+                          "drift between invocations, which on a shared or loaded machine is "
+                          "far larger than the spread within one; measure each machine in "
+                          "several invocations at different times",
+                          "%s come from a single invocation each: their intervals cannot "
+                          "include the drift between invocations, which on a shared or loaded "
+                          "machine is far larger than the spread within one; measure each "
+                          "machine in several invocations at different times",
+                          count),
+                 listed(single, kEntriesNamed).c_str()),
+       single});
+}
+
+// Entries whose exports disagree on the processor, or on the copies they ran.
+void warnOfMixedEntries(const std::vector<GatheredEntry>& gathered,
+                        std::vector<ComparisonWarning>& warnings) {
+  std::vector<std::string> mixed_processors;
+  std::vector<std::string> mixed_jobs;
+  for (const GatheredEntry& one : gathered) {
+    for (const auto& processor : one.processors) {
+      if (processor != one.processors.front()) {
+        mixed_processors.push_back(one.entry.label);
+        break;
+      }
+    }
+    for (const int jobs : one.jobs) {
+      if (jobs != one.jobs.front()) {
+        mixed_jobs.push_back(one.entry.label);
+        break;
+      }
+    }
+  }
+  if (!mixed_processors.empty()) {
+    warnings.push_back(
+        {kWarnMixedProcessors,
+         formatted(tr("the exports of %s name different processors: each entry shows its first "
+                      "file's; keep different machines apart with --no-pool or a description"),
+                   listed(mixed_processors, kEntriesNamed).c_str()),
+         mixed_processors});
+  }
+  if (!mixed_jobs.empty()) {
+    warnings.push_back(
+        {kWarnMixedJobs,
+         formatted(tr("the exports of %s ran different numbers of copies: each entry shows its "
+                      "first file's, and its copies' medians are of different work"),
+                   listed(mixed_jobs, kEntriesNamed).c_str()),
+         mixed_jobs});
+  }
+}
+
+}  // namespace nopeustesti

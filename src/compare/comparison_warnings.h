@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "compare/comparison.h"
+#include "compare/export_reader.h"
+#include "compare/gathered_entries.h"
+
+namespace nopeustesti {
+
+// The warnings of a comparison, each naming the entries it concerns.
+
+// The files' own warnings in one line: a file alone by its name, as it says them; several by
+// each warning once, with the entries whose files carry it.
+void warnOfFilesOwnWarnings(const std::vector<MeasurementExport>& exports,
+                            const std::vector<std::string>& entry_of_export,
+                            std::vector<ComparisonWarning>& warnings);
+
+void warnOfMixedFiles(const std::vector<MeasurementExport>& exports,
+                      std::vector<ComparisonWarning>& warnings);
+
+// The entries whose samples are too few for the exact test to reach below alpha against the
+// baseline's, in any figure.
+void warnOfTooFewSamples(const std::vector<ComparisonEntry>& entries, double alpha,
+                         std::vector<ComparisonWarning>& warnings);
+
+void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, CompareUnit unit,
+                             std::vector<ComparisonWarning>& warnings);
+
+// Entries whose exports disagree on the processor, or on the copies they ran.
+void warnOfMixedEntries(const std::vector<GatheredEntry>& gathered,
+                        std::vector<ComparisonWarning>& warnings);
+
+}  // namespace nopeustesti
