@@ -46,7 +46,10 @@ class Failure : public std::exception {
  public:
   // path: the file the failure met, where the operation knows it; line: the line of the file
   // being read at which it met it (from 1), where that matters.
-  explicit Failure(FailureKind kind, std::string path = {}, long line = 0)
+  // Without a path the failure builds no string at the throw, so that the checks of the
+  // console's drawing and numbers keep out of the measured code's way.
+  explicit Failure(FailureKind kind) : kind_(kind) {}
+  explicit Failure(FailureKind kind, std::string path, long line = 0)
       : kind_(kind), path_(std::move(path)), line_(line) {}
   FailureKind kind() const { return kind_; }
   const std::string& path() const { return path_; }
@@ -56,7 +59,7 @@ class Failure : public std::exception {
  private:
   FailureKind kind_;
   std::string path_;
-  long line_;
+  long line_ = 0;
 };
 
 // The failure for a message in the user's language: its kind, with the line where the kind
