@@ -51,6 +51,16 @@ void PrintTo(const ModeCase& c, std::ostream* os) {
 
 class TerminalModesE2eTest : public ::testing::TestWithParam<ModeCase> {};
 
+// Two exports of the real measuring mode, a.json and b.json, in a new folder of the run's.
+void measureTwoExportsInto(const testing::TempDir& run, const std::string& folder) {
+  std::filesystem::create_directory(run.file(folder));
+  for (const char* name : {"a.json", "b.json"}) {
+    const Ran measured = runProgram(
+        run, {"--measure", "--warmup=0", "--runs=6", "--export-json=" + folder + "/" + name});
+    ASSERT_EQ(measured.status, 0) << measured.err;
+  }
+}
+
 // The folder's results file read back holds the two records it began with, and the one saved
 // (none for "") beside them.
 void expectTheTwoRecordsAnd(const testing::ReadBack& back, const std::string& saved) {
@@ -580,12 +590,7 @@ TEST(TerminalModesE2eTest, ASignalWhileTheChartIsWrittenLeavesItWhole) {
     GTEST_SKIP() << "strace is missing or may not trace here";
   }
   testing::TempDir run;
-  std::filesystem::create_directory(run.file("vienti"));
-  for (const char* name : {"vienti/a.json", "vienti/b.json"}) {
-    const Ran measured = runProgram(
-        run, {"--measure", "--warmup=0", "--runs=6", std::string("--export-json=") + name});
-    ASSERT_EQ(measured.status, 0) << measured.err;
-  }
+  ASSERT_NO_FATAL_FAILURE(measureTwoExportsInto(run, "vienti"));
   std::filesystem::create_directory(run.file("kuva"));
   const Ran ran = runWith(run, {"--compare", "--plot=kuva/c.svg", "vienti"},
                           withoutDisplay(run, "program"), "program",
@@ -620,12 +625,7 @@ TEST(TerminalModesE2eTest, AllThreeExportsAtOnce) {
 // Exports made by the real measuring mode, compared as text, JSON and a chart of each kind.
 TEST(TerminalModesE2eTest, ExportsOfTheMeasuringModeCompare) {
   testing::TempDir run;
-  std::filesystem::create_directory(run.file("vienti"));
-  for (const char* name : {"vienti/a.json", "vienti/b.json"}) {
-    const Ran measured = runProgram(
-        run, {"--measure", "--warmup=0", "--runs=6", std::string("--export-json=") + name});
-    ASSERT_EQ(measured.status, 0) << measured.err;
-  }
+  ASSERT_NO_FATAL_FAILURE(measureTwoExportsInto(run, "vienti"));
   const Ran json = runProgram(run, {"--compare", "--json", "--no-pool", "vienti"});
   ASSERT_EQ(json.status, 0) << json.err;
   run.write("compare.json", json.out);
