@@ -208,6 +208,7 @@ void readCopies(const json& root, MeasurementExport& exported) {
                phases[i].at("phase").get<std::size_t>() - 1);
   }
   readFigure(root.at("total"), "total", kPhaseCount);
+  copies.timed_from_release = optionalStringAt(root, "jobs_timed_from") == "release";
   exported.copies = copies;
 }
 
@@ -220,6 +221,11 @@ void readProcessor(const json& context, MeasurementExport& exported) {
     const int processors = countAt(context, "processors", "context.processors", 0);
     if (processors > 0) exported.processors = processors;
   }
+  if (context.contains("allowed_processors")) {
+    const int allowed = countAt(context, "allowed_processors", "context.allowed_processors", 0);
+    if (allowed > 0) exported.allowed_processors = allowed;
+  }
+  exported.kernel = optionalStringAt(context, "kernel");
 }
 
 std::array<double, kFigureCount> mediansOf(const FigureSamples& samples_ms) {
@@ -246,6 +252,7 @@ void readInvocations(const json& root, MeasurementExport& exported) {
     }
     readFigures(invocation, path + ".", samples_ms);
     exported.invocation_medians_ms.push_back(mediansOf(samples_ms));
+    exported.invocation_timestamps.push_back(optionalStringAt(invocation, "timestamp"));
   }
 }
 
@@ -293,6 +300,7 @@ MeasurementExport exportFrom(const json& root, const std::string& path) {
   readCopies(root, exported);
   if (schema_version == 1) {
     exported.invocation_medians_ms.push_back(mediansOf(exported.samples_ms));
+    exported.invocation_timestamps.push_back(exported.timestamp);
   } else {
     readInvocations(root, exported);
   }

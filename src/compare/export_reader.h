@@ -26,24 +26,35 @@ struct MeasurementExport {
   std::optional<std::string> description;  // null in a run that was not given one
   std::string build_type;
   std::optional<std::string> timestamp;  // when the measurement began, ISO 8601 in UTC
+  // The kernel it ran under, from its context where it gives one.
+  std::optional<std::string> kernel;
   // Each figure's samples in milliseconds: phases 1 to 4, then the whole run.
   // Of every counted run of the export, all its invocations together.
   std::array<std::vector<double>, kFigureCount> samples_ms;
   // Each invocation's median of each figure, in the export's order: the export's own for one
   // of schema 1, which holds a single invocation.
   std::vector<std::array<double, kFigureCount>> invocation_medians_ms;
+  // When each of those invocations began (ISO 8601 in UTC), beside its medians: the export's
+  // own timestamp for schema 1; nullopt where a file gives none.
+  std::vector<std::optional<std::string>> invocation_timestamps;
   // Why the file's own figures may mislead, as it says it (its warnings' messages, or their
   // codes where a message is missing), and a run that was cut short.
   std::vector<std::string> own_warnings;
   // The processor's model and the logical processors, from its context where it gives them.
   std::optional<std::string> processor;
   std::optional<int> processors;
+  // The logical processors the measuring process was allowed to run on, where it says.
+  std::optional<int> allowed_processors;
   // What copies run at once measured (--jobs), when it did: each figure's median over all
   // their runs, and how many single runs' worth of work they did at once.
   struct Copies {
     int jobs = 0;
     std::array<double, kFigureCount> median_ms{};
     std::array<double, kFigureCount> scaling{};
+    // Whether each copy's time ran from the moment all copies were released (the export says
+    // "jobs_timed_from": "release"), so that waiting for a processor counts; older exports
+    // timed each copy from its own start.
+    bool timed_from_release = false;
   };
   std::optional<Copies> copies;
 };

@@ -115,7 +115,9 @@ void writeMeasurementJson(const Measurement& measurement, std::FILE* out) {
                                       : jsonRunPhases(measurement.warmups.front()));
   if (measurement.copies) json += ",\n  \"jobs\": " + std::to_string(measurement.copies->copies);
   json += ",\n  \"context\": {\"processor\": " + jsonString(context.processor) +
-          ", \"processors\": " + std::to_string(context.processors) + ", \"frequency_mhz\": " +
+          ", \"processors\": " + std::to_string(context.processors) + ", \"allowed_processors\": " +
+          (context.allowed_processors > 0 ? std::to_string(context.allowed_processors) : "null") +
+          ", \"frequency_mhz\": " +
           (context.frequency_mhz > 0 ? jsonNumber(context.frequency_mhz, 0) : "null") +
           ", \"governor\": " + (context.governor.empty() ? "null" : jsonString(context.governor)) +
           ", \"kernel\": " + jsonString(context.kernel) + ", \"load_average\": " +

@@ -169,7 +169,7 @@ TEST(MeasurementReports, TheJsonKeepsEveryCountedRun) {
       "  \"warmup\": {\"total_ms\": 120.000000, \"phases_ms\": [110.000000, 4.000000, 3.000000, "
       "3.000000]},\n"
       "  \"context\": {\"processor\": \"Testisuoritin 3000\", \"processors\": 4, "
-      "\"frequency_mhz\": "
+      "\"allowed_processors\": null, \"frequency_mhz\": "
       "null, \"governor\": null, \"kernel\": \"Linux 6.1.0\", \"load_average\": 0.50, "
       "\"build_type\": \"Release\", \"optimised\": true, \"duration_s\": 0.000},\n"
       "  \"phases\": [\n"
