@@ -55,3 +55,10 @@ install_missing_packages() {
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
+
+# The Windows build (scripts/windows-libraries.sh): the mingw-w64 cross compiler, Wine to run
+# what it builds, mingw's zlib, and what the libraries' own builds use.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev
+  cmake make pkg-config dpkg-dev xz-utils python3
+)
