@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "console/messages.h"
+#include "measure/stopping_invocation.h"
 #include "run_data/phase_times.h"
 
 extern char** environ;
@@ -163,17 +164,30 @@ struct Ended {
   std::string out;
 };
 
-// Reads the process's standard output to its end and reaps it, passing a noted signal on.
-Ended readToTheEnd(pid_t pid, int from, const TerminationNoted& termination) {
+// Reads the process's standard output to its end and reaps it, telling progress at each look. A
+// noted signal is passed on and the process continued; one that does not end within the grace,
+// or when a further signal comes, is killed. The reaping, too, only looks, so that a process that
+// stops after closing its output is still reached.
+Ended readToTheEnd(pid_t pid, int from, const TerminationNoted& termination,
+                   const std::function<void()>& tell) {
   Ended ended;
-  bool passed_on = false;
-  const auto passOn = [&] {
-    if (passed_on || !termination.noted()) return;
-    ::kill(pid, termination.signalNoted());
-    passed_on = true;
+  StoppingInvocation stopping(kInvocationStopGrace);
+  const auto stopWhenAsked = [&] {
+    switch (stopping.stepAt(termination.timesNoted(), std::chrono::steady_clock::now())) {
+      case StoppingInvocation::Step::Wait:
+        break;
+      case StoppingInvocation::Step::PassOn:
+        ::kill(pid, termination.signalNoted());
+        ::kill(pid, SIGCONT);
+        break;
+      case StoppingInvocation::Step::Kill:
+        ::kill(pid, SIGKILL);
+        break;
+    }
   };
-  for (;;) {
-    passOn();
+  for (bool open = true; open;) {
+    stopWhenAsked();
+    tell();
     pollfd readable{from, POLLIN, 0};
     const int ready = ::poll(&readable, 1, static_cast<int>(kSignalLook.count()));
     if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
@@ -181,13 +195,16 @@ Ended readToTheEnd(pid_t pid, int from, const TerminationNoted& termination) {
     char bytes[65536];
     const ssize_t got = ::read(from, bytes, sizeof bytes);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    ended.out.append(bytes, static_cast<std::size_t>(got));
+    open = got > 0;
+    if (open) ended.out.append(bytes, static_cast<std::size_t>(got));
   }
   ::close(from);
-  while (::waitpid(pid, &ended.status, 0) < 0) {
-    if (errno != EINTR) break;
-    passOn();
+  for (;;) {
+    const pid_t reaped = ::waitpid(pid, &ended.status, WNOHANG);
+    if (reaped == pid || (reaped < 0 && errno != EINTR)) break;
+    stopWhenAsked();
+    tell();
+    std::this_thread::sleep_for(kSignalLook);
   }
   return ended;
 }
@@ -197,19 +214,41 @@ std::string invocationFailed(int number, int count, const std::string& why) {
 }
 
 // The pause before the next invocation, or less when a signal is noted during it.
-void pauseFor(const InvocationsPlan& plan, int next, const TerminationNoted& termination) {
+void pauseFor(const InvocationsPlan& plan, InvocationsProgress* progress,
+              const TerminationNoted& termination) {
   const auto until = std::chrono::steady_clock::now() + plan.pause;
-  long long told = -1;
+  progress->in_pause = true;
   while (!termination.noted()) {
     const auto left = until - std::chrono::steady_clock::now();
-    if (left <= std::chrono::steady_clock::duration::zero()) return;
-    const long long seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
-    if (seconds != told) plan.waiting(next, told = seconds);
+    if (left <= std::chrono::steady_clock::duration::zero()) break;
+    progress->pause_left_s = std::chrono::duration<double>(left).count();
+    plan.progress(*progress);
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kSignalLook));
   }
+  progress->in_pause = false;
+}
+
+// A whole number of at most nine digits, without sign or leading zero, from the text's start.
+std::optional<int> leadingNumber(std::string_view* text) {
+  std::size_t digits = 0;
+  while (digits < text->size() && (*text)[digits] >= '0' && (*text)[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 9 || (*text)[0] == '0') return std::nullopt;
+  int number = 0;
+  for (std::size_t i = 0; i < digits; ++i) number = number * 10 + ((*text)[i] - '0');
+  text->remove_prefix(digits);
+  return number;
 }
 
 }  // namespace
+
+std::optional<InvocationNumber> invocationNumberFrom(std::string_view value) {
+  const std::optional<int> number = leadingNumber(&value);
+  if (!number || value.empty() || value.front() != '/') return std::nullopt;
+  value.remove_prefix(1);
+  const std::optional<int> count = leadingNumber(&value);
+  if (!count || !value.empty() || *number > *count) return std::nullopt;
+  return InvocationNumber{*number, *count};
+}
 
 std::optional<InvocationMeasurement> invocationFromJson(const std::string& text, int pid,
                                                         std::string* why) {
@@ -226,8 +265,11 @@ std::optional<InvocationMeasurement> invocationFromJson(const std::string& text,
 InvocationsOutcome measureInvocations(const InvocationsPlan& plan,
                                       const TerminationNoted& termination) {
   InvocationsOutcome outcome;
+  InvocationsProgress progress;
+  progress.count = plan.count;
+  progress.pause_s = std::chrono::duration<double>(plan.pause).count();
   for (int number = 1; number <= plan.count; ++number) {
-    if (number > 1) pauseFor(plan, number, termination);
+    if (number > 1) pauseFor(plan, &progress, termination);
     if (termination.noted()) {
       outcome.cut_short = true;
       return outcome;
@@ -240,6 +282,7 @@ InvocationsOutcome measureInvocations(const InvocationsPlan& plan,
     std::vector<std::string> arguments{plan.program};
     arguments.insert(arguments.end(), plan.arguments.begin(), plan.arguments.end());
     std::vector<std::string> environment = environmentFor(number, plan.count);
+    const auto started = std::chrono::steady_clock::now();
     const pid_t pid = startedWithOutputOn(plan.program, arguments, environment, pipe_ends[1]);
     const int start_error = errno;
     ::close(pipe_ends[1]);
@@ -248,7 +291,13 @@ InvocationsOutcome measureInvocations(const InvocationsPlan& plan,
       outcome.failure = invocationFailed(number, plan.count, std::strerror(start_error));
       return outcome;
     }
-    const Ended ended = readToTheEnd(pid, pipe_ends[0], termination);
+    const auto runningFor = [&] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+    const Ended ended = readToTheEnd(pid, pipe_ends[0], termination, [&] {
+      progress.running_s = runningFor();
+      plan.progress(progress);
+    });
     if (!WIFEXITED(ended.status) || WEXITSTATUS(ended.status) != 0) {
       // Ended by the signal passed on, or by one of the same keys and terminal: left out.
       if (termination.noted()) {
@@ -269,6 +318,9 @@ InvocationsOutcome measureInvocations(const InvocationsPlan& plan,
       return outcome;
     }
     outcome.finished.push_back(std::move(*invocation));
+    ++progress.finished;
+    progress.finished_s += runningFor();
+    progress.running_s = 0;
   }
   return outcome;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "measure/measurement.h"
@@ -12,9 +13,23 @@
 
 namespace nopeustesti {
 
-// The variable that tells an invocation's process which one of how many it is ("2/5"), for its
-// progress line.
+// The variable that tells an invocation's process which one of how many it is ("2/5"), so that
+// it leaves the progress line to the measurement that started it.
 inline constexpr const char* kInvocationVariable = "NOPEUSTESTI_INVOCATION";
+
+// One invocation among those of a measurement, as the variable tells it.
+struct InvocationNumber {
+  int number = 0;
+  int count = 0;
+};
+
+// The variable's value when it is the form the measurement writes, "N/K": two whole numbers
+// without sign, blank or leading zero, 1 <= N <= K; nothing for any other text.
+std::optional<InvocationNumber> invocationNumberFrom(std::string_view value);
+
+// How long an invocation may take to end after a signal was passed on to it before it is
+// killed: it ends after its run, and a run takes a fraction of a second.
+inline constexpr std::chrono::seconds kInvocationStopGrace{3};
 
 struct InvocationsPlan {
   int count = 1;
@@ -22,8 +37,8 @@ struct InvocationsPlan {
   // The program's arguments that make one invocation print its measurement as JSON.
   std::vector<std::string> arguments;
   std::string program = "/proc/self/exe";
-  // Told in a pause, once a second: the invocation to come and the whole seconds left.
-  std::function<void(int next, long long seconds_left)> waiting = [](int, long long) {};
+  // Told about ten times a second while an invocation runs and in the pauses.
+  std::function<void(const InvocationsProgress&)> progress = [](const InvocationsProgress&) {};
 };
 
 struct InvocationsOutcome {
@@ -36,9 +51,10 @@ struct InvocationsOutcome {
 
 // Starts the plan's invocations one after another, each a fresh process of the program that
 // writes its JSON on a pipe, waiting the pause between them. A noted signal is passed on to the
-// invocation under way, which ends after its run, cut short, and is left out; in a pause it ends
-// them at once. An invocation that ends otherwise than with 0 and a whole measurement ends them
-// with the failure told. Progress: the invocation about to start and the count.
+// invocation under way, which is continued at once in case it is stopped and ends after its
+// run, cut short, and is left out; one that has not ended kInvocationStopGrace later, or when
+// a further signal comes, is killed. In a pause a signal ends them at once. An invocation that
+// ends otherwise than with 0 and a whole measurement ends them with the failure told.
 InvocationsOutcome measureInvocations(const InvocationsPlan& plan,
                                       const TerminationNoted& termination);
 

@@ -1,5 +1,7 @@
 #include "measure/measure_mode.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <new>
@@ -111,15 +113,31 @@ std::vector<std::string> invocationArguments(const MeasurePlan& plan) {
   return arguments;
 }
 
+// Whether this process draws its progress line: not as one of the invocations of another, which
+// draws the line of them all. A variable of another form than the one the measurement writes
+// came from elsewhere: it is told, escaped, and otherwise ignored.
+ProgressShown progressShownBy(const MeasureRequest& request, std::FILE* err) {
+  if (!request.invocation_label.empty()) {
+    if (invocationNumberFrom(request.invocation_label)) return ProgressShown::Never;
+    std::fprintf(
+        err, "nopeustesti: %s\n",
+        formatted(tr("%s=%s is not an invocation's number N/K; ignored"), kInvocationVariable,
+                  withControlBytesEscaped(request.invocation_label).c_str())
+            .c_str());
+  }
+  return ::isatty(::fileno(err)) == 1 ? ProgressShown::OnTerminal : ProgressShown::Never;
+}
+
 // The measurement of this process alone, or nothing with the status to end with.
-std::optional<Measurement> measuredHere(const MeasureRequest& request,
+std::optional<Measurement> measuredHere(const MeasureRequest& request, ProgressShown shown,
                                         const TerminationNoted& termination, std::FILE* err,
                                         int* status) {
   const auto stop_requested = [&] { return termination.noted(); };
   Measurement measurement = [&] {
-    ProgressLine progress(err, request.invocation_label);
+    ProgressLine progress(err, shown);
     return measure(
-        request.directory, request.plan, [&](const RunProgress& state) { progress.update(state); },
+        request.directory, request.plan,
+        [&](const RunProgress& state) { progress.show(runsText(state, request.plan.copies)); },
         stop_requested, readMachineContext(request.system_root));
   }();
   if (measurement.counted.empty()) {
@@ -143,8 +161,8 @@ std::optional<Measurement> measuredByInvocations(const MeasureRequest& request,
   plan.arguments = invocationArguments(request.plan);
   InvocationsOutcome outcome = [&] {
     ProgressLine progress(err);
-    plan.waiting = [&](int next, long long seconds_left) {
-      progress.show(pauseText(next, plan.count, seconds_left));
+    plan.progress = [&](const InvocationsProgress& state) {
+      progress.show(invocationsText(state));
     };
     return measureInvocations(plan, termination);
   }();
@@ -174,9 +192,10 @@ int measureReportAndSave(const MeasureRequest& request, const TerminationNoted& 
                          std::FILE* out, std::FILE* err) {
   const auto stop_requested = [&] { return termination.noted(); };
   int ended_status = 0;
+  const ProgressShown shown = progressShownBy(request, err);
   std::optional<Measurement> measured =
       request.invocations > 0 ? measuredByInvocations(request, termination, err, &ended_status)
-                              : measuredHere(request, termination, err, &ended_status);
+                              : measuredHere(request, shown, termination, err, &ended_status);
   if (!measured) return ended_status;
   Measurement& measurement = *measured;
   // A save without a description of its own names the measurement too.
@@ -192,10 +211,10 @@ int measureReportAndSave(const MeasureRequest& request, const TerminationNoted& 
     if (termination.noted()) {
       measurement.cut_short = true;  // the copies never ran
     } else {
-      ProgressLine progress(err, request.invocation_label);
+      ProgressLine progress(err, shown);
       measureCopiesInto(
           &measurement, request.directory, request.plan,
-          [&](const RunProgress& state) { progress.update(state); }, stop_requested);
+          [&](const CopiesProgress& state) { progress.show(copiesText(state)); }, stop_requested);
     }
   }
   if (measurement.cut_short) measurement.cut_short_by = termination.signalNoted();

@@ -28,7 +28,8 @@ struct MeasureRequest {
   // another with the pause between them, each with the plan as its own (--invocations).
   int invocations = 0;
   std::chrono::milliseconds pause{0};
-  // This process as one of those: "2/5" for its progress line; "" when it is not one.
+  // This process as one of those, as the environment tells it ("2/5", unchecked): it then leaves
+  // the progress line to the process that started it. "" when it is not one.
   std::string invocation_label;
   std::string directory = ".";  // where the results file is
   // The folder of the results file as the user named it, for messages: the -C folder as typed,

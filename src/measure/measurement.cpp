@@ -192,19 +192,20 @@ Measurement measure(const std::string& directory, const MeasurePlan& plan,
 }
 
 void measureCopiesInto(Measurement* measurement, const std::string& directory,
-                       const MeasurePlan& plan, const RunsProgress& progress,
+                       const MeasurePlan& plan, const CopiesProgressTold& progress,
                        const std::function<bool()>& stop_requested) {
   const auto started = std::chrono::steady_clock::now();
-  // The copies' rounds go on from the single copy's count on the progress line.
-  const int counted = static_cast<int>(measurement->counted.size());
-  RunProgress state;
-  state.warmup_done = state.warmup_planned = static_cast<int>(measurement->warmups.size());
-  state.median_ms = measurement->summaries[kPhaseCount].median;
+  CopiesProgress state;
+  state.copies = plan.copies;
+  state.warmup_planned = plan.warmup_runs;
+  state.counted_planned = static_cast<int>(measurement->counted.size());
   CopiesMeasurement copies = measureCopies(
-      directory, plan.copies, plan.warmup_runs, counted,
-      [&](int rounds, int planned) {
-        state.counted_done = counted + rounds;
-        state.counted_planned = counted + planned;
+      directory, plan.copies, plan.warmup_runs, state.counted_planned,
+      [&](int rounds, int) {
+        state.warmup_done = std::min(rounds, plan.warmup_runs);
+        state.counted_done = rounds - state.warmup_done;
+        state.elapsed_s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         progress(state);
       },
       stop_requested, &measurement->cut_short);

@@ -117,6 +117,28 @@ struct RunProgress {
 };
 using RunsProgress = std::function<void(const RunProgress&)>;
 
+// How far the copies of --jobs are, told after each of their rounds (a run on every copy).
+struct CopiesProgress {
+  int copies = 0;
+  int warmup_done = 0;
+  int warmup_planned = 0;
+  int counted_done = 0;
+  int counted_planned = 0;
+  double elapsed_s = 0;  // since the copies began, by the monotonic clock
+};
+using CopiesProgressTold = std::function<void(const CopiesProgress&)>;
+
+// How far the invocations of --invocations are, told while one runs and in the pauses.
+struct InvocationsProgress {
+  int count = 0;
+  int finished = 0;         // the whole invocations so far
+  double finished_s = 0;    // what they took together, from each start to its end
+  double pause_s = 0;       // the pause between two
+  double running_s = 0;     // how long the one under way has run
+  bool in_pause = false;    // in the pause before the next one instead
+  double pause_left_s = 0;  // in a pause: until the next one starts
+};
+
 // Now in UTC as ISO 8601 to the second: 2026-12-25T02:40:00Z.
 std::string utcTimestampNow();
 
@@ -130,11 +152,11 @@ Measurement measure(const std::string& directory, const MeasurePlan& plan,
 
 // Then the plan's copies at once (--jobs), with the plan's warm-up and as many counted runs as
 // the single copy of *measurement made, into measurement->copies; their time is added to the
-// measurement's. Progress goes on from the single copy's count, each round of the copies
-// counted as a run. stop_requested as for measure.
+// measurement's. Progress is told after each round of the copies, with the time since they
+// began, so that the time left can be told from their own pace. stop_requested as for measure.
 // Throws CopiesFailed (measure_copies.h) when the copies cannot have their threads or memory.
 void measureCopiesInto(Measurement* measurement, const std::string& directory,
-                       const MeasurePlan& plan, const RunsProgress& progress,
+                       const MeasurePlan& plan, const CopiesProgressTold& progress,
                        const std::function<bool()>& stop_requested);
 
 // The measurement of these runs (at least one counted): their summaries, the median run and the

@@ -8,22 +8,25 @@ namespace nopeustesti {
 
 namespace {
 
-// The first signal noted, 0 for none: set by the handler, read between a mode's steps. A signal
-// can reach nothing else, so this one value is the program's only state outside its state
-// objects. Atomic, since the copies of --jobs run on threads of their own and the handler may
-// run on any of them; lock-free, so that a handler may set it.
+// The first signal noted, 0 for none, and how many have come: set by the handler, read between a
+// mode's steps. A signal can reach nothing else, so these two values are the program's only
+// state outside its state objects. Atomic, since the copies of --jobs run on threads of their
+// own and the handler may run on any of them; lock-free, so that a handler may set them.
 std::atomic<int> noted_signal = 0;
+std::atomic<int> noted_times = 0;
 static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void noteSignal(int signal) {
   int none = 0;
   noted_signal.compare_exchange_strong(none, signal);
+  ++noted_times;
 }
 
 }  // namespace
 
 TerminationNoted::TerminationNoted() {
   noted_signal = 0;
+  noted_times = 0;
   struct sigaction note {};
   note.sa_handler = noteSignal;
   sigemptyset(&note.sa_mask);
@@ -44,6 +47,10 @@ TerminationNoted::~TerminationNoted() {
 
 int TerminationNoted::signalNoted() const {
   return noted_signal;
+}
+
+int TerminationNoted::timesNoted() const {
+  return noted_times;
 }
 
 int TerminationNoted::exitStatus() const {

@@ -20,6 +20,8 @@ class TerminationNoted {
   bool noted() const { return signalNoted() != 0; }
   // The first of the signals that came, 0 while none has.
   int signalNoted() const;
+  // How many of the signals have come so far: a second one asks for an end without waiting.
+  int timesNoted() const;
   // What a mode that a noted signal ended exits with: 128 + the signal, as shells show a
   // program that the signal ended (130 for Ctrl-C).
   int exitStatus() const;

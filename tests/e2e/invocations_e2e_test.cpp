@@ -2,6 +2,7 @@
 // failing invocation and a signal between or during them leave. JSON is checked with jq.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -193,6 +194,125 @@ TEST(InvocationsE2eTest, ASignalDuringTheFirstInvocationIsPassedOnAndLeavesNothi
       << readWholeFile(run.file("program.err"));
   EXPECT_EQ(readWholeFile(run.file("program.out")), "");
   EXPECT_FALSE(std::filesystem::exists(run.file("mittaus.json")));
+}
+
+// Whether the process is stopped now (state T, or t under a debugger).
+bool isStopped(int pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::size_t after_name = stat.rfind(')');
+  return after_name != std::string::npos && after_name + 2 < stat.size() &&
+         (stat[after_name + 2] == 'T' || stat[after_name + 2] == 't');
+}
+
+// Whether the process catches the signal now: once it does, the program's own code runs in it.
+bool catches(int pid, int signal) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(file, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      return ((std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1) != 0;
+    }
+  }
+  return false;
+}
+
+// Waits until the invocation measures: it catches SIGTERM.
+bool measuringSoon(int pid) {
+  const auto until = std::chrono::steady_clock::now() + kTimeout;
+  while (std::chrono::steady_clock::now() < until) {
+    if (catches(pid, SIGTERM)) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
+
+// Waits until the process is stopped; whether it was before the wait ran out.
+bool stoppedSoon(int pid) {
+  const auto until = std::chrono::steady_clock::now() + kTimeout;
+  while (std::chrono::steady_clock::now() < until) {
+    if (isStopped(pid)) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
+
+// A stopped invocation (SIGSTOP, a debugger, SIGTTOU) hears no signal until it is continued: the
+// measurement continues it as it passes a signal on, so that the signal still ends them both.
+TEST(InvocationsE2eTest, ASignalEndsAStoppedInvocationAndTheMeasurement) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    testing::TempDir run;
+    ChildProcess program{{NOPEUSTESTI_BINARY, "--measure", "--invocations=2", "--runs=100000",
+                          "--warmup=0", "--export-json=mittaus.json"},
+                         withoutDisplay(run, "program")};
+    const int child = firstChildOf(program);
+    ASSERT_NE(child, 0) << readWholeFile(run.file("program.err"));
+    ASSERT_TRUE(measuringSoon(child));
+    ASSERT_EQ(::kill(child, SIGSTOP), 0);
+    ASSERT_TRUE(stoppedSoon(child));
+    ASSERT_EQ(::kill(program.pid(), signal), 0);
+    // Far longer than the few seconds it takes: only a measurement deaf to the signal fails.
+    EXPECT_EQ(program.waitForExit(kTimeout), 128 + signal)
+        << readWholeFile(run.file("program.err"));
+    EXPECT_NE(::kill(child, 0), 0);  // reaped, not left behind
+    EXPECT_FALSE(std::filesystem::exists(run.file("mittaus.json")));
+  }
+}
+
+// An invocation that is stopped again whenever it is continued never ends by itself: it is
+// killed after the grace, and the measurement ends as the signal asks.
+TEST(InvocationsE2eTest, AnInvocationThatStaysStoppedIsKilled) {
+  testing::TempDir run;
+  ChildProcess program{
+      {NOPEUSTESTI_BINARY, "--measure", "--invocations=2", "--runs=100000", "--warmup=0", "--json"},
+      withoutDisplay(run, "program")};
+  const int child = firstChildOf(program);
+  ASSERT_NE(child, 0) << readWholeFile(run.file("program.err"));
+  ASSERT_TRUE(measuringSoon(child));
+  std::atomic<bool> done = false;
+  std::thread stopper([&] {
+    while (!done && ::kill(child, SIGSTOP) == 0) std::this_thread::sleep_for(1ms);
+  });
+  const bool stopped = stoppedSoon(child);
+  if (stopped) ::kill(program.pid(), SIGTERM);
+  const std::optional<int> status = program.waitForExit(kTimeout);
+  done = true;
+  stopper.join();
+  ASSERT_TRUE(stopped);
+  EXPECT_EQ(status, 128 + SIGTERM) << readWholeFile(run.file("program.err"));
+  EXPECT_NE(::kill(child, 0), 0);
+  EXPECT_EQ(readWholeFile(run.file("program.out")), "");
+}
+
+// The variable that makes a process one invocation of several is taken only in the form the
+// measurement writes; any other text is told, escaped as every outside text, and ignored: the
+// process measures as one of its own. (An environment variable cannot hold a NUL; the reading
+// of one that is cut there is checked on its own.)
+TEST(InvocationsE2eTest, AnInvocationVariableOfAnotherFormIsToldEscapedAndIgnored) {
+  const struct {
+    std::string value;
+    std::string shown;
+  } cases[] = {
+      {"\033]0;otsikko\0071/2", "\\033]0;otsikko\\0071/2"},
+      {"1/2\033[2J", "1/2\\033[2J"},
+      {"\xc2\x9b"
+       "2J",
+       "\\302\\2332J"},
+      {"\x9b"
+       "2J",
+       "\\2332J"},
+      {"2/1", "2/1"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir run;
+    ChildOptions options = withoutDisplay(run, "program");
+    options.environment["NOPEUSTESTI_INVOCATION"] = c.value;
+    const Ran ran =
+        runWith(run, {"--measure", "--runs=1", "--warmup=0", "--json"}, options, "program");
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "nopeustesti: NOPEUSTESTI_INVOCATION=" + c.shown +
+                           " is not an invocation's number N/K; ignored\n");
+    EXPECT_TRUE(jqHolds(run.file("program.out"), ".runs == 1")) << ran.out;
+  }
 }
 
 }  // namespace

@@ -65,6 +65,22 @@ TEST_F(TerminationNotedTest, TheFirstSignalCounts) {
   EXPECT_EQ(termination.exitStatus(), 130);
 }
 
+// Every signal is counted, the same one again too, so that a second Ctrl-C can ask for more
+// than the first; a new noting counts from none.
+TEST_F(TerminationNotedTest, EverySignalIsCounted) {
+  {
+    const TerminationNoted termination;
+    EXPECT_EQ(termination.timesNoted(), 0);
+    ASSERT_EQ(std::raise(SIGINT), 0);
+    EXPECT_EQ(termination.timesNoted(), 1);
+    ASSERT_EQ(std::raise(SIGINT), 0);
+    ASSERT_EQ(std::raise(SIGHUP), 0);
+    EXPECT_EQ(termination.timesNoted(), 3);
+  }
+  const TerminationNoted afresh;
+  EXPECT_EQ(afresh.timesNoted(), 0);
+}
+
 // Each noting starts afresh, and leaves the signals as it found them.
 TEST_F(TerminationNotedTest, StartsAfreshAndRestoresWhatTheSignalsDidBefore) {
   struct sigaction own {};
