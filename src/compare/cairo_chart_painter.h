@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <functional>
+#include <string>
+
+#include "compare/chart_painter.h"
+
+namespace nopeustesti {
+
+// The chart's primitives over one cairo context in pixels: the PNG's and the PDF's painter.
+class CairoChartPainter final : public ChartPainter {
+ public:
+  explicit CairoChartPainter(cairo_t* cr);
+
+  using ChartPainter::font;
+  using ChartPainter::line;
+  void font(double size_px, bool bold) override;
+  double width(const std::string& text) override;
+  void text(double x, double y, const std::string& text, ChartColour c) override;
+  void rectangle(double x, double y, double w, double h, ChartColour c) override;
+  void outline(double x, double y, double w, double h, ChartColour c) override;
+  void line(double x1, double y1, double x2, double y2, double width_px, ChartColour c,
+            bool dashed) override;
+  void hatched(double x, double y, double w, double h) override;
+
+ private:
+  void colour(ChartColour c);
+  cairo_t* cr_;
+};
+
+// A PNG or a PDF (format is not Svg) of width_px by height_px, drawn by draw; the PDF titled
+// pdf_title. Throws std::runtime_error if cairo fails.
+std::string drawWithCairo(ChartFormat format, int width_px, int height_px,
+                          const std::string& pdf_title,
+                          const std::function<void(ChartPainter&)>& draw);
+
+}  // namespace nopeustesti
