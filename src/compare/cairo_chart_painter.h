@@ -2,7 +2,6 @@
 
 #include <cairo.h>
 
-#include <functional>
 #include <string>
 
 #include "compare/chart_painter.h"
@@ -29,11 +28,5 @@ class CairoChartPainter final : public ChartPainter {
   void colour(ChartColour c);
   cairo_t* cr_;
 };
-
-// A PNG or a PDF (format is not Svg) of width_px by height_px, drawn by draw; the PDF titled
-// pdf_title. Throws std::runtime_error if cairo fails.
-std::string drawWithCairo(ChartFormat format, int width_px, int height_px,
-                          const std::string& pdf_title,
-                          const std::function<void(ChartPainter&)>& draw);
 
 }  // namespace nopeustesti

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compare/cairo_chart_painter.h"
+#include "compare/cairo_chart.h"
 #include "compare/chart_painter.h"
 #include "compare/svg_chart_painter.h"
 #include "compare/svg_font_widths.h"
