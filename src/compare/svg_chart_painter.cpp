@@ -43,7 +43,7 @@ SvgChartPainter::SvgChartPainter(const TextMetrics& metrics, int width_px, int h
       "</desc>\n<defs><pattern id=\"hatch\" width=\"6\" height=\"6\" "
       "patternUnits=\"userSpaceOnUse\"><rect width=\"6\" height=\"6\" fill=\"";
   svg_ += fill;
-  svg_ += "\"/><path d=\"M0 6L6 0M-1 1L1-1M5 7L7 5\" stroke=\"";
+  svg_ += "\"/><path d=\"M0 6L6 0M-1 1L1-1M5 7L7 5\" fill=\"none\" stroke=\"";
   svg_ += hatch;
   svg_ += "\"/></pattern></defs>\n";
 }
