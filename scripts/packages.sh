@@ -16,7 +16,7 @@ test_packages=(
   clang-14 libclang-rt-14-dev clang-format
   dpkg-dev man-db desktop-file-utils lintian jq locales strace
   zsh fish
-  chromium
+  chromium libxml2-utils
 )
 
 # The locales the tests speak in besides C.UTF-8: the Finnish one of the message catalogue.

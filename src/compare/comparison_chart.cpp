@@ -1,18 +1,15 @@
 #include "compare/comparison_chart.h"
 
-#include <cairo-pdf.h>
-#include <cairo-svg.h>
-#include <cairo.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <memory>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
+#include "compare/cairo_chart.h"
 #include "compare/chart_painter.h"
+#include "compare/svg_chart_painter.h"
+#include "compare/svg_font_widths.h"
 #include "console/cp437.h"
 #include "console/messages.h"
 #include "console/terminal_text.h"
@@ -60,14 +57,13 @@ std::string measuredText(const Comparison& comparison) {
                    comparison.last_measured_on->c_str());
 }
 
-void drawHeader(ChartPainter& painter, const Comparison& comparison) {
-  const std::string baseline = shownLabel(comparison.baselineEntry().label);
-  painter.font(22, true);
-  painter.text(kMarginPx, kTitleBaselinePx,
-               painter.fitted(formatted(tr("Speed compared with %s, %s"), baseline.c_str(),
-                                        comparison.compared_on.c_str()),
-                              kChartWidthPx - 2 * kMarginPx),
-               kInk);
+std::string titleOf(const Comparison& comparison) {
+  return formatted(tr("Speed compared with %s, %s"),
+                   shownLabel(comparison.baselineEntry().label).c_str(),
+                   comparison.compared_on.c_str());
+}
+
+std::string subtitleOf(const Comparison& comparison) {
   std::string subtitle =
       formatted(trPlural("%lu entry from %lu files", "%lu entries from %lu files",
                          static_cast<unsigned long>(comparison.entries.size())),
@@ -83,8 +79,15 @@ void drawHeader(ChartPainter& painter, const Comparison& comparison) {
                    : formatted(tr("Welch's t-test of the invocations' medians, significant when "
                                   "p < %g"),
                                comparison.alpha));
+  return subtitle;
+}
+
+void drawHeader(ChartPainter& painter, const Comparison& comparison) {
+  painter.font(22, true);
+  painter.text(kMarginPx, kTitleBaselinePx,
+               painter.fitted(titleOf(comparison), kChartWidthPx - 2 * kMarginPx), kInk);
   painter.font(13);
-  painter.text(kMarginPx, kSubtitleBaselinePx, subtitle, kQuietInk);
+  painter.text(kMarginPx, kSubtitleBaselinePx, subtitleOf(comparison), kQuietInk);
 }
 
 // The key to the bars, in one line.
@@ -242,8 +245,9 @@ void drawAxisTitle(ChartPainter& painter, const Comparison& comparison, const Ch
                         painter.fitted(title, kChartWidthPx - kMarginPx - left), kQuietInk);
 }
 
-void drawOn(cairo_t* cr, const Comparison& comparison) {
-  ChartPainter painter(cr);
+}  // namespace
+
+void drawChartOn(ChartPainter& painter, const Comparison& comparison) {
   const ChartLayout layout = chartLayoutFor(comparison);
   painter.rectangle(0, 0, kChartWidthPx, chartHeightPx(layout.rows), kWhite);
   drawHeader(painter, comparison);
@@ -271,30 +275,6 @@ void drawOn(cairo_t* cr, const Comparison& comparison) {
   drawAxisTitle(painter, comparison, layout);
 }
 
-cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
-using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
-
-void check(cairo_status_t status) {
-  if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error(cairo_status_to_string(status));
-}
-
-// Draws on the surface, scaled from pixels to its units, and finishes it.
-void drawOnSurface(cairo_surface_t* surface, double scale, const Comparison& comparison) {
-  check(cairo_surface_status(surface));
-  const Context cr(cairo_create(surface), cairo_destroy);
-  cairo_scale(cr.get(), scale, scale);
-  drawOn(cr.get(), comparison);
-  check(cairo_status(cr.get()));
-  cairo_surface_flush(surface);
-}
-
-}  // namespace
-
 std::optional<ChartFormat> chartFormatFor(const std::string& path) {
   const std::size_t dot = path.rfind('.');
   if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return std::nullopt;
@@ -308,46 +288,17 @@ std::optional<ChartFormat> chartFormatFor(const std::string& path) {
 
 std::string drawChart(const Comparison& comparison, ChartFormat format) {
   const int height_px = chartHeightPx(comparison.entries.size());
-  std::string bytes;
-  switch (format) {
-    case ChartFormat::Png: {
-      const Surface surface(
-          cairo_image_surface_create(CAIRO_FORMAT_RGB24, kChartWidthPx, height_px),
-          cairo_surface_destroy);
-      drawOnSurface(surface.get(), 1, comparison);
-      check(cairo_surface_write_to_png_stream(surface.get(), appendTo, &bytes));
-      break;
-    }
-    case ChartFormat::Svg: {
-      const Surface surface(
-          cairo_svg_surface_create_for_stream(appendTo, &bytes, kChartWidthPx, height_px),
-          cairo_surface_destroy);
-      cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
-      drawOnSurface(surface.get(), 1, comparison);
-      cairo_surface_finish(surface.get());
-      check(cairo_surface_status(surface.get()));
-      break;
-    }
-    case ChartFormat::Pdf: {
-      // 96 pixels to the inch, as a browser shows the SVG.
-      constexpr double kPointsPerPixel = 0.75;
-      const Surface surface(
-          cairo_pdf_surface_create_for_stream(appendTo, &bytes, kChartWidthPx * kPointsPerPixel,
-                                              height_px * kPointsPerPixel),
-          cairo_surface_destroy);
-      cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
-                                     formatted(tr("Speed compared with %s, %s"),
-                                               shownLabel(comparison.baselineEntry().label).c_str(),
-                                               comparison.compared_on.c_str())
-                                         .c_str());
-      cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "nopeustesti");
-      drawOnSurface(surface.get(), kPointsPerPixel, comparison);
-      cairo_surface_finish(surface.get());
-      check(cairo_surface_status(surface.get()));
-      break;
-    }
+  if (format == ChartFormat::Svg) {
+    // Laid out by the font's own widths, which are cairo's too, so that the SVG is the same
+    // picture wherever it is written.
+    const DejaVuSansWidths metrics;
+    SvgChartPainter painter(metrics, kChartWidthPx, height_px, titleOf(comparison),
+                            subtitleOf(comparison));
+    drawChartOn(painter, comparison);
+    return painter.finished();
   }
-  return bytes;
+  return drawWithCairo(format, kChartWidthPx, height_px, titleOf(comparison),
+                       [&](ChartPainter& painter) { drawChartOn(painter, comparison); });
 }
 
 }  // namespace nopeustesti

@@ -26,6 +26,7 @@ std::optional<ChartFormat> chartFormatFor(const std::string& path);
 // The fills of the bars. Hatched bars are kNotSignificantBar with lines of kHatch across.
 struct ChartColour {
   std::uint8_t r, g, b;
+  bool operator==(const ChartColour&) const = default;
 };
 inline constexpr ChartColour kBaselineBar{0x6E, 0x6E, 0x6E};
 inline constexpr ChartColour kFasterBar{0x00, 0x72, 0xB2};  // blue
@@ -33,7 +34,8 @@ inline constexpr ChartColour kSlowerBar{0xD5, 0x5E, 0x00};  // vermilion
 inline constexpr ChartColour kNotSignificantBar{0xD4, 0xD4, 0xD4};
 inline constexpr ChartColour kHatch{0x80, 0x80, 0x80};
 
-// The chart file's bytes in the format, with cairo. Throws std::runtime_error if cairo fails.
+// The chart file's bytes in the format: the PNG and the PDF drawn with cairo, the SVG written
+// as text. Throws std::runtime_error if cairo fails.
 std::string drawChart(const Comparison& comparison, ChartFormat format);
 
 }  // namespace nopeustesti

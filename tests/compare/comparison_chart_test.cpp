@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/cairo_chart_painter.h"
 #include "compare/chart_layout.h"
-#include "compare/chart_painter.h"
+#include "compare/svg_font_widths.h"
 #include "console/cp437.h"
 #include "support/export_file.h"
 #include "support/png_reader.h"
+#include "support/well_formed_xml.h"
 
 namespace nopeustesti::testing {
 namespace {
@@ -252,8 +254,111 @@ TEST(ComparisonChart, DrawsALabelOfAnyText) {
     const Comparison hostile = comparisonOf({describedAs(kA, c.label), kB});
     const Comparison plain = comparisonOf({describedAs(kA, c.drawn_as), kB});
     EXPECT_EQ(drawChart(hostile, ChartFormat::Png), drawChart(plain, ChartFormat::Png)) << c.name;
-    EXPECT_NO_THROW(drawChart(hostile, ChartFormat::Svg)) << c.name;
+    const std::string svg = drawChart(hostile, ChartFormat::Svg);
+    EXPECT_EQ(svg, drawChart(plain, ChartFormat::Svg)) << c.name;
+    EXPECT_EQ(xmlFaultsIn(svg), std::nullopt) << c.name;
     EXPECT_NO_THROW(drawChart(hostile, ChartFormat::Pdf)) << c.name;
+  }
+}
+
+// A hundred machines in exports of schema 2, three invocations each, none of them significantly
+// apart from the baseline: every bar hatched and whiskered, the heaviest SVG a fleet this size
+// makes, and labels long enough to be shortened.
+Comparison hundredMachinesOfSchema2() {
+  std::vector<MeasurementExport> exports;
+  for (int k = 0; k < 100; ++k) {
+    const double level = 100 + 0.2 * (k % 3);
+    std::vector<std::vector<double>> invocations;
+    for (const double shift : {0.0, 1.5, -1.0}) {
+      invocations.push_back(spreadTimes(level + shift, 0.5, 20));
+    }
+    const std::string host = "kone" + std::to_string(k);
+    exports.push_back(parseExport(
+        invocationsExportJson(
+            host,
+            "Ty\u00F6asema " + std::to_string(k) + " (" + host + "-20270102T1610-luokka-B.json)",
+            invocations),
+        host + ".json"));
+  }
+  return compareExports(exports, {.compared_on = "2027-01-03"});
+}
+
+TEST(ComparisonChart, AnSvgOfAHundredEntriesStaysSmall) {
+  const Comparison comparison = hundredMachinesOfSchema2();
+  ASSERT_EQ(comparison.entries.size(), 100u);
+  ASSERT_FALSE(comparison.entries[1].figures[kPhaseCount].significant.value_or(true));
+  const std::string svg = drawChart(comparison, ChartFormat::Svg);
+  EXPECT_LT(svg.size(), 300'000u);
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The SVG holds its texts as text, in the order drawn: a label from a file with markup, quotes,
+// letters beyond ASCII and a control byte is there to be found, escaped as XML needs and its
+// control written out as the PNG shows it, in a document that libxml2 reads.
+TEST(ComparisonChart, WritesTheSvgsTextsAsText) {
+  const std::string label = "<A> & \"B\" 'C' \u00E4\u00F6 \u4E2D\x01";
+  const Comparison comparison =
+      comparisonOf({describedAs(kA, label), describedAs(kB, label + " 2"), kC});
+  const std::string svg = drawChart(comparison, ChartFormat::Svg);
+  EXPECT_EQ(xmlFaultsIn(svg), std::nullopt);
+  const std::string written = "&lt;A&gt; &amp; &quot;B&quot; 'C' \u00E4\u00F6 \u4E2D\\001";
+  EXPECT_NE(svg.find("<title>Speed compared with " + written + ", 2026-12-25</title>"),
+            std::string::npos)
+      << svg.substr(0, 600);
+  EXPECT_NE(svg.find("<desc>3 entries from 6 files"), std::string::npos);
+  EXPECT_NE(svg.find("text-anchor=\"end\">" + written + " 2</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">kone-c</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">Phase 1</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">2.00</text>"), std::string::npos);
+  // No glyph drawn as an outline: cairo's own SVG held every character as a <symbol>.
+  EXPECT_EQ(svg.find("<symbol"), std::string::npos);
+  EXPECT_EQ(svg.find("glyph"), std::string::npos);
+  EXPECT_NE(svg.find("font-family=\"'DejaVu Sans', Verdana, Arial, sans-serif\""),
+            std::string::npos);
+}
+
+// The SVG's bars of no significant difference (D's five and the key's) fill with one pattern.
+TEST(ComparisonChart, HatchesTheSvgsBarsWithAPattern) {
+  const std::string svg = drawChart(comparisonOf({kA, kB, kD}), ChartFormat::Svg);
+  EXPECT_EQ(occurrences(svg, "<pattern "), 1u);
+  EXPECT_EQ(occurrences(svg, "fill=\"url(#hatch)\""), 6u);
+  // B's five bars and the key's swatch are plain.
+  EXPECT_EQ(occurrences(svg, "fill=\"#0072b2\""), 6u);
+}
+
+// The SVG is laid out by a table of DejaVu Sans, the PNG by cairo: the two measure every
+// character of the table alike, plain and bold, and a text as the sum of its characters (cairo
+// does not kern).
+TEST(ComparisonChart, LaysTheSvgOutByCairosWidths) {
+  using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+  using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+  const Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 10, 10),
+                        cairo_surface_destroy);
+  const Context cr(cairo_create(surface.get()), cairo_destroy);
+  CairoChartPainter cairo(cr.get());
+  const DejaVuSansWidths table;
+  for (const bool bold : {false, true}) {
+    cairo.font(13, bold);
+    for (const FontWidthRange& range : kDejaVuSansRanges) {
+      for (char32_t c = range.first; c <= range.last; ++c) {
+        std::string character;
+        appendUtf8(character, c);
+        ASSERT_NEAR(table.width(character, 13, bold), cairo.width(character), 1e-9)
+            << "U+" << std::hex << static_cast<unsigned>(c) << (bold ? " bold" : "");
+      }
+    }
+    for (const std::string text :
+         {"AV Ty\u00F6kone 7 (kone-a-20270102T1610.json) \u00B7 ~ 1.00 \u2026 \u00C5\u00E4\u00F6",
+          "Nopeus verrattuna: \u0394 \u0416 \u1EA0 \u20AC 95 %"}) {
+      EXPECT_NEAR(table.width(text, 13, bold), cairo.width(text), 1e-9) << text;
+    }
   }
 }
 
@@ -320,7 +425,7 @@ TEST(ComparisonChart, ShortensLabelsFromTheMiddle) {
   const Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 10, 10),
                         cairo_surface_destroy);
   const Context cr(cairo_create(surface.get()), cairo_destroy);
-  ChartPainter painter(cr.get());
+  CairoChartPainter painter(cr.get());
   painter.font(13);
   const double room = kLabelColumnPx - 12;
   const std::string first = "Kone A (vm-A-20270102T1610-tyoasema-numero-7.json)";

@@ -137,6 +137,9 @@ TEST_F(ComparisonChartE2e, TheSvgIsXmlThatABrowserShowsAsThePng) {
   ASSERT_EQ(dom.status, 0);
   EXPECT_EQ(dom.out.rfind("<svg", 0), 0u) << dom.out.substr(0, 300);
   EXPECT_EQ(dom.out.find("parsererror"), std::string::npos) << dom.out.substr(0, 600);
+  // Its texts are the browser's text, to be searched, selected and read aloud.
+  EXPECT_NE(dom.out.find("<title>Speed compared with Työkone 7, "), std::string::npos);
+  EXPECT_NE(dom.out.find(">Uusi työasema</text>"), std::string::npos) << dom.out.substr(0, 2000);
 
   // Four entries: 224 + 4 rows of 36 pixels.
   const int height_px = chartHeightPx(4);
@@ -188,7 +191,8 @@ TEST_F(ComparisonChartE2e, TheChartSpeaksTheUsersLanguage) {
                 .status,
             0);
   keep(shot, "vertailu-fi-svg-in-chromium.png");
-  // Cairo draws the texts as glyph outlines; the PDF's title, in UTF-16 as hexadecimal digits,
+  EXPECT_NE(fleet_.read("vertailu-fi.svg").find("<title>Nopeus verrattuna"), std::string::npos);
+  // Cairo draws the PDF's texts as glyph outlines; its title, in UTF-16 as hexadecimal digits,
   // says in which language: "Nopeus verrattuna".
   ASSERT_TRUE(drawFleetChart(fleet_, "vertailu-fi.pdf"));
   EXPECT_NE(fleet_.read("vertailu-fi.pdf")
