@@ -14,7 +14,9 @@
 #include "measure/measure_copies.h"
 #include "measure/measurement.h"
 #include "measure/measurement_reports.h"
+#include "measure/measurer.h"
 #include "measure/processor_topology.h"
+#include "platform/monotonic_clock.h"
 #include "support/captured_output.h"
 #include "support/messages_in.h"
 #include "support/temp_dir.h"
@@ -218,6 +220,48 @@ TEST_F(CopiesTest, TextTellsWhereTheCopiesRan) {
                       "128.000      1.53      76.6 %\n"),
             std::string::npos)
       << text;
+}
+
+// A phase counts from the moment the reading's callback gives, not from when the callback
+// returned: a copy let go 40 ms before it ran has those 40 ms in every phase.
+TEST(CopiesTimingTest, APhaseCountsFromTheMomentTheReadingGives) {
+  TempDir dir;
+  Measurer measurer(dir.path(), [] { return monotonicNs() - 40'000'000; });
+  const MeasuredRun run = measurer.run();
+  for (int phase = 1; phase <= kPhaseCount; ++phase) {
+    EXPECT_GE(run.phaseMs(phase), 40.0) << phase;
+  }
+}
+
+// Real copies on threads: every copy's run starts at one moment, the release of the first
+// reading, and each phase of every copy ends after the release that began it.
+TEST(CopiesTimingTest, EveryCopyCountsFromTheCommonRelease) {
+  TempDir dir;
+  bool cut_short = true;
+  const CopiesMeasurement copies = measureCopies(
+      dir.path(), 3, 0, 2, [](int, int) {}, [] { return false; }, &cut_short);
+  EXPECT_FALSE(cut_short);
+  ASSERT_EQ(copies.counted.size(), 3u);
+  for (std::size_t round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (const std::vector<MeasuredRun>& runs : copies.counted) {
+      ASSERT_EQ(runs.size(), 2u);
+      EXPECT_EQ(runs[round].readings_ns[0], copies.counted[0][round].readings_ns[0]);
+      for (int phase = 1; phase <= kPhaseCount; ++phase) EXPECT_GT(runs[round].phaseMs(phase), 0);
+    }
+  }
+}
+
+// A stop asked for while the copies start lets none of them run, and tells no round.
+TEST(CopiesTimingTest, AStopBeforeTheStartRunsNoCopy) {
+  TempDir dir;
+  bool cut_short = false;
+  int rounds_told = 0;
+  const CopiesMeasurement copies = measureCopies(
+      dir.path(), 2, 1, 3, [&](int, int) { ++rounds_told; }, [] { return true; }, &cut_short);
+  EXPECT_TRUE(cut_short);
+  EXPECT_EQ(rounds_told, 0);
+  for (const std::vector<MeasuredRun>& runs : copies.counted) EXPECT_TRUE(runs.empty());
 }
 
 // Without copies nothing of them shows: the reports stay as they were.
