@@ -117,6 +117,7 @@ inline constexpr const char* kWarnSingleInvocation = "single_invocation";
 inline constexpr const char* kWarnRunsIgnoreDrift = "runs_ignore_drift";
 inline constexpr const char* kWarnMixedProcessors = "mixed_processors";
 inline constexpr const char* kWarnMixedJobs = "mixed_jobs";
+inline constexpr const char* kWarnMixedCopiesTiming = "mixed_copies_timing";
 
 // What a comparison found: plain data that every output format reads.
 struct Comparison {

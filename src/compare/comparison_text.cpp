@@ -267,8 +267,9 @@ void writeCopies(const Comparison& comparison, std::FILE* out) {
   if (!baseline) return;
   std::fputs("\n", out);
   std::fprintf(out,
-               tr("All copies at once (--jobs): the throughput, copies over their median time, "
-                  "against that of %s; above 1 faster, below 1 slower\n"),
+               tr("All copies at once (--jobs): the throughput, copies over the time until the "
+                  "last of them ended (in older exports, over their median time), against that "
+                  "of %s; above 1 faster, below 1 slower\n"),
                withControlBytesEscaped(baseline->label).c_str());
   if (jobs.size() > 1) {
     std::fprintf(out, "%s\n",

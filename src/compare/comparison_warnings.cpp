@@ -1,6 +1,7 @@
 #include "compare/comparison_warnings.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "compare/comparison_statistics.h"
@@ -175,12 +176,18 @@ void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, Compar
        single});
 }
 
-// Entries whose exports disagree on the processor, or on the copies they ran.
+// Entries whose exports disagree on the processor, on the copies they ran, or on how the
+// copies were timed.
 void warnOfMixedEntries(const std::vector<GatheredEntry>& gathered,
                         std::vector<ComparisonWarning>& warnings) {
   std::vector<std::string> mixed_processors;
   std::vector<std::string> mixed_jobs;
+  std::vector<std::string> mixed_timing;
   for (const GatheredEntry& one : gathered) {
+    const std::vector<bool>& timing = one.copies_timed_from_release;
+    if (std::adjacent_find(timing.begin(), timing.end(), std::not_equal_to<>()) != timing.end()) {
+      mixed_timing.push_back(one.entry.label);
+    }
     for (const auto& processor : one.processors) {
       if (processor != one.processors.front()) {
         mixed_processors.push_back(one.entry.label);
@@ -209,6 +216,17 @@ void warnOfMixedEntries(const std::vector<GatheredEntry>& gathered,
                       "first file's, and its copies' medians are of different work"),
                    listed(mixed_jobs, kEntriesNamed).c_str()),
          mixed_jobs});
+  }
+  if (!mixed_timing.empty()) {
+    warnings.push_back(
+        {kWarnMixedCopiesTiming,
+         formatted(tr("the exports of %s time their copies in two ways: the older ones each copy "
+                      "from its own start, leaving out its wait for a processor, the newer ones "
+                      "from the moment all were let go; pooled, their copies' figures are not of "
+                      "one kind: measure again with one version, or keep the files apart with "
+                      "--no-pool"),
+                   listed(mixed_timing, kEntriesNamed).c_str()),
+         mixed_timing});
   }
 }
 

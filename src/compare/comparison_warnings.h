@@ -28,7 +28,8 @@ void warnOfTooFewSamples(const std::vector<ComparisonEntry>& entries, double alp
 void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, CompareUnit unit,
                              std::vector<ComparisonWarning>& warnings);
 
-// Entries whose exports disagree on the processor, or on the copies they ran.
+// Entries whose exports disagree on the processor, on the copies they ran, or on how the
+// copies were timed.
 void warnOfMixedEntries(const std::vector<GatheredEntry>& gathered,
                         std::vector<ComparisonWarning>& warnings);
 

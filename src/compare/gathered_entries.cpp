@@ -63,10 +63,13 @@ std::vector<GatheredEntry> gatherEntries(const std::vector<MeasurementExport>& e
     into.processors.emplace_back(exported.processor, exported.processors);
     if (const auto& copies = exported.copies) {
       into.jobs.push_back(copies->jobs);
+      into.copies_timed_from_release.push_back(copies->timed_from_release);
       into.copies_scalings.push_back(copies->scaling[kPhaseCount]);
       for (std::size_t k = 0; k < kFigureCount; ++k) {
         into.copies_medians_ms[k].push_back(copies->median_ms[k]);
-        into.copies_work_ms[k].push_back(copies->median_ms[k] / copies->jobs);
+        into.copies_work_ms[k].push_back(copies->timed_from_release
+                                             ? median(exported.samples_ms[k]) / copies->scaling[k]
+                                             : copies->median_ms[k] / copies->jobs);
       }
     }
     // An export made without its invocations' medians (not by the reader) is one invocation.

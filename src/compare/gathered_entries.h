@@ -20,11 +20,15 @@ struct GatheredEntry {
   std::vector<std::size_t> exports;  // places in the exports given
   std::array<std::vector<double>, kFigureCount> invocation_medians_ms;
   // Of its exports with copies, one each: the copies' medians, the time a single run's worth
-  // of work took at once (median / jobs), the whole run's scaling and the copies.
+  // of work took at once, the whole run's scaling, the copies, and whether they were timed from
+  // their common release. The work's time is the time until the last copy ended ÷ jobs, which
+  // is the single copy's median ÷ the scaling; an older export timed each copy from its own
+  // start and had its scaling from the copies' median, so for it the time is median / jobs.
   std::array<std::vector<double>, kFigureCount> copies_medians_ms;
   std::array<std::vector<double>, kFigureCount> copies_work_ms;
   std::vector<double> copies_scalings;
   std::vector<int> jobs;
+  std::vector<bool> copies_timed_from_release;
   std::vector<std::pair<std::optional<std::string>, std::optional<int>>> processors;
 };
 

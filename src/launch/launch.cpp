@@ -17,6 +17,7 @@
 #include "launch/output_targets.h"
 #include "launch/results_folder.h"
 #include "listing/table_listing.h"
+#include "measure/measure_copies.h"
 #include "measure/measure_invocations.h"
 #include "measure/measure_mode.h"
 #include "measure/processor_topology.h"
@@ -130,6 +131,12 @@ Launch prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err) {
   const ParsedCommandLine parsed = parseCommandLine(argc, argv);
   if (const auto* usage = std::get_if<UsageError>(&parsed)) return endedByUsageError(*usage, err);
   const auto& options = std::get<CommandLineOptions>(parsed);
+  // Known only here, from the affinity mask the program was started with.
+  if (options.action == CommandAction::Measure && options.jobs > 0) {
+    const std::string refused =
+        copiesRefusal(options.jobs, static_cast<int>(allowedProcessors().size()));
+    if (!refused.empty()) return endedByUsageError(UsageError{refused}, err);
+  }
   std::string shown_folder;
   const bool prints_only =
       options.action == CommandAction::ShowHelp || options.action == CommandAction::ShowVersion;

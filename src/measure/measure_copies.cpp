@@ -7,6 +7,7 @@
 #include <barrier>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -18,13 +19,15 @@
 #include "console/messages.h"
 #include "measure/measurer.h"
 #include "measure/processor_topology.h"
+#include "platform/monotonic_clock.h"
 
 namespace nopeustesti {
 
 namespace {
 
 // What the copies share: the barrier at each clock reading and what is decided there. Only the
-// barrier's completion writes the rest, and only at a round's end, which every copy has reached.
+// barrier's completion writes the rest, while every copy waits at the barrier: the moment they
+// were let go at each reading, and at a round's end whether they stop.
 class Rounds {
  public:
   Rounds(int copies, int planned, const MeasureProgress& progress,
@@ -34,7 +37,12 @@ class Rounds {
         stop_requested_(stop_requested),
         barrier_(copies, AllArrived{this}) {}
 
-  void atReading() { barrier_.arrive_and_wait(); }
+  // The moment the copies were let go, from which each copy's next phase counts: a copy that
+  // then waits for a processor has the wait in its time.
+  std::uint64_t atReading() {
+    barrier_.arrive_and_wait();
+    return released_ns_;
+  }
   // A copy that cannot go on (copy counts from 1): the others no longer wait for it, and stop at
   // the end of the round.
   void dropOut(int copy) {
@@ -55,14 +63,17 @@ class Rounds {
   };
 
   void allArrived() noexcept {
-    if (++readings_ % (kPhaseCount + 1) != 0) return;
-    ++rounds_;
-    try {
-      progress_(rounds_, planned_);
-    } catch (const std::bad_alloc&) {
-      // Only the progress line goes without; the runs do not depend on it.
+    if (++readings_ % (kPhaseCount + 1) == 0) {
+      ++rounds_;
+      try {
+        progress_(rounds_, planned_);
+      } catch (const std::bad_alloc&) {
+        // Only the progress line goes without; the runs do not depend on it.
+      }
+      if (rounds_ < planned_ && (dropped_copy_ != 0 || stop_requested_())) stopped_ = true;
     }
-    if (rounds_ < planned_ && (dropped_copy_ != 0 || stop_requested_())) stopped_ = true;
+    // Last, so that nothing the completion does is counted in the phase that follows.
+    released_ns_ = monotonicNs();
   }
 
   const int planned_;
@@ -71,6 +82,7 @@ class Rounds {
   int readings_ = 0;
   int rounds_ = 0;
   bool stopped_ = false;
+  std::uint64_t released_ns_ = 0;
   std::atomic<int> dropped_copy_ = 0;
   std::barrier<AllArrived> barrier_;
 };
@@ -89,11 +101,13 @@ class StartGate {
     changed_.wait(lock, [this] { return decided_; });
     return open_;
   }
-  // Once all the copies have arrived, lets them run unless one was not ready.
-  void openWhenAllArrived(int copies) {
+  // Once all the copies have arrived, lets them run unless one was not ready or a stop was
+  // asked for meanwhile; whether they run.
+  bool openWhenAllArrived(int copies, const std::function<bool()>& stop_requested) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return arrived_ == copies; });
-    decide(unready_copy_ == 0);
+    decide(unready_copy_ == 0 && !stop_requested());
+    return open_;
   }
   // Lets none run, unless the word was given already: those that arrived, or will, end at once.
   void close() {
@@ -157,6 +171,7 @@ CopiesMeasurement measureCopies(const std::string& directory, int copies, int wa
   StartGate gate;
   int not_started = 0;  // the copy (from 1) whose thread the system did not start, 0 for none
   int start_error = 0;
+  bool stopped_before_start = false;
   {
     std::vector<std::jthread> threads;
     threads.reserve(copies);
@@ -169,7 +184,7 @@ CopiesMeasurement measureCopies(const std::string& directory, int copies, int wa
           if (pin) pin_errors[copy] = pinnedTo(allowed[copy]);
           std::optional<Measurer> measurer;
           try {
-            measurer.emplace(directory, [&] { rounds.atReading(); });
+            measurer.emplace(directory, [&] { return rounds.atReading(); });
             measured.counted[copy].reserve(counted_runs);
           } catch (const std::bad_alloc&) {
             measurer.reset();
@@ -195,7 +210,10 @@ CopiesMeasurement measureCopies(const std::string& directory, int copies, int wa
         break;
       }
     }
-    if (not_started == 0) gate.openWhenAllArrived(copies);
+    if (not_started == 0) {
+      stopped_before_start =
+          !gate.openWhenAllArrived(copies, stop_requested) && gate.unreadyCopy() == 0;
+    }
   }
   if (not_started != 0) {
     throw CopiesFailed(formatted(tr("cannot start a thread for copy %d of %d: %s"), not_started,
@@ -206,7 +224,7 @@ CopiesMeasurement measureCopies(const std::string& directory, int copies, int wa
       throw CopiesFailed(formatted(tr("not enough memory for copy %d of %d"), copy, copies));
     }
   }
-  *cut_short = rounds.stopped();
+  *cut_short = stopped_before_start || rounds.stopped();
   if (!pin) {
     measured.not_pinned =
         allowed.empty()
@@ -225,6 +243,17 @@ CopiesMeasurement measureCopies(const std::string& directory, int copies, int wa
   }
   measured.processors.assign(allowed.begin(), allowed.begin() + copies);
   return measured;
+}
+
+std::string copiesRefusal(int copies, int allowed_processors) {
+  if (allowed_processors <= 0 || copies <= kMostCopiesPerProcessor * allowed_processors) return "";
+  return formatted(trPlural("too many copies %d for the %d processor this process may run on: at "
+                            "most %d (%d a processor)",
+                            "too many copies %d for the %d processors this process may run on: at "
+                            "most %d (%d a processor)",
+                            static_cast<unsigned long>(allowed_processors)),
+                   copies, allowed_processors, kMostCopiesPerProcessor * allowed_processors,
+                   kMostCopiesPerProcessor);
 }
 
 }  // namespace nopeustesti

@@ -14,12 +14,24 @@ class CopiesFailed : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The most copies a processor that the process may run on. More than one a processor only take
+// turns, which the figures show but which tells nothing new beyond a few: no count of copies
+// does more work at once than the processors can. The bound keeps a round of the copies, which
+// a signal lets finish, within about this many single runs' time.
+inline constexpr int kMostCopiesPerProcessor = 8;
+
+// Why that many copies are refused on that many processors (0: not known, then none is), in the
+// user's language; "" when they are taken.
+std::string copiesRefusal(int copies, int allowed_processors);
+
 // Runs `copies` copies of the real run at once, each on a thread of its own with its own
 // headless platform and console, pinned to a processor of its own where the affinity mask has
 // enough and the system allows. All copies pass every clock reading together, so that each phase
-// runs on all of them at the same time; each phase is timed from that common start to the copy's
-// own end. Every copy makes warmup_runs and then counted_runs runs; progress is told after each
-// round, and stop_requested asked then: true ends every copy there, and sets *cut_short.
+// runs on all of them at the same time; each phase of a copy is timed from the moment all were
+// let go to the copy's own end, so that the time a copy waits for a processor counts. Every copy
+// makes warmup_runs and then counted_runs runs; progress is told after each round, and
+// stop_requested asked then, and once before the first: true ends every copy there, and sets
+// *cut_short.
 //
 // The copies begin only once every one has its thread and its memory: when one cannot have
 // them, none runs and CopiesFailed says why. A copy that runs out of memory later drops out, the

@@ -253,6 +253,24 @@ Measurement measurementOfInvocations(MachineContext context,
 }
 
 void addCopies(Measurement* measurement, CopiesMeasurement copies) {
+  std::size_t rounds = copies.counted.front().size();
+  for (const std::vector<MeasuredRun>& runs : copies.counted)
+    rounds = std::min(rounds, runs.size());
+  // Each round's time from the release to the last copy's end, phase by phase; the whole run's
+  // is theirs together.
+  std::array<std::vector<double>, kFigureCount> last_ends;
+  for (std::size_t round = 0; round < rounds; ++round) {
+    double whole = 0;
+    for (int k = 0; k < kPhaseCount; ++k) {
+      double last = 0;
+      for (const std::vector<MeasuredRun>& runs : copies.counted) {
+        last = std::max(last, runs[round].figureMs(k));
+      }
+      last_ends[k].push_back(last);
+      whole += last;
+    }
+    last_ends[kPhaseCount].push_back(whole);
+  }
   for (int k = 0; k < kFigureCount; ++k) {
     std::vector<double> every;
     double slowest = 0;
@@ -262,12 +280,24 @@ void addCopies(Measurement* measurement, CopiesMeasurement copies) {
       every.insert(every.end(), own.begin(), own.end());
       slowest = std::max(slowest, median(std::move(own)));
     }
-    const double together = median(std::move(every));
-    copies.median_ms[k] = together;
+    copies.median_ms[k] = median(std::move(every));
     copies.slowest_ms[k] = slowest;
+    const double last_end = median(std::move(last_ends[k]));
+    copies.last_end_ms[k] = last_end;
     copies.scaling[k] =
-        together > 0 ? copies.copies * measurement->summaries[k].median / together : 0;
+        last_end > 0 ? copies.copies * measurement->summaries[k].median / last_end : 0;
     copies.efficiency[k] = copies.scaling[k] / copies.copies;
+  }
+  const int allowed = measurement->context.allowed_processors;
+  if (allowed > 0 && copies.copies > allowed) {
+    measurement->warnings.push_back(
+        {"copies_outnumber_processors",
+         formatted(trPlural("%d copies ran on the %d processor this process may run on: they took "
+                            "turns, and their scaling cannot exceed %d",
+                            "%d copies ran on the %d processors this process may run on: they "
+                            "took turns, and their scaling cannot exceed %d",
+                            static_cast<unsigned long>(allowed)),
+                   copies.copies, allowed, allowed)});
   }
   measurement->copies = std::move(copies);
 }

@@ -42,15 +42,20 @@ struct MeasurementWarning {
 // every phase started on all of them together.
 struct CopiesMeasurement {
   int copies = 0;
-  // Each copy's counted runs, each phase timed from the moment all copies started it to the
-  // copy's own end of it.
+  // Each copy's counted runs, round by round, each phase timed from the moment all copies were
+  // let go into it to the copy's own end of it: a copy's wait for a processor counts.
   std::vector<std::vector<MeasuredRun>> counted;
   std::vector<int> processors;  // the processor each copy was pinned to; empty when not pinned
   std::string not_pinned;       // why they were not pinned, "" when they were
-  // Figure k: the median over every copy's samples, the slowest copy's median, how many single
-  // runs' worth of work the copies did at once, and that per copy.
+  // Figure k: the median over every copy's samples, the slowest copy's median, and the median
+  // over the rounds of the time from the copies' release to the end of the last of them (of the
+  // whole run: its phases' together, each phase starting when the last copy ended the one
+  // before). The scaling, how many single runs' worth of work the copies did at once, is
+  // copies × the single copy's median ÷ that last end: work done at once that no count of
+  // copies can push above the processors they run on. The efficiency is that per copy.
   std::array<double, kFigureCount> median_ms{};
   std::array<double, kFigureCount> slowest_ms{};
+  std::array<double, kFigureCount> last_end_ms{};
   std::array<double, kFigureCount> scaling{};
   std::array<double, kFigureCount> efficiency{};
 };
@@ -169,7 +174,9 @@ Measurement measurementOf(MachineContext context, std::vector<MeasuredRun> warmu
 Measurement measurementOfInvocations(MachineContext context,
                                      std::vector<InvocationMeasurement> invocations);
 
-// The copies' figures beside the single copy's summaries, into measurement->copies.
+// The copies' figures beside the single copy's summaries, into measurement->copies, and a
+// warning when they outnumber the processors the process may run on. Every copy has made the
+// same rounds.
 void addCopies(Measurement* measurement, CopiesMeasurement copies);
 
 }  // namespace nopeustesti

@@ -30,6 +30,7 @@ std::string jsonSummary(const Measurement& measurement, int k) {
   if (const auto& copies = measurement.copies) {
     text += ", \"jobs_median_ms\": " + jsonNumber(copies->median_ms[k], 6) +
             ", \"jobs_slowest_ms\": " + jsonNumber(copies->slowest_ms[k], 6) +
+            ", \"jobs_last_end_ms\": " + jsonNumber(copies->last_end_ms[k], 6) +
             ", \"scaling\": " + jsonNumber(copies->scaling[k], 4) +
             ", \"efficiency\": " + jsonNumber(copies->efficiency[k], 4);
   }
@@ -113,7 +114,12 @@ void writeMeasurementJson(const Measurement& measurement, std::FILE* out) {
   json += "],\n  \"warmup\": " + (measurement.warmups.empty()
                                       ? std::string("null")
                                       : jsonRunPhases(measurement.warmups.front()));
-  if (measurement.copies) json += ",\n  \"jobs\": " + std::to_string(measurement.copies->copies);
+  // Each copy's phases count from the moment all were let go, so that waiting for a processor
+  // counts; an export without the key timed each copy from its own start.
+  if (measurement.copies) {
+    json += ",\n  \"jobs\": " + std::to_string(measurement.copies->copies) +
+            ",\n  \"jobs_timed_from\": \"release\"";
+  }
   json += ",\n  \"context\": {\"processor\": " + jsonString(context.processor) +
           ", \"processors\": " + std::to_string(context.processors) + ", \"allowed_processors\": " +
           (context.allowed_processors > 0 ? std::to_string(context.allowed_processors) : "null") +

@@ -24,14 +24,14 @@ std::string interval(const Summary& summary) {
 
 void writeCopies(const CopiesMeasurement& copies, const Measurement& measurement, std::FILE* out) {
   std::fprintf(out, "%s\n\n", cell(copiesHeading(copies)).c_str());
-  std::fprintf(out, "| | %s | %s | %s | %s | %s |\n", tr("one copy"), tr("copies"), tr("slowest"),
-               tr("scaling"), tr("efficiency"));
-  std::fputs("| --- | ---: | ---: | ---: | ---: | ---: |\n", out);
+  std::fprintf(out, "| | %s | %s | %s | %s | %s | %s |\n", tr("one copy"), tr("copies"),
+               tr("slowest"), tr("all ended"), tr("scaling"), tr("efficiency"));
+  std::fputs("| --- | ---: | ---: | ---: | ---: | ---: | ---: |\n", out);
   for (int k = 0; k < kFigureCount; ++k) {
-    std::fprintf(out, "| %s | %.3f | %.3f | %.3f | %.2f | %.1f %% |\n",
+    std::fprintf(out, "| %s | %.3f | %.3f | %.3f | %.3f | %.2f | %.1f %% |\n",
                  cell(nameOfFigure(k)).c_str(), measurement.summaries[k].median,
-                 copies.median_ms[k], copies.slowest_ms[k], copies.scaling[k],
-                 100 * copies.efficiency[k]);
+                 copies.median_ms[k], copies.slowest_ms[k], copies.last_end_ms[k],
+                 copies.scaling[k], 100 * copies.efficiency[k]);
   }
   std::fputs("\n", out);
 }

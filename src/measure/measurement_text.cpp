@@ -26,17 +26,18 @@ double warmupTotalMs(const Measurement& measurement) {
 void writeCopies(const CopiesMeasurement& copies, const Measurement& measurement,
                  std::size_t name_columns, std::FILE* out) {
   std::fprintf(out, "\n%s\n", copiesHeading(copies).c_str());
-  std::fprintf(out, "%s %s %s %s %s %s\n", std::string(name_columns, ' ').c_str(),
+  std::fprintf(out, "%s %s %s %s %s %s %s\n", std::string(name_columns, ' ').c_str(),
                alignedRightToColumns(tr("one copy"), 12).c_str(),
                alignedRightToColumns(tr("copies"), 12).c_str(),
                alignedRightToColumns(tr("slowest"), 12).c_str(),
+               alignedRightToColumns(tr("all ended"), 14).c_str(),
                alignedRightToColumns(tr("scaling"), 9).c_str(),
                alignedRightToColumns(tr("efficiency"), 11).c_str());
   for (int k = 0; k < kFigureCount; ++k) {
-    std::fprintf(out, "%s %12.3f %12.3f %12.3f %9.2f %9.1f %%\n",
+    std::fprintf(out, "%s %12.3f %12.3f %12.3f %14.3f %9.2f %9.1f %%\n",
                  paddedToColumns(nameOfFigure(k), name_columns).c_str(),
                  measurement.summaries[k].median, copies.median_ms[k], copies.slowest_ms[k],
-                 copies.scaling[k], 100 * copies.efficiency[k]);
+                 copies.last_end_ms[k], copies.scaling[k], 100 * copies.efficiency[k]);
   }
 }
 

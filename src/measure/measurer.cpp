@@ -7,7 +7,7 @@
 
 namespace nopeustesti {
 
-Measurer::Measurer(const std::string& directory, std::function<void()> at_reading)
+Measurer::Measurer(const std::string& directory, std::function<std::uint64_t()> at_reading)
     : console_(platform_, directory), at_reading_(std::move(at_reading)) {
   platform_.setSilent(true);
   platform_.useSystemClock();
@@ -24,8 +24,7 @@ void Measurer::noteReading() {
     starts_.push_back(end);
     return;
   }
-  at_reading_();
-  starts_.push_back(monotonicNs());
+  starts_.push_back(at_reading_());
 }
 
 MeasuredRun Measurer::run() {
@@ -33,9 +32,9 @@ MeasuredRun Measurer::run() {
   starts_.clear();
   runBenchmark(console_, stamps_);
   MeasuredRun measured;
-  // Exactly five readings: the run reads the clock nowhere else. Each phase counts from its
-  // start to its end, so that a wait between phases is left out; without one, each reading is
-  // the clock as the reading came.
+  // Exactly five readings: the run reads the clock nowhere else. Each phase counts from the
+  // moment it counts from to its end, so that a wait at a reading before that moment is left
+  // out; without one, each reading is the clock as the reading came.
   measured.readings_ns[0] = starts_[0];
   for (std::size_t i = 1; i < measured.readings_ns.size(); ++i) {
     measured.readings_ns[i] = measured.readings_ns[i - 1] + (ends_[i] - starts_[i - 1]);

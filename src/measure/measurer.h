@@ -17,9 +17,11 @@ namespace nopeustesti {
 // of its own, so that several can run at once on threads of their own.
 class Measurer {
  public:
-  // at_reading, when given, is called at each of the run's clock readings, after the end of what
-  // went before was taken and before the start of what follows is: what it waits is not counted.
-  explicit Measurer(const std::string& directory, std::function<void()> at_reading = {});
+  // at_reading, when given, is called at each of the run's clock readings, once the end of what
+  // went before was taken, and returns the monotonic clock from which what follows counts: for
+  // copies run at once, the moment all of them were let go, so that a copy that then waits for a
+  // processor has that wait counted in its phase. Without it, each phase counts from its reading.
+  explicit Measurer(const std::string& directory, std::function<std::uint64_t()> at_reading = {});
   Measurer(const Measurer&) = delete;
   Measurer& operator=(const Measurer&) = delete;
 
@@ -31,9 +33,9 @@ class Measurer {
   HeadlessPlatform platform_;
   Console console_;
   RunStamps stamps_;
-  std::function<void()> at_reading_;
+  std::function<std::uint64_t()> at_reading_;
   std::vector<std::uint64_t> ends_;    // the monotonic clock as each reading came
-  std::vector<std::uint64_t> starts_;  // and as the work after it began
+  std::vector<std::uint64_t> starts_;  // and from when the work after it counts
 };
 
 }  // namespace nopeustesti

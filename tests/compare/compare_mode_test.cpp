@@ -205,8 +205,9 @@ TEST(CompareMode, ComparesAllCopiesAtOnceWhereTheExportsHaveThem) {
   // 12.75 on B.
   const double ratio = std::sqrt(30.0 * 31 / (12.5 * 12.75));
   EXPECT_EQ(copies.substr(0, copies.find("Machine")),
-            "\nAll copies at once (--jobs): the throughput, copies over their median time, "
-            "against that of kone-a; above 1 faster, below 1 slower\n"
+            "\nAll copies at once (--jobs): the throughput, copies over the time until the last "
+            "of them ended (in older exports, over their median time), against that of kone-a; "
+            "above 1 faster, below 1 slower\n"
             "The entries ran different numbers of copies: the ratios compare the work each did "
             "at once, and their medians are of different work\n\n");
   EXPECT_NE(copies.find("Machine  Copies  Phase1  Phase2  Phase3  Phase4  Whole run      p  Median "

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "compare/comparison.h"
 #include "support/export_file.h"
+#include "support/messages_in.h"
 
 namespace nopeustesti::testing {
 namespace {
@@ -24,6 +26,16 @@ MeasurementExport invocation(const std::string& path, const std::string& host, d
   const std::string marker = "Testisuoritin 3000";
   json.replace(json.find(marker), marker.size(), processor);
   return parseExport(json, path);
+}
+
+// The same, its copies timed from their common release, as this version times them.
+MeasurementExport releasedInvocation(const std::string& path, const std::string& host,
+                                     double single_ms, int jobs, double copies_ms, double scaling) {
+  nlohmann::ordered_json json = nlohmann::ordered_json::parse(
+      withCopies(exportJson(machineExport(host, std::nullopt, spreadTimes(single_ms, 1, 10))), jobs,
+                 copies_ms, scaling));
+  json["jobs_timed_from"] = "release";
+  return parseExport(json.dump(2), path);
 }
 
 const ComparisonEntry& entryOf(const Comparison& comparison, const std::string& label) {
@@ -138,6 +150,55 @@ TEST(ComparisonCopies, WarnsOfAnEntryWhoseExportsDisagree) {
   const ComparisonWarning* jobs = warningOf(comparison, kWarnMixedJobs);
   ASSERT_NE(jobs, nullptr);
   EXPECT_EQ(jobs->entries, std::vector<std::string>{"kone-a"});
+}
+
+// Copies timed from their release: the time until the last ended is jobs × the single copy's
+// median ÷ the scaling, so a single run's worth of work at once took the single median ÷ the
+// scaling, whatever the copies' own median (given here far from it, as it is under a machine
+// whose copies take turns).
+TEST(ComparisonCopies, TheThroughputOfCopiesTimedFromTheReleaseIsTheirScalingsWork) {
+  const std::vector<MeasurementExport> exports{
+      releasedInvocation("a1.json", "kone-a", 100, 4, 40, 3.0),
+      releasedInvocation("b1.json", "kone-b", 50, 2, 10, 2.0),
+      releasedInvocation("a2.json", "kone-a", 101, 4, 41, 3.1),
+      releasedInvocation("b2.json", "kone-b", 51, 2, 11, 1.9),
+      releasedInvocation("a3.json", "kone-a", 100, 4, 42, 2.9),
+      releasedInvocation("b3.json", "kone-b", 50, 2, 12, 2.1),
+  };
+  const Comparison comparison = compareExports(exports, {});
+  const ComparisonEntry& b = entryOf(comparison, "kone-b");
+  ASSERT_TRUE(b.copies);
+  // The single copies' whole-run medians are 104.5 or 105.5 ms against 54.5 or 55.5.
+  const double work_a = std::cbrt(104.5 / 3.0 * 105.5 / 3.1 * 104.5 / 2.9);
+  const double work_b = std::cbrt(54.5 / 2.0 * 55.5 / 1.9 * 54.5 / 2.1);
+  EXPECT_NEAR(b.copies->figures[kWholeRun].speed_ratio, work_a / work_b, 1e-9);
+  // The copies' median stays a figure of its own.
+  EXPECT_DOUBLE_EQ(b.copies->figures[kWholeRun].summary.median, 11);
+  EXPECT_EQ(warningOf(comparison, kWarnMixedCopiesTiming), nullptr);
+}
+
+// An entry that pools copies timed the old way with copies timed from the release is warned
+// of, by name; kept apart, each file is of one kind.
+TEST(ComparisonCopies, WarnsOfAnEntryThatPoolsOldAndNewCopiesTiming) {
+  const MessagesIn english("C");
+  const std::vector<MeasurementExport> exports{
+      invocation("a1.json", "kone-a", 100, 4, 120, 3.3),
+      releasedInvocation("a2.json", "kone-a", 100, 4, 120, 3.2),
+      releasedInvocation("b1.json", "kone-b", 50, 4, 60, 3.3),
+      releasedInvocation("b2.json", "kone-b", 50, 4, 61, 3.4),
+      invocation("c1.json", "kone-c", 80, 4, 100, 3.2),
+      invocation("c2.json", "kone-c", 80, 4, 101, 3.1),
+  };
+  const Comparison comparison = compareExports(exports, {});
+  const ComparisonWarning* timing = warningOf(comparison, kWarnMixedCopiesTiming);
+  ASSERT_NE(timing, nullptr);
+  EXPECT_EQ(timing->entries, std::vector<std::string>{"kone-a"});
+  EXPECT_EQ(timing->message,
+            "the exports of kone-a time their copies in two ways: the older ones each copy from "
+            "its own start, leaving out its wait for a processor, the newer ones from the moment "
+            "all were let go; pooled, their copies' figures are not of one kind: measure again "
+            "with one version, or keep the files apart with --no-pool");
+  EXPECT_EQ(warningOf(compareExports(exports, {.pool = false}), kWarnMixedCopiesTiming), nullptr);
 }
 
 }  // namespace

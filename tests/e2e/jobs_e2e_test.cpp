@@ -1,16 +1,26 @@
-// --measure --jobs: the copies the affinity mask allows, the single copy's scaling, the keys the
-// JSON and the exports gain, and copies the system has no threads or memory for.
+// --measure --jobs: the copies the affinity mask allows, the single copy's scaling, the scaling
+// that the processors bound, the limit of copies and a signal while they run, the keys the JSON
+// and the exports gain, and copies the system has no threads or memory for.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "e2e/child_process.h"
 #include "e2e/terminal_run.h"
+#include "measure/measure_copies.h"
+#include "measure/processor_topology.h"
 #include "support/results_file.h"
 #include "support/temp_dir.h"
 
@@ -73,8 +83,9 @@ TEST(JobsE2eTest, ExportsCarryTheCopies) {
   ASSERT_EQ(ran.status, 0) << ran.err;
   EXPECT_TRUE(
       jqHolds(run.file("m.json"),
-              ".jobs == 3 and .runs == 2 and ([.phases[], .total] | all(has(\"jobs_median_ms\") "
-              "and has(\"jobs_slowest_ms\") and .scaling > 0 and .efficiency > 0)) and "
+              ".jobs == 3 and .jobs_timed_from == \"release\" and .runs == 2 and ([.phases[], "
+              ".total] | all(has(\"jobs_median_ms\") and has(\"jobs_slowest_ms\") and "
+              ".jobs_last_end_ms > 0 and .scaling > 0 and .efficiency > 0)) and "
               "(.context.topology | has(\"logical\") and has(\"cores\") and "
               "has(\"sockets\") and has(\"threads_per_core\"))"))
       << run.read("m.json");
@@ -83,11 +94,105 @@ TEST(JobsE2eTest, ExportsCarryTheCopies) {
             "copy,run,phase1_ms,phase2_ms,phase3_ms,phase4_ms,total_ms");
   EXPECT_EQ(copyColumn(csv), (std::vector<std::string>{"0", "0", "1", "1", "2", "2", "3", "3"}));
   const std::string markdown = run.read("m.md");
-  EXPECT_NE(markdown.find("| | one copy | copies | slowest | scaling | efficiency |"),
+  EXPECT_NE(markdown.find("| | one copy | copies | slowest | all ended | scaling | efficiency |"),
             std::string::npos)
       << markdown;
   EXPECT_NE(markdown.find("3 copies at once"), std::string::npos) << markdown;
 }
+
+// More copies than processors take turns, and each copy's time runs from the moment all were
+// let go, so that the turns it waits count: no phase's scaling can exceed the processors the
+// copies may run on. A bound that the figures' definition guarantees, not a measure of speed;
+// timed from each copy's own start, eight copies scaled by about 8 on one processor or two.
+// Its room is for other work on those processors: the scheduler shares a processor by threads,
+// so eight copies win back from other busy processes the share that the single copy, measured
+// before them, lost to them; three times the processors leaves room for two such processes on
+// each.
+class ScalingBoundE2eTest : public ::testing::TestWithParam<std::pair<const char*, int>> {};
+
+TEST_P(ScalingBoundE2eTest, NoFigureScalesAboveTheProcessorsAllowed) {
+  const auto [processors, allowed] = GetParam();
+  testing::TempDir run;
+  const Ran ran = measureWith(run, {"--jobs=8", "--runs=6", "--warmup=1", "--json"}, processors);
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  run.write("m.json", ran.out);
+  const std::string bound = std::to_string(3 * allowed);
+  EXPECT_TRUE(jqHolds(run.file("m.json"),
+                      ".jobs == 8 and .jobs_timed_from == \"release\" and ([.phases[], .total] | "
+                      "all(.scaling > 0 and .scaling <= " +
+                          bound +
+                          " and .jobs_last_end_ms >= .jobs_slowest_ms * 0.999)) and "
+                          "any(.warnings[]; .code == \"copies_outnumber_processors\")"))
+      << ran.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Processors, ScalingBoundE2eTest,
+                         ::testing::Values(std::pair{"0", 1}, std::pair{"0,1", 2}),
+                         [](const auto& info) { return "on" + std::to_string(info.param.second); });
+
+// The most copies a processor that the test itself may run on.
+int mostCopiesHere() {
+  return kMostCopiesPerProcessor * static_cast<int>(allowedProcessors().size());
+}
+
+// Once the processors are known, more than eight copies a processor are refused as a usage
+// error, before anything is measured; eight are taken.
+TEST(JobsE2eTest, RefusesMoreThanEightCopiesAProcessor) {
+  testing::TempDir run;
+  const Ran refused = measureWith(run, {"--jobs=9", "--runs=1", "--warmup=0"}, "0");
+  ASSERT_TRUE(refused.status.has_value());
+  EXPECT_EQ(*refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "nopeustesti: too many copies 9 for the 1 processor this process may run on: at most "
+            "8 (8 a processor)\nTry 'nopeustesti --help' for more information.\n");
+  EXPECT_EQ(refused.out, "");
+  const Ran taken = measureWith(run, {"--jobs=8", "--runs=1", "--warmup=0", "--json"}, "0");
+  ASSERT_EQ(taken.status, 0) << taken.err;
+  run.write("m.json", taken.out);
+  EXPECT_TRUE(jqHolds(run.file("m.json"), ".jobs == 8")) << taken.out;
+}
+
+// How many threads the process has now, 0 when it is gone.
+int threadsOf(pid_t pid) {
+  std::error_code error;
+  int threads = 0;
+  for (std::filesystem::directory_iterator task("/proc/" + std::to_string(pid) + "/task", error);
+       !error && task != std::filesystem::directory_iterator(); task.increment(error)) {
+    ++threads;
+  }
+  return threads;
+}
+
+// The most copies the limit takes: a signal while they run ends the program after the round
+// under way, which the limit keeps to a few single runs' time. The bound on the wait is a guard
+// against a hang only, far above what the round takes.
+class SignalDuringCopiesE2eTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(SignalDuringCopiesE2eTest, EndsAfterTheRoundUnderWay) {
+  const int signal = GetParam();
+  const int copies = mostCopiesHere();
+  testing::TempDir run;
+  ChildProcess program{{NOPEUSTESTI_BINARY, "--measure", "--jobs=" + std::to_string(copies),
+                        "--runs=8", "--warmup=0", "--json"},
+                       withoutDisplay(run, "program")};
+  const auto given_up = std::chrono::steady_clock::now() + kTerminalTimeout;
+  while (threadsOf(program.pid()) <= copies && std::chrono::steady_clock::now() < given_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GT(threadsOf(program.pid()), copies) << readWholeFile(run.file("program.err"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // into their rounds, as a rule
+  EXPECT_EQ(program.stop(signal, kTerminalTimeout), 128 + signal);
+  // A signal while the copies still start lets none of them run: then the report has none.
+  EXPECT_TRUE(jqHolds(
+      run.file("program.out"),
+      ".cut_short == true and (.jobs == " + std::to_string(copies) + " or has(\"jobs\") == false)"))
+      << readWholeFile(run.file("program.out"));
+  EXPECT_EQ(readWholeFile(run.file("program.err")), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringCopiesE2eTest,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // The comparison reads the copies of real --jobs exports, and leaves out the export without.
 TEST(JobsE2eTest, TheComparisonComparesTheCopiesOfItsExports) {
@@ -129,11 +234,19 @@ TEST(JobsE2eTest, TheComparisonComparesTheCopiesOfItsExports) {
 // record, saved before the copies start, stays. No report and no export is written.
 struct LimitCase {
   const char* name;
-  std::string limit;  // prlimit's option
-  std::string jobs;
-  // The last line of standard error may be any of these, with N for the copy's number.
+  std::vector<std::string> limits;  // prlimit's options
+  // The last line of standard error may be any of these, with N for the copy's number and M for
+  // the copies: as many as the limit takes, eight for each processor the test may run on.
   std::vector<std::string> failures;
 };
+
+// The text with each M as the number.
+std::string withCopies(std::string text, int copies) {
+  for (std::size_t at = text.find('M'); at != std::string::npos; at = text.find('M', at)) {
+    text.replace(at, 1, std::to_string(copies));
+  }
+  return text;
+}
 
 // The text with the digits of the first number after "copy " as N.
 std::string withCopyNumberAsN(std::string text) {
@@ -157,12 +270,16 @@ constexpr uid_t kLimitedUser = 65531;
 TEST_P(LimitE2eTest, EndsWithAMessageAndKeepsTheSavedRecord) {
   const LimitCase& c = GetParam();
 #ifdef NOPEUSTESTI_SANITIZED
-  if (c.limit.starts_with("--as")) GTEST_SKIP() << "the sanitizers' shadow memory needs far more";
+  if (c.limits.front().starts_with("--as")) {
+    GTEST_SKIP() << "the sanitizers' shadow memory needs far more";
+  }
 #endif
   testing::TempDir run;
   std::filesystem::create_directory(run.file("tulokset"));
   run.write("tulokset/vekaro42.dat", testing::numberedRecord(1000) + "\r\n");
-  std::vector<std::string> launcher{"/usr/bin/prlimit", c.limit};
+  const int copies = mostCopiesHere();
+  std::vector<std::string> launcher{"/usr/bin/prlimit"};
+  launcher.insert(launcher.end(), c.limits.begin(), c.limits.end());
   // The process limit does not bind root, so the program runs as a user of its own.
   if (::geteuid() == 0) {
     for (const char* folder : {"", "tulokset", "tulokset/vekaro42.dat"}) {
@@ -172,16 +289,19 @@ TEST_P(LimitE2eTest, EndsWithAMessageAndKeepsTheSavedRecord) {
     launcher.insert(launcher.end(),
                     {"/usr/bin/setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups"});
   }
-  const Ran ran = runWith(run,
-                          {"--measure", "--runs=1", "--warmup=0", c.jobs, "--save=Kone",
-                           "--export-json=m.json", "-C", "tulokset"},
-                          withoutDisplay(run, "program"), "program", launcher);
+  const Ran ran =
+      runWith(run,
+              {"--measure", "--runs=1", "--warmup=0", "--jobs=" + std::to_string(copies),
+               "--save=Kone", "--export-json=m.json", "-C", "tulokset"},
+              withoutDisplay(run, "program"), "program", launcher);
   ASSERT_TRUE(ran.status.has_value()) << "the program did not end: a copy waits for ever";
   EXPECT_EQ(*ran.status, 1) << ran.err;
   const std::string saved = "nopeustesti: the result was saved into tulokset/vekaro42.dat\n";
   ASSERT_EQ(ran.err.substr(0, saved.size()), saved) << ran.err;
   const std::string failure = withCopyNumberAsN(ran.err.substr(saved.size()));
-  EXPECT_NE(std::find(c.failures.begin(), c.failures.end(), failure), c.failures.end()) << ran.err;
+  EXPECT_TRUE(std::any_of(c.failures.begin(), c.failures.end(), [&](const std::string& one) {
+    return withCopies(one, copies) == failure;
+  })) << ran.err;
   EXPECT_EQ(ran.out, "");
   const testing::ReadBack back = testing::readBack(run.file("tulokset"));
   ASSERT_TRUE(back.endMarkerFound) << back.failure;
@@ -198,17 +318,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Four processes or threads for the user: the fourth copy's thread at the latest fails.
         LimitCase{"processes",
-                  "--nproc=4",
-                  "--jobs=64",
-                  {"nopeustesti: cannot start a thread for copy N of 64: Resource temporarily "
+                  {"--nproc=4"},
+                  {"nopeustesti: cannot start a thread for copy N of M: Resource temporarily "
                    "unavailable\n"}},
-        // 400 MB of address space, and 8 MB of stack a thread: the stacks alone would take 8 GB.
+        // 400 MB of address space, and 64 MiB of stack a thread (which a thread's stack takes
+        // from the stack limit): the stacks of eight copies alone would take 512 MiB.
         LimitCase{"addressSpace",
-                  "--as=400000000",
-                  "--jobs=1024",
-                  {"nopeustesti: cannot start a thread for copy N of 1024: Resource temporarily "
+                  {"--as=400000000", "--stack=67108864"},
+                  {"nopeustesti: cannot start a thread for copy N of M: Resource temporarily "
                    "unavailable\n",
-                   "nopeustesti: not enough memory for copy N of 1024\n"}}),
+                   "nopeustesti: not enough memory for copy N of M\n"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
