@@ -71,6 +71,10 @@ std::string helpText() {
          "      --pause=SECONDS  with --invocations: wait so long between them (default 0)\n"
          "      --description=TEXT  with --measure: name the measurement in its report\n"
          "                       and exports (a save uses it)\n");
+  text +=
+      tr("      --fail-slower=PERCENT  with --compare: exit with status 3 when an entry is\n"
+         "                       slower than the baseline by more than PERCENT (5 or 5%)\n"
+         "                       in the whole run, its speed ratio's interval and all\n");
   text += "\n";
   text +=
       tr("Keys: digits, Up and Down choose in a menu, Enter confirms, Esc ends; Alt+Enter\n"
