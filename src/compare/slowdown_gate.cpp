@@ -1,5 +1,7 @@
 #include "compare/slowdown_gate.h"
 
+#include <cmath>
+
 #include "compare/comparison.h"
 
 namespace nopeustesti {
@@ -15,8 +17,8 @@ SlowdownGate slowdownGate(const Comparison& comparison, double percent) {
     const SlowdownGate::Entry outcome{e, whole.speed_ratio, whole.speed_ratio_low,
                                       whole.speed_ratio_high};
     // The upper bound alone decides: below the limit, even the fastest the entry may be is
-    // slower than the slowdown allowed. A bound that is no number never fails.
-    if (!whole.speed_ratio_high) {
+    // slower than the slowdown allowed. A bound that is no number tells nothing either way.
+    if (!whole.speed_ratio_high || !std::isfinite(*whole.speed_ratio_high)) {
       gate.undecided.push_back(outcome);
     } else if (*whole.speed_ratio_high < gate.ratio_limit) {
       gate.failing.push_back(outcome);

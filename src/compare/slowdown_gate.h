@@ -30,6 +30,9 @@ struct SlowdownGate {
   std::vector<Entry> passing;    // the rest but the baseline
 
   bool failed() const { return !failing.empty(); }
+  // Every export fell into the baseline's entry (builds of one version without descriptions of
+  // their own are pooled), so that there was nothing to gate.
+  bool gatedNothing() const { return failing.empty() && undecided.empty() && passing.empty(); }
 };
 
 // Reads the gate's outcome from a comparison (its entries' whole-run speed ratios and their

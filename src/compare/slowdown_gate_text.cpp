@@ -56,6 +56,10 @@ void writeSlowdownGateText(const SlowdownGate& gate, const Comparison& compariso
                           "status %d)\n",
                           gate.failing.size()),
                  gate.failing.size(), baseline.c_str(), percent.c_str(), kExitSlowerThanAllowed);
+  } else if (gate.gatedNothing()) {
+    std::fprintf(out, "%s\n",
+                 tr("The gate had nothing to compare: every export is of the baseline's entry "
+                    "(give the builds descriptions of their own, or use --no-pool)"));
   } else if (!gate.undecided.empty()) {
     std::fprintf(
         out,

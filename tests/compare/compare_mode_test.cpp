@@ -687,6 +687,25 @@ TEST(CompareMode, TheGateIsInTheJson) {
   EXPECT_TRUE(nlohmann::json::parse(plain.out)["gate"].is_null()) << plain.out;
 }
 
+// Exports that all pool into the baseline's entry (one machine without descriptions) leave the
+// gate nothing to compare, which it says rather than passing in silence.
+TEST(CompareMode, TheGateSaysWhenItHadNothingToCompare) {
+  TempDir dir;
+  dir.write("a.json", exportJson(machineExport("kone-a", std::nullopt, spreadTimes(100, 1, 10))));
+  dir.write("b.json", exportJson(machineExport("kone-a", std::nullopt, spreadTimes(200, 2, 10))));
+  const CapturedOutput printed = compare(gated({dir.file("a.json"), dir.file("b.json")}, 5));
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  EXPECT_NE(printed.out.find("\nThe gate had nothing to compare: every export is of the "
+                             "baseline's entry (give the builds descriptions of their own, or "
+                             "use --no-pool)\n"),
+            std::string::npos)
+      << printed.out;
+  // Kept apart, the second is twice as slow in a single invocation: the gate cannot tell it.
+  CompareRequest apart = gated({dir.file("a.json"), dir.file("b.json")}, 5);
+  apart.pool = false;
+  EXPECT_NE(compare(apart).out.find("\nCannot tell: kone-a"), std::string::npos);
+}
+
 // The chart is still drawn for a failing gate, and a slowdown not above 0 is refused.
 TEST(CompareMode, TheGateFailsAfterTheChartAndRefusesNoSlowdown) {
   const GatedFleet fleet;

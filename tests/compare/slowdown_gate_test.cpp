@@ -50,16 +50,19 @@ TEST(SlowdownGate, TheUpperBoundBelowTheLimitFails) {
   comparison.entries.push_back(entryOf("F", 1.5, 1.4, 1.6));
   // Half as slow as allowed, the interval reaching past the limit only in its upper bound.
   comparison.entries.push_back(entryOf("G", 0.5, 0.1, 0.96));
+  // A bound that is no number tells nothing either way.
+  comparison.entries.push_back(entryOf("H", 0.5, 0.4, std::nan("")));
   const SlowdownGate gate = slowdownGate(comparison, 5);
   EXPECT_EQ(gate.percent, 5);
   EXPECT_DOUBLE_EQ(gate.ratio_limit, limit);
   EXPECT_TRUE(gate.failed());
   EXPECT_EQ(placesOf(gate.failing), (std::vector<std::size_t>{1}));
-  EXPECT_EQ(placesOf(gate.undecided), (std::vector<std::size_t>{4}));
+  EXPECT_EQ(placesOf(gate.undecided), (std::vector<std::size_t>{4, 7}));
   EXPECT_EQ(placesOf(gate.passing), (std::vector<std::size_t>{2, 3, 5, 6}));
   ASSERT_EQ(gate.failing.size(), 1u);
   EXPECT_EQ(gate.failing[0].speed_ratio, 0.9);
   EXPECT_EQ(gate.failing[0].speed_ratio_low, 0.85);
+  EXPECT_FALSE(gate.gatedNothing());
 }
 
 // The limit follows the percentage: 2 × slower fails at 50 % and passes at 100 %, where a
