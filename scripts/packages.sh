@@ -14,7 +14,7 @@ test_packages=(
   libgtest-dev libbenchmark-dev valgrind
   xvfb xdotool x11-xkb-utils imagemagick libxtst-dev
   clang-14 libclang-rt-14-dev clang-format
-  dpkg-dev man-db desktop-file-utils lintian jq locales strace
+  dpkg-dev man-db desktop-file-utils lintian jq locales strace python3-jsonschema
   zsh fish
   chromium libxml2-utils
 )

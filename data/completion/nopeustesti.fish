@@ -44,3 +44,4 @@ complete -c nopeustesti -l no-pool -d "Keep one machine's exports apart"
 complete -c nopeustesti -l sort -x -a 'total given' -d 'The order of the comparison'
 complete -c nopeustesti -l unit -x -a 'invocations runs' -d 'What the comparison tests'
 complete -c nopeustesti -l plot -x -a '(__nopeustesti_files_ending_in png svg pdf)' -d 'Draw a chart into the file'
+complete -c nopeustesti -l fail-slower -x -d 'Exit with status 3 for an entry slower by more than PERCENT'

@@ -8,6 +8,7 @@
 #include "compare/comparison_inputs.h"
 #include "compare/comparison_reports.h"
 #include "compare/export_reader.h"
+#include "compare/slowdown_gate.h"
 #include "console/messages.h"
 #include "console/terminal_text.h"
 #include "report/export_file.h"
@@ -72,8 +73,12 @@ int compareAndReport(const CompareRequest& request, const std::optional<ChartFor
                                                          .sort = request.sort,
                                                          .unit = request.unit,
                                                          .compared_on = today()});
-  writeComparisonReport(request.format, comparison, out);
-  if (!chart_format) return 0;
+  std::optional<SlowdownGate> gate;
+  if (request.fail_slower_pct) gate = slowdownGate(comparison, *request.fail_slower_pct);
+  writeComparisonReport(request.format, comparison, gate ? &*gate : nullptr, out);
+  // A pipeline reads the gate from the status alone; the chart is still drawn for it to keep.
+  const int status = gate && gate->failed() ? kExitSlowerThanAllowed : 0;
+  if (!chart_format) return status;
 
   // A signal while the chart is drawn and written lets the file be finished or removed whole,
   // and then ends the mode as the signal would have.
@@ -96,7 +101,7 @@ int compareAndReport(const CompareRequest& request, const std::optional<ChartFor
                           withControlBytesEscaped(*request.plot_path).c_str(), failure->c_str()),
                 1);
   }
-  return termination.noted() ? termination.exitStatus() : 0;
+  return termination.noted() ? termination.exitStatus() : status;
 }
 
 }  // namespace
@@ -106,6 +111,12 @@ int runComparison(const CompareRequest& request, std::FILE* out, std::FILE* err)
     return tell(
         err, formatted(tr("the significance level must be above 0 and below 1: %g"), request.alpha),
         2);
+  }
+  if (request.fail_slower_pct && !(*request.fail_slower_pct > 0)) {
+    return tell(err,
+                formatted(tr("the slowdown of --fail-slower must be above 0: %g"),
+                          *request.fail_slower_pct),
+                2);
   }
   std::optional<ChartFormat> chart_format;
   if (request.plot_path) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compare/comparison.h"
+#include "compare/slowdown_gate.h"
 #include "report/output_format.h"
 
 namespace nopeustesti {
@@ -23,16 +24,19 @@ struct CompareRequest {
   OutputFormat format = OutputFormat::Text;
   // The chart's file, drawn as PNG, SVG or PDF by its extension (.png, .svg, .pdf).
   std::optional<std::string> plot_path;
+  // --fail-slower: the slowdown in per cent (above 0) beyond which an entry significantly slower
+  // than the baseline in the whole run fails the comparison with kExitSlowerThanAllowed.
+  std::optional<double> fail_slower_pct;
 };
 
 // Compares the exports of the measuring mode (--measure --export-json): for each entry, each
 // phase and the whole run, the median with its interval, the speed ratio to the baseline and
 // whether it is significant; prints it as text or JSON and draws the chart when asked.
-// Returns the exit status: 0; 1 for a path that gives no export (one message on err naming
+// Returns the exit status: 0; 3 when an entry fails the slowdown gate of fail_slower_pct (after
+// the whole report and the chart); 1 for a path that gives no export (one message on err naming
 // it), a chart of more bars than it can show legibly, a chart that cannot be written, or too
-// little memory for the comparison; 2 for
-// a request that cannot be met as it is (fewer than two exports, an alpha outside (0, 1), a
-// chart file of another kind).
+// little memory for the comparison; 2 for a request that cannot be met as it is (fewer than two
+// exports, an alpha outside (0, 1), a chart file of another kind, a slowdown not above 0).
 int runComparison(const CompareRequest& request, std::FILE* out, std::FILE* err);
 
 }  // namespace nopeustesti

@@ -2,14 +2,17 @@
 
 namespace nopeustesti {
 
-void writeComparisonReport(OutputFormat format, const Comparison& comparison, std::FILE* out) {
+void writeComparisonReport(OutputFormat format, const Comparison& comparison,
+                           const SlowdownGate* gate, std::FILE* out) {
   switch (format) {
     case OutputFormat::Json:
-      return writeComparisonJson(comparison, out);
+      return writeComparisonJson(comparison, gate, out);
     case OutputFormat::Text:
     case OutputFormat::Csv:
     case OutputFormat::Markdown:
-      return writeComparisonText(comparison, out);
+      writeComparisonText(comparison, out);
+      if (gate) writeSlowdownGateText(*gate, comparison, out);
+      return;
   }
 }
 

@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "compare/comparison_reports.h"
 
@@ -75,10 +76,44 @@ ordered_json entryJson(const ComparisonEntry& entry) {
   return json;
 }
 
+// An entry of the gate: its place and label, and the ratio that put it where it is.
+ordered_json gateEntryJson(const Comparison& comparison, const SlowdownGate::Entry& entry) {
+  ordered_json json;
+  json["entry"] = entry.entry;
+  json["label"] = comparison.entries[entry.entry].label;
+  json["speed_ratio"] = entry.speed_ratio;
+  json["speed_ratio_ci_low"] = optionalNumber(entry.speed_ratio_low);
+  json["speed_ratio_ci_high"] = optionalNumber(entry.speed_ratio_high);
+  return json;
+}
+
+ordered_json gateJson(const Comparison& comparison, const SlowdownGate* gate) {
+  if (!gate) return nullptr;
+  ordered_json json;
+  json["fail_slower_pct"] = gate->percent;
+  json["speed_ratio_limit"] = gate->ratio_limit;
+  json["failed"] = gate->failed();
+  for (const auto& [key, entries] :
+       {std::pair{"failing", &gate->failing}, std::pair{"undecided", &gate->undecided},
+        std::pair{"passing", &gate->passing}}) {
+    ordered_json list = ordered_json::array();
+    for (const SlowdownGate::Entry& entry : *entries) {
+      list.push_back(gateEntryJson(comparison, entry));
+    }
+    json[key] = std::move(list);
+  }
+  return json;
+}
+
 }  // namespace
 
 void writeComparisonJson(const Comparison& comparison, std::FILE* out) {
+  writeComparisonJson(comparison, nullptr, out);
+}
+
+void writeComparisonJson(const Comparison& comparison, const SlowdownGate* gate, std::FILE* out) {
   ordered_json json;
+  json["schema_version"] = kComparisonSchemaVersion;
   json["alpha"] = comparison.alpha;
   json["unit"] = comparison.unit == CompareUnit::Runs ? "runs" : "invocations";
   json["baseline"] = comparison.baseline;
@@ -97,6 +132,7 @@ void writeComparisonJson(const Comparison& comparison, std::FILE* out) {
         {{"code", warning.code}, {"message", warning.message}, {"entries", warning.entries}});
   }
   json["warnings"] = std::move(warnings);
+  json["gate"] = gateJson(comparison, gate);
   // File names are bytes, not always UTF-8: what JSON cannot hold becomes U+FFFD.
   const std::string text = json.dump(2, ' ', false, ordered_json::error_handler_t::replace);
   std::fprintf(out, "%s\n", text.c_str());

@@ -41,6 +41,7 @@ constexpr int kInvocationsOption = 274;
 constexpr int kPauseOption = 275;
 constexpr int kDescriptionOption = 276;
 constexpr int kUnitOption = 277;
+constexpr int kFailSlowerOption = 278;
 // More than anyone waits for; also keeps the count well inside an int.
 constexpr option kLongOptions[] = {
     {"directory", required_argument, nullptr, 'C'},
@@ -66,6 +67,7 @@ constexpr option kLongOptions[] = {
     {"pause", required_argument, nullptr, kPauseOption},
     {"description", required_argument, nullptr, kDescriptionOption},
     {"unit", required_argument, nullptr, kUnitOption},
+    {"fail-slower", required_argument, nullptr, kFailSlowerOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -256,6 +258,15 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
               formatted(tr("invalid unit %s: invocations or runs"), quoted(optarg).c_str())};
         }
         compare_option = "--unit";
+        break;
+      case kFailSlowerOption:
+        options.compare.fail_slower_pct = slowdownPercent(optarg);
+        if (!options.compare.fail_slower_pct) {
+          return UsageError{
+              formatted(tr("invalid slowdown %s: a percentage above 0, such as 5 or 5%%"),
+                        quoted(optarg).c_str())};
+        }
+        compare_option = "--fail-slower";
         break;
       case kPlotOption:
         if (!chartFormatFor(optarg)) {

@@ -18,7 +18,8 @@ std::string helpText() {
          "                            [--save=DESCRIPTION] [--lock-wait=SECONDS] [-C DIR]\n"
          "  or:  nopeustesti --table [--json] [-C DIR]\n"
          "  or:  nopeustesti --compare [--json] [--alpha=P] [--no-pool] [--sort=total]\n"
-         "                            [--unit=runs] [--plot=FILE] EXPORT|FOLDER...\n"
+         "                            [--unit=runs] [--plot=FILE] [--fail-slower=PERCENT]\n"
+         "                            EXPORT|FOLDER...\n"
          "Measures how fast the computer does floating-point arithmetic, graphics\n"
          "drawing, program control and text output, in a 640 x 480 window. Saved results\n"
          "are kept in vekaro42.dat in the current directory, or in the folder an option\n"
@@ -71,6 +72,10 @@ std::string helpText() {
          "      --pause=SECONDS  with --invocations: wait so long between them (default 0)\n"
          "      --description=TEXT  with --measure: name the measurement in its report\n"
          "                       and exports (a save uses it)\n");
+  text +=
+      tr("      --fail-slower=PERCENT  with --compare: exit with status 3 when an entry is\n"
+         "                       slower than the baseline by more than PERCENT (5 or 5%)\n"
+         "                       in the whole run, its speed ratio's interval and all\n");
   text += "\n";
   text +=
       tr("Keys: digits, Up and Down choose in a menu, Enter confirms, Esc ends; Alt+Enter\n"

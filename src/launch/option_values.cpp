@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "console/terminal_text.h"
 
@@ -91,6 +93,24 @@ std::optional<double> significanceLevel(const char* text) {
   char* end = nullptr;
   const double value = std::strtod(text, &end);
   if (*end != '\0' || !(value > 0 && value < 1)) return std::nullopt;
+  return value;
+}
+
+// "5" and "5%" alike, as a percentage is written either way. Only digits and one point are taken,
+// so that blanks, signs, exponents, "inf" and "nan" are refused as in the other numbers.
+std::optional<double> slowdownPercent(std::string_view text) {
+  if (!text.empty() && text.back() == '%') text.remove_suffix(1);
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+  if ((whole.empty() && fraction.empty()) || !allDigits(whole) || !allDigits(fraction)) {
+    return std::nullopt;
+  }
+  const std::string digits(text);
+  errno = 0;
+  const double value = std::strtod(digits.c_str(), nullptr);
+  if (errno != 0 || !(value > 0) || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 

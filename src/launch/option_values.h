@@ -40,4 +40,8 @@ std::optional<std::chrono::milliseconds> decimalSeconds(std::string_view text,
 // A significance level above 0 and below 1, as strtod reads it whole; nothing for anything else.
 std::optional<double> significanceLevel(const char* text);
 
+// The slowdown of --fail-slower in per cent: digits with an optional decimal part and an
+// optional "%" after them ("5", "5%", "2.5"), above 0; nothing for anything else.
+std::optional<double> slowdownPercent(std::string_view text);
+
 }  // namespace nopeustesti

@@ -23,7 +23,7 @@ class ListingWriter {
 
 // The table's columns with a bar of block characters (UTF-8), one file each.
 std::unique_ptr<ListingWriter> textListingWriter(std::FILE* out);
-// A JSON array of records with their speed ratios.
+// A JSON object: its schema_version, and the records with their speed ratios under "results".
 std::unique_ptr<ListingWriter> jsonListingWriter(std::FILE* out);
 
 // The writer of a format, nothing for one that the listing does not have. A new format is a

@@ -565,5 +565,162 @@ TEST(CompareMode, RefusesAChartOfMoreBarsThanStayLegible) {
   EXPECT_EQ(compare(request).status, 0);
 }
 
+// The slowdown gate of --fail-slower, from exports to the exit status. kone-a in three
+// invocations of about 100, 101 and 99 ms; kone-b twice as slow; kone-c 4 % slower, which is
+// significant (its ratio's interval about 0.94 to 0.98) but within a gate of 5 %; kone-d twice
+// as slow in a single invocation, which has no interval.
+struct GatedFleet {
+  TempDir dir;
+  GatedFleet() {
+    const auto machine = [](const char* host, double scale) {
+      return invocationsExportJson(
+          host, std::nullopt,
+          {spreadTimes(100 * scale, 0.1, 10), spreadTimes(101 * scale, 0.1, 10),
+           spreadTimes(99 * scale, 0.1, 10)});
+    };
+    dir.write("a.json", machine("kone-a", 1));
+    dir.write("b.json", machine("kone-b", 2));
+    dir.write("c.json", machine("kone-c", 1.04));
+    dir.write("d.json",
+              exportJson(machineExport("kone-d", std::nullopt, spreadTimes(200, 0.2, 10))));
+  }
+  std::vector<std::string> files(std::initializer_list<const char*> names) const {
+    std::vector<std::string> paths;
+    for (const char* name : names) paths.push_back(dir.file(name));
+    return paths;
+  }
+};
+
+CompareRequest gated(std::vector<std::string> paths, double percent) {
+  CompareRequest request = requestOf(std::move(paths));
+  request.fail_slower_pct = percent;
+  return request;
+}
+
+// The text ends with the gate's lines: the rule, what fails, what it cannot tell, the outcome.
+TEST(CompareMode, TheGateFailsWithStatusThreeAndNamesWhatFails) {
+  const GatedFleet fleet;
+  const CapturedOutput printed =
+      compare(gated(fleet.files({"a.json", "b.json", "c.json", "d.json"}), 5));
+  EXPECT_EQ(printed.status, kExitSlowerThanAllowed) << printed.err;
+  EXPECT_EQ(printed.err, "");
+  const std::string gate = printed.out.substr(printed.out.find("\nSlowdown gate"));
+  EXPECT_EQ(gate.substr(0, gate.find("Fails: ")),
+            "\nSlowdown gate (--fail-slower): an entry fails when it is slower than kone-a by "
+            "more than 5 % in the whole run, its speed ratio's interval wholly below 0.952\n")
+      << printed.out;
+  EXPECT_NE(gate.find("\nFails: kone-b, speed ratio 0.50 (0.4"), std::string::npos) << gate;
+  EXPECT_EQ(gate.find("kone-c"), std::string::npos) << gate;
+  EXPECT_NE(gate.find("\nCannot tell: kone-d, speed ratio 0.50 without an interval (too few "
+                      "invocations on a side), so it does not fail the gate\n"),
+            std::string::npos)
+      << gate;
+  const std::string outcome =
+      "The gate fails: 1 entry is slower than kone-a by more than 5 % (exit status 3)\n";
+  ASSERT_GE(gate.size(), outcome.size());
+  EXPECT_EQ(gate.substr(gate.size() - outcome.size()), outcome) << gate;
+}
+
+// Significantly slower by 4 % passes a gate of 5 % and fails one of 1 %, whose limit (0.990)
+// its interval lies wholly below.
+TEST(CompareMode, TheGateHoldsAtThePercentageGiven) {
+  const GatedFleet fleet;
+  const CapturedOutput within = compare(gated(fleet.files({"a.json", "c.json"}), 5));
+  EXPECT_EQ(within.status, 0) << within.err;
+  EXPECT_NE(within.out.find("kone-c is 1.04"), std::string::npos) << within.out;  // significant
+  EXPECT_NE(within.out.find("\nThe gate passes: no entry is shown to be slower than kone-a by "
+                            "more than 5 %\n"),
+            std::string::npos)
+      << within.out;
+  const CapturedOutput beyond = compare(gated(fleet.files({"a.json", "c.json"}), 1));
+  EXPECT_EQ(beyond.status, kExitSlowerThanAllowed) << beyond.out;
+  EXPECT_NE(beyond.out.find("\nFails: kone-c, speed ratio 0.96 ("), std::string::npos)
+      << beyond.out;
+  // Without the gate, the same slowdown is only reported.
+  EXPECT_EQ(compare(requestOf(fleet.files({"a.json", "b.json"}))).status, 0);
+}
+
+// One invocation a side cannot be told from the moment: twice as slow passes the gate, which
+// says that it could not tell.
+TEST(CompareMode, TheGateCannotTellASingleInvocation) {
+  TempDir dir;
+  dir.write("a.json", exportJson(machineExport("kone-a", std::nullopt, spreadTimes(100, 1, 10))));
+  dir.write("d.json", exportJson(machineExport("kone-d", std::nullopt, spreadTimes(200, 2, 10))));
+  const CapturedOutput printed = compare(gated({dir.file("a.json"), dir.file("d.json")}, 5));
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  EXPECT_NE(printed.out.find("\nCannot tell: kone-d, speed ratio 0.50 without an interval"),
+            std::string::npos)
+      << printed.out;
+  EXPECT_NE(printed.out.find("\nThe gate passes, but it could not tell 1 entry\n"),
+            std::string::npos)
+      << printed.out;
+}
+
+TEST(CompareMode, TheGateIsInTheJson) {
+  const GatedFleet fleet;
+  CompareRequest request = gated(fleet.files({"a.json", "b.json", "c.json", "d.json"}), 5);
+  request.format = OutputFormat::Json;
+  const CapturedOutput printed = compare(request);
+  EXPECT_EQ(printed.status, kExitSlowerThanAllowed) << printed.err;
+  const nlohmann::json json = nlohmann::json::parse(printed.out);
+  EXPECT_EQ(json["schema_version"], 1);
+  const nlohmann::json& gate = json["gate"];
+  EXPECT_EQ(gate["fail_slower_pct"], 5);
+  EXPECT_DOUBLE_EQ(gate["speed_ratio_limit"].get<double>(), 1 / 1.05);
+  EXPECT_EQ(gate["failed"], true);
+  ASSERT_EQ(gate["failing"].size(), 1u);
+  const nlohmann::json& failing = gate["failing"][0];
+  EXPECT_EQ(failing["entry"], 1);
+  EXPECT_EQ(failing["label"], "kone-b");
+  EXPECT_EQ(failing["speed_ratio"], json["entries"][1]["total"]["speed_ratio"]);
+  EXPECT_EQ(failing["speed_ratio_ci_high"], json["entries"][1]["total"]["speed_ratio_ci_high"]);
+  EXPECT_LT(failing["speed_ratio_ci_high"].get<double>(), 1 / 1.05);
+  ASSERT_EQ(gate["passing"].size(), 1u);
+  EXPECT_EQ(gate["passing"][0]["label"], "kone-c");
+  ASSERT_EQ(gate["undecided"].size(), 1u);
+  EXPECT_EQ(gate["undecided"][0]["label"], "kone-d");
+  EXPECT_TRUE(gate["undecided"][0]["speed_ratio_ci_high"].is_null());
+
+  // Without --fail-slower the key is there, null.
+  request.fail_slower_pct.reset();
+  const CapturedOutput plain = compare(request);
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_TRUE(nlohmann::json::parse(plain.out)["gate"].is_null()) << plain.out;
+}
+
+// Exports that all pool into the baseline's entry (one machine without descriptions) leave the
+// gate nothing to compare, which it says rather than passing in silence.
+TEST(CompareMode, TheGateSaysWhenItHadNothingToCompare) {
+  TempDir dir;
+  dir.write("a.json", exportJson(machineExport("kone-a", std::nullopt, spreadTimes(100, 1, 10))));
+  dir.write("b.json", exportJson(machineExport("kone-a", std::nullopt, spreadTimes(200, 2, 10))));
+  const CapturedOutput printed = compare(gated({dir.file("a.json"), dir.file("b.json")}, 5));
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  EXPECT_NE(printed.out.find("\nThe gate had nothing to compare: every export is of the "
+                             "baseline's entry (give the builds descriptions of their own, or "
+                             "use --no-pool)\n"),
+            std::string::npos)
+      << printed.out;
+  // Kept apart, the second is twice as slow in a single invocation: the gate cannot tell it.
+  CompareRequest apart = gated({dir.file("a.json"), dir.file("b.json")}, 5);
+  apart.pool = false;
+  EXPECT_NE(compare(apart).out.find("\nCannot tell: kone-a"), std::string::npos);
+}
+
+// The chart is still drawn for a failing gate, and a slowdown not above 0 is refused.
+TEST(CompareMode, TheGateFailsAfterTheChartAndRefusesNoSlowdown) {
+  const GatedFleet fleet;
+  CompareRequest request = gated(fleet.files({"a.json", "b.json"}), 5);
+  request.plot_path = fleet.dir.file("gate.svg");
+  EXPECT_EQ(compare(request).status, kExitSlowerThanAllowed);
+  EXPECT_GT(std::filesystem::file_size(fleet.dir.file("gate.svg")), 1000u);
+  for (const double percent : {0.0, -5.0}) {
+    const CapturedOutput printed = compare(gated(fleet.files({"a.json", "b.json"}), percent));
+    EXPECT_EQ(printed.status, 2) << percent;
+    EXPECT_EQ(printed.out, "");
+    EXPECT_NE(printed.err.find("--fail-slower"), std::string::npos) << printed.err;
+  }
+}
+
 }  // namespace
 }  // namespace nopeustesti::testing

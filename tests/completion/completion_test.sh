@@ -101,7 +101,7 @@ expect 'beta gamma' '-o filenames' --directory = b
 expect '--directory=alpha' '-o filenames' --directory=a
 expect 'alpha' '-o filenames' --measure -C a
 # Numbers and free text: nothing, neither options nor files.
-for option in --runs --warmup --save --lock-wait --alpha; do
+for option in --runs --warmup --save --lock-wait --alpha --fail-slower; do
   expect '' '' "$option" ''
   expect '' '' "$option" a
   expect '' '' "$option" =
@@ -210,6 +210,7 @@ for shell in zsh fish; do
   # Numbers and free text: nothing; and no arguments without --compare.
   shell_expect "$shell" '' 'nopeustesti --runs='
   shell_expect "$shell" '' 'nopeustesti --measure --save='
+  shell_expect "$shell" '' 'nopeustesti --compare --fail-slower='
   shell_expect "$shell" '' 'nopeustesti a'
   shell_expect "$shell" '--runs' 'nopeustesti --ru'
 done

@@ -100,7 +100,7 @@ TEST(InvocationsE2eTest, ThreeProcessesInOneExportAndTheMedianOneSaved) {
                      withoutDisplay(run, "table")};
   ASSERT_EQ(table.waitForExit(kTimeout), 0);
   const std::string listed = readWholeFile(run.file("table.out"));
-  const std::string total_key = "\"total\": ";
+  const std::string total_key = "\"total_s\": ";
   const std::size_t at = listed.find(total_key);
   ASSERT_NE(at, std::string::npos) << listed;
   const std::size_t from = at + total_key.size();

@@ -203,8 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  "\"Nopea\"",
                  "",
-                 "length == 2 and .[0].description == \"Nopea\" and .[1].total == 20 and "
-                 ".[1].speed_ratio == 0.5",
+                 ".schema_version == 1 and (.results | length) == 2 and "
+                 ".results[0].description == \"Nopea\" and .results[1].total_s == 20 and "
+                 ".results[1].speed_ratio == 0.5",
                  ""},
         // The messages name the file as the user did.
         ModeCase{"tableOfADamagedFile",
@@ -213,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  "\"Nopea\"",
                  "nopeustesti: tulokset/vekaro42.dat is damaged after 1 record",
-                 "length == 1",
+                 "(.results | length) == 1",
                  ""},
         ModeCase{"tableOfANumberTooLargeForASingle",
                  {"--table", "--json", "-C", "tulokset/"},
@@ -223,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"Nopea\"",
                  "nopeustesti: tulokset/vekaro42.dat is damaged after 1 record (record 2: "
                  "overflow)",
-                 "length == 1",
+                 "(.results | length) == 1",
                  ""},
         ModeCase{"tableWithAZeroTotal",
                  {"--table", "--json", "-C", "tulokset"},
@@ -231,8 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  "\"Nolla\"",
                  "",
-                 "length == 3 and .[0].speed_ratio == null and .[1].speed_ratio == 1 and "
-                 ".[2].speed_ratio == 0.5",
+                 "(.results | length) == 3 and .results[0].speed_ratio == null and "
+                 ".results[1].speed_ratio == 1 and .results[2].speed_ratio == 0.5",
                  ""},
         ModeCase{"tableOfAFileWithoutItsLastLineEnd",
                  {"--table", "-C", "tulokset"},

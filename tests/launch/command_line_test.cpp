@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "launch/option_values.h"
+
 namespace nopeustesti {
 namespace {
 
@@ -368,7 +370,7 @@ TEST(CommandLineTest, HelpNamesEveryOption) {
   for (const char* option :
        {"-C, --directory=DIR", "--data-home", "--lock-wait=SECONDS", "--warmup=N", "--jobs=N",
         "--jobs=all", "--export-json=FILE", "--export-csv=FILE", "--export-markdown=FILE",
-        "--renderer=NAME", "-h, --help", "-V, --version"}) {
+        "--renderer=NAME", "--fail-slower=PERCENT", "-h, --help", "-V, --version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
@@ -451,6 +453,49 @@ TEST(CommandLineTest, InvocationsPauseAndDescriptionAreTaken) {
     EXPECT_EQ(options.save_description, c.save) << c.arguments.back();
   }
 }
+
+}  // namespace
+}  // namespace nopeustesti
+
+namespace nopeustesti {
+namespace {
+
+// --fail-slower: a percentage with or without its sign, above 0, only with --compare.
+TEST(CommandLineTest, FailSlowerIsAPercentageAboveZero) {
+  const struct {
+    std::string value;
+    std::optional<double> taken;
+  } cases[] = {{"5", 5},    {"5%", 5},     {"2.5", 2.5},  {"0.5%", 0.5},
+               {".5", 0.5}, {"5.", 5},     {"100", 100},  {"250%", 250},
+               {"0", {}},   {"0%", {}},    {"0.000", {}}, {"-5", {}},
+               {"+5", {}},  {" 5", {}},    {"5 ", {}},    {"5 %", {}},
+               {"5%%", {}}, {"%", {}},     {"", {}},      {".", {}},
+               {"1e1", {}}, {"inf", {}},   {"nan", {}},   {"5x", {}},
+               {"5,5", {}}, {"1.2.3", {}}, {"0x10", {}},  {std::string(400, '9'), {}}};
+  for (const auto& c : cases) {
+    const ParsedCommandLine parsed = parse({"--compare", "--fail-slower=" + c.value, "a", "b"});
+    if (c.taken) {
+      const auto* usage = std::get_if<UsageError>(&parsed);
+      ASSERT_EQ(usage, nullptr) << c.value << ": " << usage->message;
+      EXPECT_EQ(std::get<CommandLineOptions>(parsed).compare.fail_slower_pct, c.taken) << c.value;
+    } else {
+      const auto* usage = std::get_if<UsageError>(&parsed);
+      ASSERT_NE(usage, nullptr) << c.value << " was taken";
+      EXPECT_EQ(usage->message, "invalid slowdown " + nopeustesti::quoted(c.value) +
+                                    ": a percentage above 0, such as 5 or 5%")
+          << c.value;
+    }
+  }
+  const ParsedCommandLine without = parse({"--compare", "a", "b"});
+  EXPECT_EQ(std::get<CommandLineOptions>(without).compare.fail_slower_pct, std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FailSlower, CommandLineUsageErrorTest,
+    ::testing::Values(UsageCase{{"--fail-slower=5"}, "--fail-slower needs --compare"},
+                      UsageCase{{"--measure", "--fail-slower=5"}, "--fail-slower needs --compare"},
+                      UsageCase{{"--compare", "--fail-slower"},
+                                "option '--fail-slower' requires an argument"}));
 
 }  // namespace
 }  // namespace nopeustesti

@@ -88,11 +88,11 @@ TEST(TableListing, LinesUpPreciseAndWindowRecordsInTheSameColumns) {
                 "Mittaus                 .3012    .4123    .2555    .2652      1.234  " +
                 "\u258c\n" + kLegend);
   const Printed json = list(dir, OutputFormat::Json);
-  EXPECT_NE(json.out.find("\"phase1\": 0.01612, \"phase2\": 0.02345, \"phase3\": 0.01234, "
-                          "\"phase4\": 0.01251, \"total\": 0.06442"),
+  EXPECT_NE(json.out.find("\"phase1_s\": 0.01612, \"phase2_s\": 0.02345, \"phase3_s\": 0.01234, "
+                          "\"phase4_s\": 0.01251, \"total_s\": 0.06442"),
             std::string::npos)
       << json.out;
-  EXPECT_NE(json.out.find("\"total\": 65.25"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"total_s\": 65.25"), std::string::npos) << json.out;
 }
 
 struct WholeRunCase {
@@ -132,13 +132,17 @@ TEST(TableListing, PrintsTheRecordsAsJson) {
                                 recordBytes("B", {"-.5", "1E+10", "3", "4", "20"}) + "\r\n");
   const Printed printed = list(dir, OutputFormat::Json);
   EXPECT_EQ(printed.status, 0);
-  EXPECT_EQ(printed.out,
-            "[\n"
-            "  {\"description\": \"Lainaus\", \"phase1\": 1.5, \"phase2\": 2, \"phase3\": 0.25, "
-            "\"phase4\": 0, \"total\": 10, \"speed_ratio\": 1.0000},\n"
-            "  {\"description\": \"B\", \"phase1\": -0.5, \"phase2\": 1E+10, \"phase3\": 3, "
-            "\"phase4\": 4, \"total\": 20, \"speed_ratio\": 0.5000}\n"
-            "]\n");
+  EXPECT_EQ(
+      printed.out,
+      "{\n"
+      "  \"schema_version\": 1,\n"
+      "  \"results\": [\n"
+      "    {\"description\": \"Lainaus\", \"phase1_s\": 1.5, \"phase2_s\": 2, "
+      "\"phase3_s\": 0.25, \"phase4_s\": 0, \"total_s\": 10, \"speed_ratio\": 1.0000},\n"
+      "    {\"description\": \"B\", \"phase1_s\": -0.5, \"phase2_s\": 1E+10, \"phase3_s\": 3, "
+      "\"phase4_s\": 4, \"total_s\": 20, \"speed_ratio\": 0.5000}\n"
+      "  ]\n"
+      "}\n");
 }
 
 struct DamagedListing {
@@ -161,9 +165,10 @@ TEST_P(TableListingOfDamage, PrintsTheRecordsBeforeItAndTellsOfIt) {
   EXPECT_EQ(lines, 2 + GetParam().rows + 1);  // heading, rule, rows, legend
   const Printed json = list(dir, OutputFormat::Json);
   EXPECT_EQ(json.status, 1);
+  // The records' objects inside the listing's own.
   int objects = 0;
   for (const char c : json.out) objects += c == '{';
-  EXPECT_EQ(objects, GetParam().rows);
+  EXPECT_EQ(objects, 1 + GetParam().rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -355,7 +360,8 @@ TEST(TableListing, MissingFileIsAnEmptyTable) {
   EXPECT_EQ(text.status, 0);
   EXPECT_EQ(text.out, kHeading + kLegend);
   EXPECT_EQ(text.err, "nopeustesti: no saved results: kansio/vekaro42.dat does not exist\n");
-  EXPECT_EQ(list(dir, OutputFormat::Json).out, "[]\n");
+  EXPECT_EQ(list(dir, OutputFormat::Json).out,
+            "{\n  \"schema_version\": 1,\n  \"results\": []\n}\n");
 }
 
 }  // namespace

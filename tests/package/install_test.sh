@@ -49,7 +49,11 @@ for file in usr/bin/nopeustesti usr/share/applications/nopeustesti.desktop \
             usr/share/locale/fi/LC_MESSAGES/nopeustesti.mo \
             usr/share/icons/hicolor/16x16/apps/nopeustesti.png \
             usr/share/icons/hicolor/48x48/apps/nopeustesti.png \
-            usr/share/icons/hicolor/256x256/apps/nopeustesti.png; do
+            usr/share/icons/hicolor/256x256/apps/nopeustesti.png \
+            usr/share/nopeustesti/schema/export-1.schema.json \
+            usr/share/nopeustesti/schema/export-2.schema.json \
+            usr/share/nopeustesti/schema/comparison-1.schema.json \
+            usr/share/nopeustesti/schema/table-1.schema.json; do
   [ -e "$root/installed/$file" ] || fail "not installed: $file"
 done
 icon_bytes="$(stat -c %s "$root/installed/usr/share/icons/hicolor/256x256/apps/nopeustesti.png")"
