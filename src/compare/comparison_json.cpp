@@ -1,108 +1,158 @@
-#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 
 #include "compare/comparison_reports.h"
+#include "report/json_writer.h"
 
 namespace nopeustesti {
 
 namespace {
 
-using nlohmann::ordered_json;
-
-ordered_json optionalNumber(const std::optional<double>& value) {
-  return value ? ordered_json(*value) : ordered_json(nullptr);
+void optionalCount(JsonWriter& json, const std::optional<std::size_t>& value) {
+  value ? json.count(*value) : json.null();
 }
 
-ordered_json optionalCount(const std::optional<std::size_t>& value) {
-  return value ? ordered_json(*value) : ordered_json(nullptr);
-}
-
-ordered_json figureJson(const FigureComparison& figure) {
-  ordered_json json;
-  json["median_ms"] = figure.summary.median;
-  json["ci_low_ms"] = optionalNumber(figure.summary.ci_low);
-  json["ci_high_ms"] = optionalNumber(figure.summary.ci_high);
-  json["samples"] = figure.samples;
-  json["speed_ratio"] = figure.speed_ratio;
-  json["speed_ratio_ci_low"] = optionalNumber(figure.speed_ratio_low);
-  json["speed_ratio_ci_high"] = optionalNumber(figure.speed_ratio_high);
-  json["p_value"] = optionalNumber(figure.p_value);
-  json["significant"] =
-      figure.significant ? ordered_json(*figure.significant) : ordered_json(nullptr);
-  json["detectable_difference_pct"] = optionalNumber(figure.detectable_difference_pct);
-  json["invocations_for_5_pct"] = optionalCount(figure.invocations_for_5_pct);
-  json["invocations_for_10_pct"] = optionalCount(figure.invocations_for_10_pct);
-  return json;
+void figureJson(JsonWriter& json, const FigureComparison& figure) {
+  json.key("median_ms");
+  json.number(figure.summary.median);
+  json.key("ci_low_ms");
+  json.optionalNumber(figure.summary.ci_low);
+  json.key("ci_high_ms");
+  json.optionalNumber(figure.summary.ci_high);
+  json.key("samples");
+  json.count(figure.samples);
+  json.key("speed_ratio");
+  json.number(figure.speed_ratio);
+  json.key("speed_ratio_ci_low");
+  json.optionalNumber(figure.speed_ratio_low);
+  json.key("speed_ratio_ci_high");
+  json.optionalNumber(figure.speed_ratio_high);
+  json.key("p_value");
+  json.optionalNumber(figure.p_value);
+  json.key("significant");
+  figure.significant ? json.boolean(*figure.significant) : json.null();
+  json.key("detectable_difference_pct");
+  json.optionalNumber(figure.detectable_difference_pct);
+  json.key("invocations_for_5_pct");
+  optionalCount(json, figure.invocations_for_5_pct);
+  json.key("invocations_for_10_pct");
+  optionalCount(json, figure.invocations_for_10_pct);
 }
 
 // Phases 1 to 4 as a list, each with its number, and the whole run.
-void addFigures(ordered_json& json, const std::array<FigureComparison, kFigureCount>& figures) {
-  ordered_json phases = ordered_json::array();
+void figuresJson(JsonWriter& json, const std::array<FigureComparison, kFigureCount>& figures) {
+  json.key("phases");
+  json.beginList();
   for (int phase = 1; phase <= kPhaseCount; ++phase) {
-    ordered_json figure{{"phase", phase}};
-    figure.update(figureJson(figures[static_cast<std::size_t>(phase - 1)]));
-    phases.push_back(std::move(figure));
+    json.beginObject();
+    json.key("phase");
+    json.integer(phase);
+    figureJson(json, figures[static_cast<std::size_t>(phase - 1)]);
+    json.endObject();
   }
-  json["phases"] = std::move(phases);
-  json["total"] = figureJson(figures[kPhaseCount]);
+  json.endList();
+  json.key("total");
+  json.beginObject();
+  figureJson(json, figures[kPhaseCount]);
+  json.endObject();
 }
 
-ordered_json copiesJson(const std::optional<CopiesComparison>& copies) {
-  if (!copies) return nullptr;
-  ordered_json json;
-  json["jobs"] = copies->jobs;
-  json["invocations"] = copies->invocations;
-  addFigures(json, copies->figures);
-  json["scaling"] = copies->scaling;
-  return json;
+void copiesJson(JsonWriter& json, const std::optional<CopiesComparison>& copies) {
+  if (!copies) return json.null();
+  json.beginObject();
+  json.key("jobs");
+  json.integer(copies->jobs);
+  json.key("invocations");
+  json.count(copies->invocations);
+  figuresJson(json, copies->figures);
+  json.key("scaling");
+  json.number(copies->scaling);
+  json.endObject();
 }
 
-ordered_json entryJson(const ComparisonEntry& entry) {
-  ordered_json json;
-  json["files"] = entry.files;
-  json["label"] = entry.label;
-  json["invocations"] = entry.invocations;
-  json["host"] = entry.host;
-  json["description"] =
-      entry.description ? ordered_json(*entry.description) : ordered_json(nullptr);
-  json["version"] = entry.version;
-  json["build_type"] = entry.build_type;
-  json["processor"] = entry.processor ? ordered_json(*entry.processor) : ordered_json(nullptr);
-  json["processors"] = entry.processors ? ordered_json(*entry.processors) : ordered_json(nullptr);
-  addFigures(json, entry.figures);
-  json["geomean_speed_ratio"] = entry.geomean_speed_ratio;
-  json["copies"] = copiesJson(entry.copies);
-  return json;
+void entryJson(JsonWriter& json, const ComparisonEntry& entry) {
+  json.beginObject();
+  json.key("files");
+  json.beginList();
+  for (const std::string& file : entry.files) json.string(file);
+  json.endList();
+  json.key("label");
+  json.string(entry.label);
+  json.key("invocations");
+  json.count(entry.invocations);
+  json.key("host");
+  json.string(entry.host);
+  json.key("description");
+  json.optionalString(entry.description);
+  json.key("version");
+  json.string(entry.version);
+  json.key("build_type");
+  json.string(entry.build_type);
+  json.key("processor");
+  json.optionalString(entry.processor);
+  json.key("processors");
+  entry.processors ? json.integer(*entry.processors) : json.null();
+  figuresJson(json, entry.figures);
+  json.key("geomean_speed_ratio");
+  json.number(entry.geomean_speed_ratio);
+  json.key("copies");
+  copiesJson(json, entry.copies);
+  json.endObject();
 }
 
 // An entry of the gate: its place and label, and the ratio that put it where it is.
-ordered_json gateEntryJson(const Comparison& comparison, const SlowdownGate::Entry& entry) {
-  ordered_json json;
-  json["entry"] = entry.entry;
-  json["label"] = comparison.entries[entry.entry].label;
-  json["speed_ratio"] = entry.speed_ratio;
-  json["speed_ratio_ci_low"] = optionalNumber(entry.speed_ratio_low);
-  json["speed_ratio_ci_high"] = optionalNumber(entry.speed_ratio_high);
-  return json;
+void gateEntryJson(JsonWriter& json, const Comparison& comparison,
+                   const SlowdownGate::Entry& entry) {
+  json.beginObject();
+  json.key("entry");
+  json.count(entry.entry);
+  json.key("label");
+  json.string(comparison.entries[entry.entry].label);
+  json.key("speed_ratio");
+  json.number(entry.speed_ratio);
+  json.key("speed_ratio_ci_low");
+  json.optionalNumber(entry.speed_ratio_low);
+  json.key("speed_ratio_ci_high");
+  json.optionalNumber(entry.speed_ratio_high);
+  json.endObject();
 }
 
-ordered_json gateJson(const Comparison& comparison, const SlowdownGate* gate) {
-  if (!gate) return nullptr;
-  ordered_json json;
-  json["fail_slower_pct"] = gate->percent;
-  json["speed_ratio_limit"] = gate->ratio_limit;
-  json["failed"] = gate->failed();
+void gateJson(JsonWriter& json, const Comparison& comparison, const SlowdownGate* gate) {
+  if (!gate) return json.null();
+  json.beginObject();
+  json.key("fail_slower_pct");
+  json.number(gate->percent);
+  json.key("speed_ratio_limit");
+  json.number(gate->ratio_limit);
+  json.key("failed");
+  json.boolean(gate->failed());
   for (const auto& [key, entries] :
        {std::pair{"failing", &gate->failing}, std::pair{"undecided", &gate->undecided},
         std::pair{"passing", &gate->passing}}) {
-    ordered_json list = ordered_json::array();
-    for (const SlowdownGate::Entry& entry : *entries) {
-      list.push_back(gateEntryJson(comparison, entry));
-    }
-    json[key] = std::move(list);
+    json.key(key);
+    json.beginList();
+    for (const SlowdownGate::Entry& entry : *entries) gateEntryJson(json, comparison, entry);
+    json.endList();
   }
-  return json;
+  json.endObject();
+}
+
+void warningsJson(JsonWriter& json, const std::vector<ComparisonWarning>& warnings) {
+  json.key("warnings");
+  json.beginList();
+  for (const ComparisonWarning& warning : warnings) {
+    json.beginObject();
+    json.key("code");
+    json.string(warning.code);
+    json.key("message");
+    json.string(warning.message);
+    json.key("entries");
+    json.beginList();
+    for (const std::string& entry : warning.entries) json.string(entry);
+    json.endList();
+    json.endObject();
+  }
+  json.endList();
 }
 
 }  // namespace
@@ -111,31 +161,35 @@ void writeComparisonJson(const Comparison& comparison, std::FILE* out) {
   writeComparisonJson(comparison, nullptr, out);
 }
 
+// Written entry by entry as it goes, so that a fleet's report never stands whole in memory.
 void writeComparisonJson(const Comparison& comparison, const SlowdownGate* gate, std::FILE* out) {
-  ordered_json json;
-  json["schema_version"] = kComparisonSchemaVersion;
-  json["alpha"] = comparison.alpha;
-  json["unit"] = comparison.unit == CompareUnit::Runs ? "runs" : "invocations";
-  json["baseline"] = comparison.baseline;
+  JsonWriter json(out);
+  json.beginObject();
+  json.key("schema_version");
+  json.integer(kComparisonSchemaVersion);
+  json.key("alpha");
+  json.number(comparison.alpha);
+  json.key("unit");
+  json.string(comparison.unit == CompareUnit::Runs ? "runs" : "invocations");
+  json.key("baseline");
+  json.count(comparison.baseline);
   // The place of the entry whose copies the others' are compared with, if any has copies.
-  json["copies_baseline"] = nullptr;
+  json.key("copies_baseline");
+  std::optional<std::size_t> copies_baseline;
   for (std::size_t e = 0; e < comparison.entries.size(); ++e) {
     const auto& copies = comparison.entries[e].copies;
-    if (copies && copies->baseline) json["copies_baseline"] = e;
+    if (copies && copies->baseline) copies_baseline = e;
   }
-  ordered_json entries = ordered_json::array();
-  for (const ComparisonEntry& entry : comparison.entries) entries.push_back(entryJson(entry));
-  json["entries"] = std::move(entries);
-  ordered_json warnings = ordered_json::array();
-  for (const ComparisonWarning& warning : comparison.warnings) {
-    warnings.push_back(
-        {{"code", warning.code}, {"message", warning.message}, {"entries", warning.entries}});
-  }
-  json["warnings"] = std::move(warnings);
-  json["gate"] = gateJson(comparison, gate);
-  // File names are bytes, not always UTF-8: what JSON cannot hold becomes U+FFFD.
-  const std::string text = json.dump(2, ' ', false, ordered_json::error_handler_t::replace);
-  std::fprintf(out, "%s\n", text.c_str());
+  optionalCount(json, copies_baseline);
+  json.key("entries");
+  json.beginList();
+  for (const ComparisonEntry& entry : comparison.entries) entryJson(json, entry);
+  json.endList();
+  warningsJson(json, comparison.warnings);
+  json.key("gate");
+  gateJson(json, comparison, gate);
+  json.endObject();
+  json.finish();
 }
 
 }  // namespace nopeustesti
