@@ -1,4 +1,4 @@
-#include "report/export_target.h"
+#include "console/output_target.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Names as the options give them, and what they lead to.
-TEST(ExportTarget, FollowsLinksToWhatTheyLeadTo) {
+TEST(OutputTarget, FollowsLinksToWhatTheyLeadTo) {
   TempDir dir;
   fs::create_directories(dir.file("arkisto"));
   dir.write("arkisto/vanha.json", "{}\n");
@@ -32,34 +32,34 @@ TEST(ExportTarget, FollowsLinksToWhatTheyLeadTo) {
 
   struct Expected {
     std::string name;
-    ExportTargetKind kind;
+    OutputKind kind;
     std::string final_path;
     int error = 0;
   };
   const Expected cases[] = {
-      {dir.file("uusi.json"), ExportTargetKind::NewFile, dir.file("uusi.json")},
-      {dir.file("arkisto/vanha.json"), ExportTargetKind::RegularFile,
+      {dir.file("uusi.json"), OutputKind::NewFile, dir.file("uusi.json")},
+      {dir.file("arkisto/vanha.json"), OutputKind::RegularFile,
        dir.file("arkisto/vanha.json")},
-      {dir.file("linkki.json"), ExportTargetKind::RegularFile, dir.file("arkisto/vanha.json")},
+      {dir.file("linkki.json"), OutputKind::RegularFile, dir.file("arkisto/vanha.json")},
       // A relative link is read from its own folder, and each link of a chain from its own.
-      {dir.file("arkisto/takaisin.json"), ExportTargetKind::RegularFile,
+      {dir.file("arkisto/takaisin.json"), OutputKind::RegularFile,
        dir.file("arkisto/../arkisto/vanha.json")},
-      {dir.file("tyhja.json"), ExportTargetKind::NewFile, dir.file("arkisto/uusi.json")},
-      {dir.file("silmukka.json"), ExportTargetKind::Unreachable, "", ELOOP},
-      {dir.file("arkisto/vanha.json/x"), ExportTargetKind::Unreachable, "", ENOTDIR},
-      {dir.file("arkisto"), ExportTargetKind::Folder, ""},
-      {dir.file("putki"), ExportTargetKind::Stream, ""},
-      {dir.file("putki.csv"), ExportTargetKind::Stream, ""},
-      {"/dev/null", ExportTargetKind::Stream, ""},
+      {dir.file("tyhja.json"), OutputKind::NewFile, dir.file("arkisto/uusi.json")},
+      {dir.file("silmukka.json"), OutputKind::Unreachable, "", ELOOP},
+      {dir.file("arkisto/vanha.json/x"), OutputKind::Unreachable, "", ENOTDIR},
+      {dir.file("arkisto"), OutputKind::Folder, ""},
+      {dir.file("putki"), OutputKind::Stream, ""},
+      {dir.file("putki.csv"), OutputKind::Stream, ""},
+      {"/dev/null", OutputKind::Stream, ""},
       // Names in /proc stand for open files, whatever their links read as ("pipe:[4711]").
-      {"/dev/fd/" + std::to_string(pipe_ends[1]), ExportTargetKind::Stream, ""},
-      {"/proc/self/cwd", ExportTargetKind::Folder, ""},
+      {"/dev/fd/" + std::to_string(pipe_ends[1]), OutputKind::Stream, ""},
+      {"/proc/self/cwd", OutputKind::Folder, ""},
   };
   for (const Expected& c : cases) {
-    const ExportTarget target = exportTargetOf(c.name);
-    EXPECT_EQ(target.kind, c.kind) << c.name;
-    EXPECT_EQ(target.final_path, c.final_path) << c.name;
-    EXPECT_EQ(target.error, c.error) << c.name;
+    const OutputTarget target = lookUpOutputTarget(c.name);
+    EXPECT_EQ(target.kind(), c.kind) << c.name;
+    EXPECT_EQ(target.finalPath(), c.final_path) << c.name;
+    EXPECT_EQ(target.error(), c.error) << c.name;
   }
   ::close(pipe_ends[0]);
   ::close(pipe_ends[1]);
