@@ -57,9 +57,9 @@ std::string randomSuffix() {
   unsigned char random[kSuffixLength] = {};
   if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
     // Without the random source, the process and the clock still part two writers.
-    const auto mixed = static_cast<unsigned long>(::getpid()) * 2654435761UL ^
-                       static_cast<unsigned long>(
-                           std::chrono::steady_clock::now().time_since_epoch().count());
+    const auto mixed =
+        static_cast<unsigned long>(::getpid()) * 2654435761UL ^
+        static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
     for (std::size_t i = 0; i < kSuffixLength; ++i) {
       random[i] = static_cast<unsigned char>(mixed >> (i * 5));
     }
@@ -129,8 +129,8 @@ OutputWritten replaceInFolder(const OutputTarget& target, const GuardedFile& gua
 OutputWritten writeIntoStream(const OutputTarget& target, const GuardedFile& guarded,
                               std::string_view bytes) {
   OutputWritten outcome{target.kind()};
-  const int flags = O_WRONLY | O_NOCTTY | O_APPEND | O_CLOEXEC |
-                    (target.openedThroughKernel() ? 0 : O_NOFOLLOW);
+  const int flags =
+      O_WRONLY | O_NOCTTY | O_APPEND | O_CLOEXEC | (target.openedThroughKernel() ? 0 : O_NOFOLLOW);
   UniqueFd fd(openAtRetrying(target.folderFd(), target.name().c_str(), flags));
   if (!fd.valid()) {
     outcome.error = errno;

@@ -37,7 +37,8 @@ struct Output {
 std::vector<Output> outputsOf(const CommandLineOptions& options) {
   std::vector<Output> outputs;
   for (const auto& [format, path] : options.exports) {
-    outputs.push_back({optionOf(format), path, path == "-" ? OutputTarget{} : lookUpOutputTarget(path)});
+    outputs.push_back(
+        {optionOf(format), path, path == "-" ? OutputTarget{} : lookUpOutputTarget(path)});
   }
   if (const auto& chart = options.compare.plot_path) {
     outputs.push_back({"--plot", *chart, lookUpOutputTarget(*chart)});

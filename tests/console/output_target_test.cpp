@@ -38,8 +38,7 @@ TEST(OutputTarget, FollowsLinksToWhatTheyLeadTo) {
   };
   const Expected cases[] = {
       {dir.file("uusi.json"), OutputKind::NewFile, dir.file("uusi.json")},
-      {dir.file("arkisto/vanha.json"), OutputKind::RegularFile,
-       dir.file("arkisto/vanha.json")},
+      {dir.file("arkisto/vanha.json"), OutputKind::RegularFile, dir.file("arkisto/vanha.json")},
       {dir.file("linkki.json"), OutputKind::RegularFile, dir.file("arkisto/vanha.json")},
       // A relative link is read from its own folder, and each link of a chain from its own.
       {dir.file("arkisto/takaisin.json"), OutputKind::RegularFile,
