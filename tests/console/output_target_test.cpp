@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "console/whole_output.h"
 
 #include "support/temp_dir.h"
 
@@ -62,6 +66,97 @@ TEST(OutputTarget, FollowsLinksToWhatTheyLeadTo) {
   }
   ::close(pipe_ends[0]);
   ::close(pipe_ends[1]);
+}
+
+// Every name that leads to the results file or its temporary file, by a link, a hard link, a
+// folder's link or ".." on the way, and the same for a results file that is itself a link into
+// another folder: each is refused and the file stays; a name beside them is written.
+TEST(OutputTarget, NoNameLeadsAWriteToTheGuardedFileOrItsTemporaryFile) {
+  TempDir dir;
+  fs::create_directories(dir.file("tulokset/ali"));
+  fs::create_directories(dir.file("muualla"));
+  dir.write("tulokset/vekaro42.dat", "tulokset\r\n");
+  fs::create_symlink("vekaro42.dat", dir.file("tulokset/linkki.json"));
+  fs::create_hard_link(dir.file("tulokset/vekaro42.dat"), dir.file("tulokset/kova.json"));
+  fs::create_symlink(".", dir.file("tulokset/tama"));
+  fs::create_symlink("valiaik.tmp", dir.file("tulokset/valiaikainen.json"));
+  // A second results folder, whose results file is a link into the first's neighbour.
+  fs::create_directories(dir.file("toinen"));
+  dir.write("muualla/oikea.dat", "muualla\r\n");
+  fs::create_symlink("../muualla/oikea.dat", dir.file("toinen/vekaro42.dat"));
+
+  struct Case {
+    std::string folder;  // the results folder
+    std::string name;    // the output's name, from the test's folder
+    GuardedMatch match;
+  };
+  const Case cases[] = {
+      {"tulokset", "tulokset/vekaro42.dat", GuardedMatch::File},
+      {"tulokset", "tulokset/./vekaro42.dat", GuardedMatch::File},
+      {"tulokset", "tulokset/linkki.json", GuardedMatch::File},
+      {"tulokset", "tulokset/kova.json", GuardedMatch::File},
+      {"tulokset", "tulokset/tama/tama/vekaro42.dat", GuardedMatch::File},
+      {"tulokset", "tulokset/ali/../vekaro42.dat", GuardedMatch::File},
+      {"tulokset", "tulokset/valiaik.tmp", GuardedMatch::Temporary},
+      {"tulokset", "tulokset/tama/valiaik.tmp", GuardedMatch::Temporary},
+      {"tulokset", "tulokset/valiaikainen.json", GuardedMatch::Temporary},
+      {"tulokset", "tulokset/ali/vekaro42.dat", GuardedMatch::None},
+      {"tulokset", "tulokset/uusi.json", GuardedMatch::None},
+      {"toinen", "toinen/vekaro42.dat", GuardedMatch::File},
+      {"toinen", "muualla/oikea.dat", GuardedMatch::File},
+      {"toinen", "muualla/valiaik.tmp", GuardedMatch::Temporary},
+      {"toinen", "toinen/valiaik.tmp", GuardedMatch::Temporary},
+      {"toinen", "muualla/uusi.json", GuardedMatch::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GuardedFile guarded(dir.file(c.folder), "vekaro42.dat", "valiaik.tmp");
+    EXPECT_EQ(guarded.matchOf(lookUpOutputTarget(dir.file(c.name))), c.match);
+    const OutputWritten written = writeOutputWhole(dir.file(c.name), guarded, "uusi\n");
+    EXPECT_EQ(written.refused, c.match);
+    EXPECT_EQ(written.written(), c.match == GuardedMatch::None) << std::strerror(written.error);
+    if (c.match == GuardedMatch::None) {
+      EXPECT_EQ(dir.read(c.name), "uusi\n");
+    }
+    EXPECT_EQ(dir.read("tulokset/vekaro42.dat"), "tulokset\r\n");
+    EXPECT_EQ(dir.read("muualla/oikea.dat"), "muualla\r\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("tulokset/valiaik.tmp"))));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("muualla/valiaik.tmp"))));
+  }
+  // Nothing but what the cases wrote: no temporary file stays.
+  EXPECT_EQ(namesIn(dir.file("tulokset")),
+            (std::vector<std::string>{"ali", "kova.json", "linkki.json", "tama", "uusi.json",
+                                      "valiaikainen.json", "vekaro42.dat"}));
+  EXPECT_EQ(namesIn(dir.file("muualla")), (std::vector<std::string>{"oikea.dat", "uusi.json"}));
+}
+
+// The temporary name keeps its leading dot and never ends as the name does, and fits wherever
+// the name fits: a long name is cut, between characters.
+TEST(OutputTarget, TheTemporaryNameFitsWhereTheNameFits) {
+  const std::string two_byte_letters = [] {
+    std::string name;
+    for (int i = 0; i < 125; ++i) name += "\xc3\xa4";  // ä
+    return name + ".json";
+  }();
+  struct Case {
+    std::string name;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"t.json", ".t.json.AbC123"},
+      {std::string(247, 'n'), "." + std::string(247, 'n') + ".AbC123"},  // 255 bytes whole
+      {std::string(248, 'n'), "." + std::string(247, 'n') + ".AbC123"},
+      {std::string(250, 'n') + ".json", "." + std::string(247, 'n') + ".AbC123"},
+      // 247 bytes would cut an "ä" in two: one byte less.
+      {two_byte_letters, "." + two_byte_letters.substr(0, 246) + ".AbC123"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string temporary = temporaryNameFor(c.name, "AbC123", 255);
+    EXPECT_EQ(temporary, c.expected);
+    EXPECT_LE(temporary.size(), 255u);
+    EXPECT_FALSE(temporary.ends_with(".json"));
+  }
 }
 
 }  // namespace
