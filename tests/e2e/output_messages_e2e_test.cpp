@@ -24,11 +24,16 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUnshare = "/usr/bin/unshare";
+constexpr const char* kStrace = "/usr/bin/strace";
 
 enum class Disk {
   Plain,     // the test's own folder
   Full,      // a tmpfs filled to its last block
   ReadOnly,  // a tmpfs with an empty results file, mounted again read-only
+  // The test's own folder, with the first sync failing with sync_error (strace's injection): a
+  // disk that tells it is full only when the file is put on it, as delayed allocation and
+  // network file systems do.
+  FullAtTheSync,
 };
 
 struct MessageCase {
@@ -38,6 +43,7 @@ struct MessageCase {
   int status;
   std::string err;
   std::string written = "";  // a file that holds the output afterwards, on a plain disk
+  std::string sync_error = "";
 };
 
 void PrintTo(const MessageCase& c, std::ostream* os) {
@@ -76,6 +82,27 @@ const MessageCase kCases[] = {
      {"--save=Kone"},
      1,
      "nopeustesti: the result was not saved into vekaro42.dat: disk full\n"},
+    {"anExportWhoseSyncFindsTheDiskFull",
+     Disk::FullAtTheSync,
+     {"--export-json=t.json"},
+     1,
+     "nopeustesti: cannot write t.json: No space left on device\n",
+     "",
+     "ENOSPC"},
+    {"aChartWhoseSyncFindsTheQuotaUsedUp",
+     Disk::FullAtTheSync,
+     {"--compare", "%c", "--plot=t.png"},
+     1,
+     "nopeustesti: cannot write the chart t.png: Disk quota exceeded\n",
+     "",
+     "EDQUOT"},
+    {"aSaveWhoseSyncFindsTheQuotaUsedUp",
+     Disk::FullAtTheSync,
+     {"--save=Kone"},
+     1,
+     "nopeustesti: the result was not saved into vekaro42.dat: disk quota exceeded\n",
+     "",
+     "EDQUOT"},
     {"anExportOntoAReadOnlyDisk",
      Disk::ReadOnly,
      {"--export-json=t.json"},
@@ -106,9 +133,11 @@ class OutputMessageE2eTest : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(OutputMessageE2eTest, TellsWhatStoppedTheWrite) {
   const MessageCase& c = GetParam();
-  if (c.disk != Disk::Plain && (::geteuid() != 0 || ::access(kUnshare, X_OK) != 0)) {
+  const bool mounted = c.disk == Disk::Full || c.disk == Disk::ReadOnly;
+  if (mounted && (::geteuid() != 0 || ::access(kUnshare, X_OK) != 0)) {
     GTEST_SKIP() << "only root can mount a file system of the test's own";
   }
+  if (c.disk == Disk::FullAtTheSync && ::access(kStrace, X_OK) != 0) GTEST_SKIP() << "no strace";
   testing::TempDir run;
   const std::string folder = run.file("tulokset");
   fs::create_directory(folder);
@@ -126,7 +155,11 @@ TEST_P(OutputMessageE2eTest, TellsWhatStoppedTheWrite) {
   ChildOptions options = withoutDisplay(run, "program");
   options.working_directory = folder;
   std::vector<std::string> launcher;
-  if (c.disk != Disk::Plain) {
+  if (c.disk == Disk::FullAtTheSync) {
+    launcher = {kStrace,       "-f",        "-qq",
+                "-o",          "/dev/null", "-e",
+                "trace=fsync", "-e",        "inject=fsync:error=" + c.sync_error + ":when=1"};
+  } else if (mounted) {
     // The program is started in the mounted file system, which the folder's old descriptor
     // would not reach.
     std::string script = "mount -t tmpfs -o size=64k tmpfs '" + folder + "' && cd '" + folder + "'";
@@ -149,6 +182,10 @@ TEST_P(OutputMessageE2eTest, TellsWhatStoppedTheWrite) {
               std::string::npos);
     // The output alone: its temporary file is gone.
     EXPECT_EQ(testing::namesIn(folder), std::vector<std::string>{c.written});
+  }
+  // A failed write leaves nothing behind: no temporary file, no file made for the save's lock.
+  if (c.disk == Disk::FullAtTheSync) {
+    EXPECT_EQ(testing::namesIn(folder), std::vector<std::string>{});
   }
 }
 
