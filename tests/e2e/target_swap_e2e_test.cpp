@@ -152,6 +152,8 @@ TEST_P(TargetSwapE2eTest, NeverReplacesTheResultsFile) {
     arguments = {"--measure", "--runs=1", "--warmup=0"};
   }
   arguments.push_back(std::string(output.option) + "=" + target);
+  // An export after it, which goes where it should whatever became of the first.
+  if (!chart) arguments.push_back("--export-csv=muu.csv");
   ChildOptions options = withoutDisplay(run, "program");
   options.working_directory = folder.string();  // the results folder is where it runs
   // The first of those calls: the report's write on standard output, the reading of the
@@ -204,6 +206,10 @@ TEST_P(TargetSwapE2eTest, NeverReplacesTheResultsFile) {
         swap.written_at_sync + (swap.own_extension ? output.extension : "");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / written_at))) << written_at;
     EXPECT_NE(readWholeFile((folder / written_at).string()).find(output.mark), std::string::npos);
+  }
+  if (!chart) {
+    EXPECT_NE(readWholeFile((folder / "muu.csv").string()).find("run,phase1_ms,"),
+              std::string::npos);
   }
   // No temporary file is left, in the results folder or where the write went.
   for (const fs::path& each : {folder, folder / "sub.old"}) {
