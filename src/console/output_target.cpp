@@ -225,9 +225,9 @@ GuardedFile::GuardedFile(const std::string& folder, std::string_view name,
   if (const UniqueFd folder_fd(fd); folder_fd.valid()) add(folder_fd.get(), std::string(name));
   // A rewrite replaces the file where the name's links lead, with the temporary file there.
   const OutputTarget real = lookUpOutputTarget(joinedPath(folder, name));
-  if (real.folderFd() >= 0 &&
+  if (real.folder_.valid() &&
       (real.kind() == OutputKind::NewFile || real.kind() == OutputKind::RegularFile)) {
-    add(real.folderFd(), real.name());
+    add(real.folder_.get(), real.name_);
   }
   if (real.kind() == OutputKind::RegularFile && real.identity()) {
     file_identities_.push_back(*real.identity());

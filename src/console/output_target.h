@@ -57,14 +57,12 @@ class OutputTarget {
   // The file there, where one is (for a name in /proc, the open file it stands for).
   const std::optional<FileIdentity>& identity() const { return identity_; }
 
-  // The final folder, held open, and the name in it, for the writer.
-  int folderFd() const { return folder_.get(); }
-  const std::string& name() const { return name_; }
-  // A name in /proc that stands for an open file: only the kernel can follow it.
-  bool openedThroughKernel() const { return through_kernel_; }
-
  private:
+  // The look-up makes it; the guard and the writer work in its folder, as this system's form of
+  // the held folder (another system holds its own kind of handle).
   friend OutputTarget lookUpOutputTarget(const std::string& path);
+  friend class GuardedFile;
+  friend struct OutputWriter;
   OutputKind kind_ = OutputKind::Unreachable;
   int error_ = 0;
   std::string final_path_;
@@ -72,6 +70,7 @@ class OutputTarget {
   std::optional<FileIdentity> folder_identity_;
   std::string name_;
   std::optional<FileIdentity> identity_;
+  // A name in /proc that stands for an open file: only the kernel can follow it.
   bool through_kernel_ = false;
 };
 

@@ -79,15 +79,25 @@ void removeTemporary(int folder_fd, const std::string& name, const FileIdentity&
   if (identityAt(folder_fd, name) == made) ::unlinkat(folder_fd, name.c_str(), 0);
 }
 
-OutputWritten replaceInFolder(const OutputTarget& target, const GuardedFile& guarded,
-                              std::string_view bytes) {
+}  // namespace
+
+// The writer's steps, which work in the target's held folder.
+struct OutputWriter {
+  static OutputWritten replaceInFolder(const OutputTarget& target, const GuardedFile& guarded,
+                                       std::string_view bytes);
+  static OutputWritten writeIntoStream(const OutputTarget& target, const GuardedFile& guarded,
+                                       std::string_view bytes);
+};
+
+OutputWritten OutputWriter::replaceInFolder(const OutputTarget& target, const GuardedFile& guarded,
+                                            std::string_view bytes) {
   OutputWritten outcome{target.kind()};
-  const int folder = target.folderFd();
+  const int folder = target.folder_.get();
   const std::size_t longest = longestNameIn(folder);
   std::string temporary;
   UniqueFd fd;
   for (int tries = 0; !fd.valid(); ++tries) {
-    temporary = temporaryNameFor(target.name(), randomSuffix(), longest);
+    temporary = temporaryNameFor(target.name_, randomSuffix(), longest);
     // Made with the umask's mode, as a shell's redirection makes a file: an export is for
     // others to read.
     fd.reset(openAtRetrying(folder, temporary.c_str(),
@@ -107,7 +117,7 @@ OutputWritten replaceInFolder(const OutputTarget& target, const GuardedFile& gua
   if (outcome.error == 0) {
     // The name as it stands now, right before it is replaced: a hard link of the guarded file
     // put there since the look-up is not replaced either.
-    outcome.refused = guarded.matchOf(target.place(), identityAt(folder, target.name()));
+    outcome.refused = guarded.matchOf(target.place(), identityAt(folder, target.name_));
     if (outcome.refused == GuardedMatch::None && identityAt(folder, temporary) != made) {
       outcome.error = EEXIST;  // another program took the temporary name: its file stays
       return outcome;
@@ -117,7 +127,7 @@ OutputWritten replaceInFolder(const OutputTarget& target, const GuardedFile& gua
     removeTemporary(folder, temporary, *made);
     return outcome;
   }
-  if (::renameat(folder, temporary.c_str(), folder, target.name().c_str()) != 0) {
+  if (::renameat(folder, temporary.c_str(), folder, target.name_.c_str()) != 0) {
     outcome.error = errno;
     removeTemporary(folder, temporary, *made);
   }
@@ -126,26 +136,23 @@ OutputWritten replaceInFolder(const OutputTarget& target, const GuardedFile& gua
 
 // Never O_CREAT: what is not there any more is not made a file here. O_APPEND puts an output
 // sent to /dev/stdout after the report when standard output is a file.
-OutputWritten writeIntoStream(const OutputTarget& target, const GuardedFile& guarded,
-                              std::string_view bytes) {
+OutputWritten OutputWriter::writeIntoStream(const OutputTarget& target, const GuardedFile& guarded,
+                                            std::string_view bytes) {
   OutputWritten outcome{target.kind()};
   const int flags =
-      O_WRONLY | O_NOCTTY | O_APPEND | O_CLOEXEC | (target.openedThroughKernel() ? 0 : O_NOFOLLOW);
-  UniqueFd fd(openAtRetrying(target.folderFd(), target.name().c_str(), flags));
+      O_WRONLY | O_NOCTTY | O_APPEND | O_CLOEXEC | (target.through_kernel_ ? 0 : O_NOFOLLOW);
+  UniqueFd fd(openAtRetrying(target.folder_.get(), target.name_.c_str(), flags));
   if (!fd.valid()) {
     outcome.error = errno;
     return outcome;
   }
   const std::optional<FileIdentity> opened = identityOfOpenFile(fd.get());
-  const std::optional<FilePlace> place =
-      target.openedThroughKernel() ? std::nullopt : target.place();
+  const std::optional<FilePlace> place = target.through_kernel_ ? std::nullopt : target.place();
   outcome.refused = guarded.matchOf(place, opened);
   if (outcome.refused != GuardedMatch::None) return outcome;
   outcome.error = writtenSyncedAndClosed(std::move(fd), bytes);
   return outcome;
 }
-
-}  // namespace
 
 std::string temporaryNameFor(const std::string& name, std::string_view suffix,
                              std::size_t longest_name) {
@@ -173,11 +180,11 @@ OutputWritten writeOutputWhole(const std::string& path, const GuardedFile& guard
     case OutputKind::RegularFile:
       outcome.refused = guarded.matchOf(target);
       if (outcome.refused != GuardedMatch::None) return outcome;
-      return replaceInFolder(target, guarded, bytes);
+      return OutputWriter::replaceInFolder(target, guarded, bytes);
     case OutputKind::Stream:
       outcome.refused = guarded.matchOf(target);
       if (outcome.refused != GuardedMatch::None) return outcome;
-      return writeIntoStream(target, guarded, bytes);
+      return OutputWriter::writeIntoStream(target, guarded, bytes);
     case OutputKind::Folder:
     case OutputKind::Socket:
     case OutputKind::BlockDevice:
