@@ -157,19 +157,16 @@ TEST_P(TargetSwapE2eTest, NeverReplacesTheResultsFile) {
   ChildOptions options = withoutDisplay(run, "program");
   options.working_directory = folder.string();  // the results folder is where it runs
   // The first of those calls: the report's write on standard output, the reading of the
-  // compared folder, the sync of the temporary file.
+  // compared folder (each only on that file, so that the start-up's own calls, as a sanitizer's,
+  // do not count), the sync of the temporary file.
   const std::string call = moment == Moment::AtTheSync ? "fsync" : chart ? "getdents64" : "write";
   const std::string trace = run.file("trace");
-  const std::vector<std::string> strace = {
-      kStrace,
-      "-f",
-      "-qq",
-      "-o",
-      trace,
-      "-e",
-      "trace=" + call,
-      "-e",
-      "inject=" + call + ":delay_exit=" + kDelayMicroseconds + ":when=1"};
+  std::vector<std::string> strace = {kStrace, "-f", "-qq", "-o", trace, "-e", "trace=" + call};
+  if (moment == Moment::BeforeTheWrite) {
+    strace.insert(strace.end(), {"-P", chart ? run.file("vertailu") : options.stdout_path});
+  }
+  strace.insert(strace.end(),
+                {"-e", "inject=" + call + ":delay_exit=" + kDelayMicroseconds + ":when=1"});
 
   std::atomic<bool> changed = false;
   std::atomic<bool> ended = false;
