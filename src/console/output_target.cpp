@@ -156,6 +156,7 @@ OutputTarget lookUpOutputTarget(const std::string& path) {
       const OutputKind kind = kindOf(status.st_mode);
       target.kind_ = kind == OutputKind::RegularFile ? OutputKind::Stream : kind;
       target.through_kernel_ = true;
+      target.character_device_ = S_ISCHR(status.st_mode);
       target.folder_identity_ = identityOfFd(at);
       target.identity_ = identityOf(status);
       target.name_ = std::move(step);
@@ -192,6 +193,7 @@ OutputTarget lookUpOutputTarget(const std::string& path) {
       continue;
     }
     target.kind_ = kindOf(status.st_mode);
+    target.character_device_ = S_ISCHR(status.st_mode);
     if (folder_only && target.kind_ != OutputKind::Folder) return unreachable(ENOTDIR);
     target.folder_identity_ = identityOfFd(at);
     target.identity_ = identityOf(status);

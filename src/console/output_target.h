@@ -56,6 +56,10 @@ class OutputTarget {
   std::optional<FilePlace> place() const;
   // The file there, where one is (for a name in /proc, the open file it stands for).
   const std::optional<FileIdentity>& identity() const { return identity_; }
+  // A Stream that is a character device (/dev/null, a terminal), rather than a FIFO or a file.
+  bool characterDevice() const { return character_device_; }
+  // A name in /proc that stands for an open file of this process (/dev/stdout, /dev/fd/1).
+  bool standsForOpenFile() const { return through_kernel_; }
 
  private:
   // The look-up makes it; the guard and the writer work in its folder, as this system's form of
@@ -72,6 +76,7 @@ class OutputTarget {
   std::optional<FileIdentity> identity_;
   // A name in /proc that stands for an open file: only the kernel can follow it.
   bool through_kernel_ = false;
+  bool character_device_ = false;
 };
 
 // Follows the name one folder and one link at a time, as the kernel would, each step opened

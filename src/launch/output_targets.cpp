@@ -70,13 +70,17 @@ UsageError refusal(const char* option, const std::string& path, const std::strin
 
 bool toStandardOutput(const Output& output, const std::optional<FileIdentity>& standard_output) {
   if (output.path == "-") return true;
-  // A name that leads to what standard output is open on, as /dev/stdout does; a file that
-  // standard output was sent to is replaced under its own name, apart from it.
-  return output.target.kind() == OutputKind::Stream && output.target.identity() &&
+  // A name that stands for what standard output is open on, as /dev/stdout does. A file or a
+  // device that standard output was sent to, named by its own name, is not standard output:
+  // a file is replaced apart from it, and a device takes what each writes.
+  return output.target.standsForOpenFile() && output.target.identity() &&
          output.target.identity() == standard_output;
 }
 
+// A character device (/dev/null, a terminal) takes any number of outputs, as it takes a shell's
+// redirections; a file or a FIFO holds one.
 bool sameFile(const Output& a, const Output& b) {
+  if (a.target.characterDevice() || b.target.characterDevice()) return false;
   if (a.target.identity() && b.target.identity()) {
     return a.target.identity() == b.target.identity();
   }
@@ -107,8 +111,8 @@ std::optional<UsageError> twoInOnePlace(const CommandLineOptions& options,
     }
     for (std::size_t j = 0; j < i; ++j) {
       if (outputs[j].path != "-" && sameFile(outputs[j], outputs[i])) {
-        return UsageError{formatted(tr("%s and %s write into the same file, and the one written "
-                                       "last would replace the other"),
+        return UsageError{formatted(tr("%s and %s write into the same file, which can hold only "
+                                       "one of them"),
                                     spelled(outputs[j]).c_str(), spelled(outputs[i]).c_str())};
       }
     }

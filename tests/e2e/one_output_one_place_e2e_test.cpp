@@ -1,5 +1,10 @@
 // Two outputs of one measurement into one file, or both onto standard output, by the real
 // binary: a usage error naming both, before anything is measured, with nothing written.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -28,8 +33,7 @@ void PrintTo(const PlaceCase& c, std::ostream* os) {
 }
 
 const std::string kOnto = " both write onto standard output, where only one output can go";
-const std::string kInto =
-    " write into the same file, and the one written last would replace the other";
+const std::string kInto = " write into the same file, which can hold only one of them";
 
 const PlaceCase kCases[] = {
     {"twoExportsToTheDash",
@@ -53,6 +57,9 @@ const PlaceCase kCases[] = {
     {"aLinkToAnotherExportsFile",
      {"--export-json=vanha.json", "--export-markdown=linkki.md"},
      "--export-json='vanha.json' and --export-markdown='linkki.md'" + kInto},
+    {"twoExportsIntoOneFifo",
+     {"--export-json=putki", "--export-csv=tama/putki"},
+     "--export-json='putki' and --export-csv='tama/putki'" + kInto},
     {"aFoldersLinkToAnotherExportsNewFile",
      {"--export-csv=uusi.csv", "--export-json=tama/uusi.csv"},
      "--export-csv='uusi.csv' and --export-json='tama/uusi.csv'" + kInto},
@@ -68,6 +75,7 @@ TEST_P(OneOutputOnePlaceE2eTest, RefusesTwoOutputsInOnePlace) {
   std::ofstream(folder / "vanha.json") << "vanha\n";
   fs::create_symlink("vanha.json", folder / "linkki.md");
   fs::create_symlink(".", folder / "tama");
+  ASSERT_EQ(::mkfifo((folder / "putki").c_str(), 0644), 0);
   std::vector<std::string> arguments = {"--measure", "--runs=1", "--warmup=0"};
   arguments.insert(arguments.end(), c.outputs.begin(), c.outputs.end());
   ChildOptions options = withoutDisplay(run, "program");
@@ -80,7 +88,7 @@ TEST_P(OneOutputOnePlaceE2eTest, RefusesTwoOutputsInOnePlace) {
             "nopeustesti: " + c.err + "\nTry 'nopeustesti --help' for more information.\n");
   EXPECT_EQ(ran.out, "");
   EXPECT_EQ(testing::namesIn(folder.string()),
-            (std::vector<std::string>{"linkki.md", "tama", "vanha.json"}));
+            (std::vector<std::string>{"linkki.md", "putki", "tama", "vanha.json"}));
   EXPECT_EQ(readWholeFile((folder / "vanha.json").string()), "vanha\n");
 }
 
@@ -89,12 +97,23 @@ INSTANTIATE_TEST_SUITE_P(Places, OneOutputOnePlaceE2eTest, ::testing::ValuesIn(k
                            return std::string(info.param.name);
                          });
 
-// Outputs that only look alike go where they are told.
+// Outputs that only look alike go where they are told, and a device takes any number of them.
+// Root writes into a null device of the test's own, so that a fault could not make the
+// system's /dev/null a file.
 TEST(OneOutputOnePlaceE2eTest, TakesOutputsThatGoToPlacesOfTheirOwn) {
   testing::TempDir run;
+  std::string null_device = "/dev/null";
+  if (::geteuid() == 0) {
+    null_device = run.file("tyhja");
+    const bool made = ::mknod(null_device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const int fd = made ? ::open(null_device.c_str(), O_WRONLY) : -1;
+    if (fd < 0) GTEST_SKIP() << "this file system has no devices";
+    ::close(fd);
+  }
   const Ran ran = runWith(run,
                           {"--measure", "--runs=1", "--warmup=0", "--export-json=-",
-                           "--export-csv=ajot.csv", "--export-markdown=ajot.csv.md"},
+                           "--export-csv=ajot.csv", "--export-markdown=ajot.csv.md",
+                           "--export-csv=" + null_device, "--export-markdown=" + null_device},
                           withoutDisplay(run, "program"), "program");
   ASSERT_TRUE(ran.status.has_value()) << "the program did not end";
   EXPECT_EQ(*ran.status, 0) << ran.err;
