@@ -54,6 +54,10 @@ const char* failureName(FailureKind kind) {
       return N_("file size limit exceeded");
     case FailureKind::TemporaryFileHeld:
       return N_("locked by a save of another file in this folder");
+    case FailureKind::ReadOnlyFileSystem:
+      return N_("read-only file system");
+    case FailureKind::QuotaExceeded:
+      return N_("disk quota exceeded");
   }
   return N_("unknown failure");
 }

@@ -32,8 +32,10 @@ enum class FailureKind {
   // Old editors end a text with a byte 26 (Ctrl-Z). One with more records behind it comes from
   // joining two files: it is damage, and taking it for the end would lose those records.
   EndMarkWithDataBehind,
-  FileSizeLimit,      // a write beyond the largest file this process or file system allows
-  TemporaryFileHeld,  // a save of another results file in the folder kept the temporary file
+  FileSizeLimit,       // a write beyond the largest file this process or file system allows
+  TemporaryFileHeld,   // a save of another results file in the folder kept the temporary file
+  ReadOnlyFileSystem,  // the file system is mounted read-only: no permission would help
+  QuotaExceeded,       // the user's disk quota is used up, with room on the disk for others
 };
 
 // Short English name of a failure kind, for the message of a failure nothing handles; marked

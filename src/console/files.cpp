@@ -168,7 +168,8 @@ bool lastLineLacksLineEnd(const std::string& path) {
   }
   char last = '\n';
   if (end > 0 && ::pread(fd.get(), &last, 1, end - 1) != 1) return false;
-  return last != '\n';
+  // A lone CR ends a line for the reader and the save as well.
+  return last != kLineFeed && last != kCarriageReturn;
 }
 
 }  // namespace nopeustesti

@@ -72,7 +72,8 @@ class FileChannels {
   std::array<std::unique_ptr<OpenFile>, kMaxChannel + 1> channels_;
 };
 
-// Whether the text's last byte is something other than a line feed: its last line was cut or
+// Whether the text's last byte is something other than a line end (a line feed, or a carriage
+// return, which ends a line as the reader takes it): its last line was cut or
 // written by hand, and its last item may be incomplete. The text ends before a byte 26 that
 // only blanks, line ends and bytes 26 follow (an old editor's end mark), and otherwise at the
 // end of the file. False for an empty or unreadable file.

@@ -15,14 +15,16 @@ FailureKind failureKindOf(int error) {
       return FailureKind::PathNotFound;
     case EACCES:
     case EPERM:
-    case EROFS:
     case ELOOP:  // a symbolic link where a file is to be written: never followed
     case ETXTBSY:
     case EBUSY:
       return FailureKind::AccessRefused;
+    case EROFS:
+      return FailureKind::ReadOnlyFileSystem;
     case ENOSPC:
-    case EDQUOT:
       return FailureKind::DiskFull;
+    case EDQUOT:
+      return FailureKind::QuotaExceeded;
     // Also what a write past RLIMIT_FSIZE returns, SIGXFSZ being ignored.
     case EFBIG:
       return FailureKind::FileSizeLimit;

@@ -1,118 +1,17 @@
 #include "launch/output_targets.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
-#include <string_view>
 #include <vector>
 
 #include "console/messages.h"
-#include "console/paths.h"
-#include "console/system_errors.h"
-#include "console/terminal_text.h"
+#include "console/output_target.h"
+#include "launch/option_values.h"
 #include "report/export_target.h"
-#include "run_data/result_record.h"
 
 namespace nopeustesti {
 
 namespace {
-
-struct FileId {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileId& other) const {
-    return device == other.device && inode == other.inode;
-  }
-};
-
-// The file a name leads to, links followed; nothing when there is none.
-std::optional<FileId> idOf(const std::string& path) {
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return FileId{status.st_dev, status.st_ino};
-}
-
-// A name in a folder, the folder known by its identity whatever path leads to it.
-struct Place {
-  FileId folder;
-  std::string name;
-  bool operator==(const Place& other) const { return folder == other.folder && name == other.name; }
-};
-
-std::optional<Place> placeOf(const std::string& path) {
-  const auto folder = idOf(parentDirectoryOf(path));
-  if (!folder) return std::nullopt;
-  const std::size_t slash = path.find_last_of('/');
-  return Place{*folder, slash == std::string::npos ? path : path.substr(slash + 1)};
-}
-
-// Where a file written at that name ends up: the final target of its links.
-std::string finalPathOf(const ExportTarget& target, const std::string& path) {
-  const bool placed =
-      target.kind == ExportTargetKind::NewFile || target.kind == ExportTargetKind::RegularFile;
-  return placed ? target.final_path : path;
-}
-
-// The results file and its temporary file, as places and as files, so that no name, link or
-// hard link that leads to either is written.
-struct ResultsFiles {
-  std::vector<Place> results_places;
-  std::vector<Place> temporary_places;
-  std::vector<FileId> results_ids;
-  std::vector<FileId> temporary_ids;
-};
-
-ResultsFiles resultsFilesIn(const std::string& folder) {
-  ResultsFiles files;
-  const std::string named = joinedPath(folder, kResultsFileName);
-  // A save replaces the file where its links lead, with the temporary file beside it there.
-  const std::string real = finalPathOf(exportTargetOf(named), named);
-  const auto add_place = [](std::vector<Place>* places, const std::string& path) {
-    if (const auto place = placeOf(path)) places->push_back(*place);
-  };
-  add_place(&files.results_places, named);
-  add_place(&files.results_places, real);
-  for (const std::string& temporary : {joinedPath(folder, kTemporaryFileName),
-                                       joinedPath(parentDirectoryOf(real), kTemporaryFileName)}) {
-    add_place(&files.temporary_places, temporary);
-    if (const auto id = idOf(temporary)) files.temporary_ids.push_back(*id);
-  }
-  if (const auto id = idOf(named)) files.results_ids.push_back(*id);
-  return files;
-}
-
-template <typename T>
-bool among(const std::vector<T>& all, const std::optional<T>& one) {
-  if (!one) return false;
-  for (const T& each : all) {
-    if (each == *one) return true;
-  }
-  return false;
-}
-
-// Why the file must not be written there; "" when it may be.
-std::string whyRefused(const std::string& path, const ResultsFiles& files) {
-  const ExportTarget target = exportTargetOf(path);
-  switch (target.kind) {
-    case ExportTargetKind::Folder:
-    case ExportTargetKind::Socket:
-    case ExportTargetKind::BlockDevice:
-      return whyNotWritten(target);
-    case ExportTargetKind::Unreachable:  // told when it is written, as any file that fails
-    case ExportTargetKind::NewFile:
-    case ExportTargetKind::RegularFile:
-    case ExportTargetKind::Stream:
-      break;
-  }
-  const auto id = idOf(path);
-  const auto place = placeOf(finalPathOf(target, path));
-  if (among(files.results_ids, id) || among(files.results_places, place)) {
-    return tr("it is the results file");
-  }
-  if (among(files.temporary_ids, id) || among(files.temporary_places, place)) {
-    return tr("it is the results file's temporary file");
-  }
-  return "";
-}
 
 const char* optionOf(OutputFormat format) {
   switch (format) {
@@ -128,29 +27,111 @@ const char* optionOf(OutputFormat format) {
   return "--export";
 }
 
+// One file the options ask to be written, and where its name leads now.
+struct Output {
+  const char* option;
+  std::string path;
+  OutputTarget target;
+};
+
+std::vector<Output> outputsOf(const CommandLineOptions& options) {
+  std::vector<Output> outputs;
+  for (const auto& [format, path] : options.exports) {
+    outputs.push_back(
+        {optionOf(format), path, path == "-" ? OutputTarget{} : lookUpOutputTarget(path)});
+  }
+  if (const auto& chart = options.compare.plot_path) {
+    outputs.push_back({"--plot", *chart, lookUpOutputTarget(*chart)});
+  }
+  return outputs;
+}
+
+// Why the file must not be written there; "" when it may be.
+std::string whyRefused(const OutputTarget& target, const GuardedFile& results) {
+  switch (target.kind()) {
+    case OutputKind::Folder:
+    case OutputKind::Socket:
+    case OutputKind::BlockDevice:
+      return whyNotWritten(target.kind(), target.error());
+    case OutputKind::Unreachable:  // told when it is written, as any file that fails
+      return "";
+    case OutputKind::NewFile:
+    case OutputKind::RegularFile:
+    case OutputKind::Stream:
+      break;
+  }
+  return whyRefused(results.matchOf(target));
+}
+
 UsageError refusal(const char* option, const std::string& path, const std::string& why) {
-  std::string file = "'";
-  file += withControlBytesEscaped(path);
-  file += '\'';
   return {std::string(option) + ": " +
-          formatted(tr("cannot write %s: %s"), file.c_str(), why.c_str())};
+          formatted(tr("cannot write %s: %s"), quoted(path).c_str(), why.c_str())};
+}
+
+bool toStandardOutput(const Output& output, const std::optional<FileIdentity>& standard_output) {
+  if (output.path == "-") return true;
+  // A name that stands for what standard output is open on, as /dev/stdout does. A file or a
+  // device that standard output was sent to, named by its own name, is not standard output:
+  // a file is replaced apart from it, and a device takes what each writes.
+  return output.target.standsForOpenFile() && output.target.identity() &&
+         output.target.identity() == standard_output;
+}
+
+// A character device (/dev/null, a terminal) takes any number of outputs, as it takes a shell's
+// redirections; a file or a FIFO holds one.
+bool sameFile(const Output& a, const Output& b) {
+  if (a.target.characterDevice() || b.target.characterDevice()) return false;
+  if (a.target.identity() && b.target.identity()) {
+    return a.target.identity() == b.target.identity();
+  }
+  return a.target.place() && a.target.place() == b.target.place();
+}
+
+std::string spelled(const Output& output) {
+  return std::string(output.option) + "=" + quoted(output.path);
+}
+
+std::optional<UsageError> twoInOnePlace(const CommandLineOptions& options,
+                                        const std::vector<Output>& outputs) {
+  const std::optional<FileIdentity> standard_output = identityOfOpenFile(STDOUT_FILENO);
+  // An explicit report format asks for the report, which an export to "-" would take the
+  // place of.
+  std::optional<std::string> first_onto_standard_output;
+  if (options.format == OutputFormat::Json) first_onto_standard_output = "--json";
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (toStandardOutput(outputs[i], standard_output)) {
+      if (first_onto_standard_output) {
+        return UsageError{formatted(tr("%s and %s both write onto standard output, where only "
+                                       "one output can go"),
+                                    first_onto_standard_output->c_str(),
+                                    spelled(outputs[i]).c_str())};
+      }
+      first_onto_standard_output = spelled(outputs[i]);
+      continue;
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (outputs[j].path != "-" && sameFile(outputs[j], outputs[i])) {
+        return UsageError{formatted(tr("%s and %s write into the same file, which can hold only "
+                                       "one of them"),
+                                    spelled(outputs[j]).c_str(), spelled(outputs[i]).c_str())};
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<UsageError> refusedOutputTarget(const CommandLineOptions& options,
                                               const std::string& results_folder) {
-  const ResultsFiles files = resultsFilesIn(results_folder);
-  for (const auto& [format, path] : options.exports) {
-    if (path == "-") continue;
-    const std::string why = whyRefused(path, files);
-    if (!why.empty()) return refusal(optionOf(format), path, why);
+  const GuardedFile results = resultsFilesIn(results_folder);
+  const std::vector<Output> outputs = outputsOf(options);
+  for (const Output& output : outputs) {
+    if (output.path == "-") continue;
+    const std::string why = whyRefused(output.target, results);
+    if (!why.empty()) return refusal(output.option, output.path, why);
   }
-  if (const auto& chart = options.compare.plot_path) {
-    const std::string why = whyRefused(*chart, files);
-    if (!why.empty()) return refusal("--plot", *chart, why);
-  }
-  return std::nullopt;
+  return twoInOnePlace(options, outputs);
 }
 
 }  // namespace nopeustesti

@@ -373,6 +373,9 @@ TEST_F(FilesTest, TheLastLineOfTheTextIsFoundBeforeATrailingEndMark) {
   } cases[] = {
       {"line end last", "a\r\n 5 \r\n", false},
       {"cut last line", "a\r\n 5", true},
+      {"lone CR last, as the reader ends a line", "a\r 5\r", false},
+      {"lone CR before an end mark", "a\r 5\r\x1a", false},
+      {"blank after a lone CR", "a\r 5\r ", true},
       {"empty file", "", false},
       {"end mark last", "a\r\n\x1a", false},
       {"end mark after a cut line", "a\r\n 5 \x1a", true},
