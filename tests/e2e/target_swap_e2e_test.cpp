@@ -135,9 +135,6 @@ TEST_P(TargetSwapE2eTest, NeverReplacesTheResultsFile) {
   const std::string target = swap.target + (swap.own_extension ? output.extension : "");
   swap.before(folder, fs::path(target).filename().string());
   const bool chart = std::string(output.option) == "--plot";
-  if (chart && !swap.own_extension) {
-    GTEST_SKIP() << "a chart's name must end in its format";
-  }
 
   std::vector<std::string> arguments;
   if (chart) {
@@ -226,11 +223,22 @@ std::string caseName(const ::testing::TestParamInfo<SwapCase>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Swaps, TargetSwapE2eTest,
-    ::testing::Combine(::testing::ValuesIn(kSwaps), ::testing::ValuesIn(kOutputs),
-                       ::testing::Values(Moment::BeforeTheWrite, Moment::AtTheSync)),
-    caseName);
+// Every swap for every output at both moments, but a chart under a name of the swap's own, which
+// cannot be one: a chart's name must end in its format.
+std::vector<SwapCase> swapCases() {
+  std::vector<SwapCase> cases;
+  for (const Swap& swap : kSwaps) {
+    for (const Output& output : kOutputs) {
+      if (std::string(output.option) == "--plot" && !swap.own_extension) continue;
+      for (const Moment moment : {Moment::BeforeTheWrite, Moment::AtTheSync}) {
+        cases.emplace_back(swap, output, moment);
+      }
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Swaps, TargetSwapE2eTest, ::testing::ValuesIn(swapCases()), caseName);
 
 }  // namespace
 }  // namespace nopeustesti::e2e
