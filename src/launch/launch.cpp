@@ -56,12 +56,10 @@ std::optional<std::string> beyondThisBuild(const CommandLineOptions& options, Bu
   }
   if (const auto& chart = options.compare.plot_path;
       chart && options.action == CommandAction::Compare) {
-    // The command line has refused any other name.
-    const ChartFormat format = chartFormatFor(*chart).value_or(ChartFormat::Svg);
-    if (!canDrawChart(format)) {
+    if (const auto format = chartFormatFor(*chart); format && !canDrawChart(*format)) {
       return formatted(tr("this build draws no %s chart for --plot, since it was built without "
                           "cairo; the package nopeustesti draws one"),
-                       nameOf(format));
+                       nameOf(*format));
     }
   }
   return std::nullopt;
