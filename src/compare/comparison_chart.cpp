@@ -275,17 +275,6 @@ void drawChartOn(ChartPainter& painter, const Comparison& comparison) {
   drawAxisTitle(painter, comparison, layout);
 }
 
-std::optional<ChartFormat> chartFormatFor(const std::string& path) {
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return std::nullopt;
-  std::string extension = path.substr(dot + 1);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (extension == "png") return ChartFormat::Png;
-  if (extension == "svg") return ChartFormat::Svg;
-  if (extension == "pdf") return ChartFormat::Pdf;
-  return std::nullopt;
-}
-
 std::string drawChart(const Comparison& comparison, ChartFormat format) {
   const int height_px = chartHeightPx(comparison.entries.size());
   if (format == ChartFormat::Svg) {

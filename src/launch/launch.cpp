@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "compare/chart_support.h"
 #include "compare/compare_mode.h"
 #include "console/messages.h"
 #include "console/paths.h"
@@ -32,6 +33,37 @@ constexpr int kExitUsage = 2;
 Launch endedByUsageError(const UsageError& usage, std::FILE* err) {
   std::fprintf(err, "nopeustesti: %s\n%s\n", usage.message.c_str(), tr(kUsageHint));
   return {kExitUsage, {}};
+}
+
+const char* nameOf(ChartFormat format) {
+  switch (format) {
+    case ChartFormat::Png:
+      return "PNG";
+    case ChartFormat::Svg:
+      return "SVG";
+    case ChartFormat::Pdf:
+      return "PDF";
+  }
+  return "";
+}
+
+// What the options ask and this build cannot do, said with the package that can: the window,
+// or a chart in a format it does not draw (a build without cairo).
+std::optional<std::string> beyondThisBuild(const CommandLineOptions& options, Build build) {
+  if (options.action == CommandAction::OpenWindow && build == Build::TerminalOnly) {
+    return std::string(
+        tr("this build has no window, only the terminal modes --measure, --table and --compare "
+           "(see --help); the window is in the package nopeustesti"));
+  }
+  if (const auto& chart = options.compare.plot_path;
+      chart && options.action == CommandAction::Compare) {
+    if (const auto format = chartFormatFor(*chart); format && !canDrawChart(*format)) {
+      return formatted(tr("this build draws no %s chart for --plot, since it was built without "
+                          "cairo; the package nopeustesti draws one"),
+                       nameOf(*format));
+    }
+  }
+  return std::nullopt;
 }
 
 // $HOME, or the home folder of the user's account when it is not set at all. An empty HOME is
@@ -127,10 +159,14 @@ ProgramSettings programSettingsFor(const CommandLineOptions& options, std::strin
   return settings;
 }
 
-Launch prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err) {
+Launch prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err, Build build) {
   const ParsedCommandLine parsed = parseCommandLine(argc, argv);
   if (const auto* usage = std::get_if<UsageError>(&parsed)) return endedByUsageError(*usage, err);
   const auto& options = std::get<CommandLineOptions>(parsed);
+  if (const auto beyond = beyondThisBuild(options, build)) {
+    std::fprintf(err, "nopeustesti: %s\n", beyond->c_str());
+    return {EXIT_FAILURE, {}};
+  }
   // Known only here, from the affinity mask the program was started with.
   if (options.action == CommandAction::Measure && options.jobs > 0) {
     const std::string refused =

@@ -4,10 +4,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/captured_output.h"
+#include "support/export_file.h"
+#include "support/temp_dir.h"
 
 namespace nopeustesti::testing {
 namespace {
@@ -63,11 +67,12 @@ struct Launched {
   CapturedOutput printed;
 };
 
-Launched launched(const std::vector<std::string>& arguments, std::FILE* out = nullptr) {
+Launched launched(const std::vector<std::string>& arguments, std::FILE* out = nullptr,
+                  Build build = Build::WithWindow) {
   Launched result;
   result.printed = captureOutput([&](std::FILE* captured_out, std::FILE* err) {
     Arguments line(arguments);
-    result.launch = prepareLaunch(line.argc(), line.argv(), out ? out : captured_out, err);
+    result.launch = prepareLaunch(line.argc(), line.argv(), out ? out : captured_out, err, build);
     return result.launch.exit_status.value_or(-1);
   });
   return result;
@@ -105,6 +110,64 @@ TEST(PrepareLaunch, HelpThatIsWrittenEndsWithZero) {
   EXPECT_EQ(ended.launch.exit_status, 0);
   EXPECT_EQ(ended.printed.out, helpText());
   EXPECT_EQ(ended.printed.err, "");
+}
+
+constexpr const char* kNoWindowMessage =
+    "nopeustesti: this build has no window, only the terminal modes --measure, --table and "
+    "--compare (see --help); the window is in the package nopeustesti\n";
+
+// Every way of asking for the window, in a build without it: refused with the package that has
+// one, before the folder it names is made or entered.
+TEST(PrepareLaunch, ABuildWithoutTheWindowRefusesItBeforeAnyFolderIsMade) {
+  const TempDir dir;
+  const std::string folder = dir.file("tulokset/uusi");
+  const std::filesystem::path start = std::filesystem::current_path();
+  const std::vector<std::vector<std::string>> asks = {
+      {}, {"-C", folder}, {"--directory=" + folder}, {"--renderer=gl"}, {"--lock-wait=3"}};
+  for (const auto& arguments : asks) {
+    const Launched refused = launched(arguments, nullptr, Build::TerminalOnly);
+    const std::string shown = arguments.empty() ? "(no options)" : arguments.front();
+    EXPECT_EQ(refused.launch.exit_status, 1) << shown;
+    EXPECT_EQ(refused.printed.err, kNoWindowMessage) << shown;
+    EXPECT_EQ(refused.printed.out, "") << shown;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("tulokset"))) << shown;
+    EXPECT_EQ(std::filesystem::current_path(), start) << shown;
+  }
+}
+
+TEST(PrepareLaunch, ABuildWithoutTheWindowRefusesTheDataHomeBeforeMakingIt) {
+  const TempDir dir;
+  const char* old_data_home = std::getenv("XDG_DATA_HOME");
+  const std::string kept = old_data_home ? old_data_home : "";
+  ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+  const Launched refused = launched({"--data-home"}, nullptr, Build::TerminalOnly);
+  if (old_data_home) {
+    ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
+  }
+  EXPECT_EQ(refused.launch.exit_status, 1);
+  EXPECT_EQ(refused.printed.err, kNoWindowMessage);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("data")));
+}
+
+// What the build has runs as in the build with the window: the help, the version, and the
+// terminal modes, a comparison among them.
+TEST(PrepareLaunch, ABuildWithoutTheWindowRunsTheTerminalModes) {
+  for (const char* option : {"--help", "--version"}) {
+    const Launched shown = launched({option}, nullptr, Build::TerminalOnly);
+    EXPECT_EQ(shown.launch.exit_status, 0) << option;
+    EXPECT_EQ(shown.printed.out, launched({option}).printed.out) << option;
+    EXPECT_EQ(shown.printed.err, "") << option;
+  }
+  const TempDir dir;
+  dir.write("a.json", exportJson(machineExport("kone1", "Kone A", spreadTimes(100, 1, 10))));
+  dir.write("b.json", exportJson(machineExport("kone2", "Kone B", spreadTimes(50, 1, 10))));
+  const Launched compared =
+      launched({"--compare", "--json", dir.file("a.json"), dir.file("b.json")}, nullptr,
+               Build::TerminalOnly);
+  EXPECT_EQ(compared.launch.exit_status, 0) << compared.printed.err;
+  EXPECT_NE(compared.printed.out.find("\"Kone B\""), std::string::npos) << compared.printed.out;
 }
 
 }  // namespace

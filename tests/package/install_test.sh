@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds the .deb as a packager would (scripts/package.sh: release flags from dpkg-buildflags),
-# checks it with lintian (no tag at any level) and desktop-file-validate, checks the hardening
-# of the binary and what the package installs: the licence, the changelog's version, the manual
-# page's sections, the completions of bash, zsh and fish, and the Finnish of the package unpacked
-# into a folder of its own. Then starts the installed binary in Xvfb up to the
-# welcome screen (through the end-to-end welcome tests of BUILD_DIR).
+# Builds the two .deb files as a packager would (scripts/package.sh: release flags from
+# dpkg-buildflags), checks them with lintian (no tag at any level) and the window's with
+# desktop-file-validate, checks the hardening of both binaries and what the window's package
+# installs: the licence, the changelog's version, the manual page's sections, the completions of
+# bash, zsh and fish, and the Finnish of the package unpacked into a folder of its own. Then
+# starts the installed binary in Xvfb up to the welcome screen (through the end-to-end welcome
+# tests of BUILD_DIR). The package without the window (nopeustesti-nox) depends on and links
+# no SDL, X11 or cairo, refuses the window and the chart with their messages, and runs the
+# terminal modes without a display (tests/package/nox_test.sh).
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -13,8 +16,13 @@ root="$(mktemp -d)"
 trap 'rm -rf "$root"' EXIT
 fail() { echo "$*"; exit 1; }
 
-deb="$(NOPEUSTESTI_JOBS=4 "$here/scripts/package.sh" "$root/build" | tail -n 1)"
-echo "package: $(basename "$deb")"
+packages="$(NOPEUSTESTI_JOBS=4 "$here/scripts/package.sh" "$root/build" | tail -n 2)"
+deb="$(head -n 1 <<< "$packages")"
+nox_deb="$(tail -n 1 <<< "$packages")"
+echo "packages: $(basename "$deb") $(basename "$nox_deb")"
+[ "$(dpkg-deb -f "$deb" Package)" = nopeustesti ] || fail "the first package is not nopeustesti"
+[ "$(dpkg-deb -f "$nox_deb" Package)" = nopeustesti-nox ] \
+  || fail "the second package is not nopeustesti-nox"
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
@@ -32,7 +40,7 @@ maintainer="$(dpkg-deb -f "$deb" Maintainer)"
 # line end) cannot hide the start of a tag.
 lintian_output="$(lintian --no-cfg --ignore-lintian-env --no-user-dirs --no-override \
   --display-level '>=pedantic' --display-experimental --tag-display-limit 0 \
-  --fail-on error,warning,info,pedantic,experimental "$deb" 2> "$root/lintian.stderr")" \
+  --fail-on error,warning,info,pedantic,experimental "$deb" "$nox_deb" 2> "$root/lintian.stderr")" \
   || fail "lintian fails (status $?):"$'\n'"$lintian_output"$'\n'"$(cat "$root/lintian.stderr")"
 lintian_errors="$(sed 's/running with root privileges is not recommended!//g' "$root/lintian.stderr")"
 echo "lintian: ${lintian_output:-no tags}"
@@ -60,22 +68,27 @@ icon_bytes="$(stat -c %s "$root/installed/usr/share/icons/hicolor/256x256/apps/n
 [ "$icon_bytes" -lt 2000 ] || fail "the 256 px icon is not compressed ($icon_bytes bytes)"
 
 # The distribution's hardening, and no sections a package does not ship.
+check_hardening() {
+  local binary="$1"
+  # (Each tool's output is taken whole first: grep -q would end a pipe early, and pipefail would
+  # count the writer's broken pipe as a failure.)
+  local header segments dynamic symbols sections
+  header="$(readelf -h "$binary")"
+  segments="$(readelf -lW "$binary")"
+  dynamic="$(readelf -dW "$binary")"
+  symbols="$(nm -D "$binary")"
+  grep -q 'Type: *DYN' <<< "$header" || fail "$binary: not a position-independent executable"
+  grep -q GNU_RELRO <<< "$segments" || fail "$binary: no relro"
+  grep -q 'BIND_NOW' <<< "$dynamic" || fail "$binary: no bindnow"
+  grep -q ' __stack_chk_fail' <<< "$symbols" || fail "$binary: no stack protector"
+  grep -qE ' __[a-z]+_chk' <<< "$symbols" || fail "$binary: no fortified functions"
+  sections="$(readelf -SW "$binary")"
+  if grep -qE ' \.(comment|note|symtab|debug_[a-z]+) ' <<< "$sections"; then
+    fail "$binary is not stripped: $(grep -oE ' \.(comment|note|symtab|debug_[a-z]+) ' <<< "$sections" | tr '\n' ' ')"
+  fi
+}
 binary="$root/installed/usr/bin/nopeustesti"
-# (Each tool's output is taken whole first: grep -q would end a pipe early, and pipefail would
-# count the writer's broken pipe as a failure.)
-header="$(readelf -h "$binary")"
-segments="$(readelf -lW "$binary")"
-dynamic="$(readelf -dW "$binary")"
-symbols="$(nm -D "$binary")"
-grep -q 'Type: *DYN' <<< "$header" || fail "not a position-independent executable"
-grep -q GNU_RELRO <<< "$segments" || fail "no relro"
-grep -q 'BIND_NOW' <<< "$dynamic" || fail "no bindnow"
-grep -q ' __stack_chk_fail' <<< "$symbols" || fail "no stack protector"
-grep -qE ' __[a-z]+_chk' <<< "$symbols" || fail "no fortified functions"
-sections="$(readelf -SW "$binary")"
-if grep -qE ' \.(comment|note|symtab|debug_[a-z]+) ' <<< "$sections"; then
-  fail "the binary is not stripped: $(grep -oE ' \.(comment|note|symtab|debug_[a-z]+) ' <<< "$sections" | tr '\n' ' ')"
-fi
+check_hardening "$binary"
 
 desktop="$root/installed/usr/share/applications/nopeustesti.desktop"
 grep -qx 'Type=Application' "$desktop" && grep -qx 'Terminal=false' "$desktop" \
@@ -173,6 +186,11 @@ if [ ! -e /usr/share/locale/fi/LC_MESSAGES/nopeustesti.mo ]; then
   grep -q '^Usage: nopeustesti' <<< "$english_help" \
     || fail "without its catalogue the unpacked program's --help is not English"
 fi
+
+# The package without the window: its own checks, and its binary hardened as the other one.
+dpkg-deb -x "$nox_deb" "$root/nox"
+check_hardening "$root/nox/usr/bin/nopeustesti"
+"$here/tests/package/nox_test.sh" "$nox_deb" "$root/nox" "$deb"
 
 NOPEUSTESTI_E2E_BINARY="$binary" \
   "$build/nopeustesti_e2e" --gtest_filter='WelcomeScreenE2eTest.*' --gtest_brief=1
