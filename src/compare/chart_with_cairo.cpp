@@ -3,6 +3,8 @@
 namespace nopeustesti {
 
 // The SVG is written as text and the PNG and PDF drawn with cairo.
-bool canDrawChart(ChartFormat) { return true; }
+bool canDrawChart(ChartFormat) {
+  return true;
+}
 
 }  // namespace nopeustesti

@@ -10,7 +10,9 @@
 
 namespace nopeustesti {
 
-bool canDrawChart(ChartFormat format) { return format == ChartFormat::Svg; }
+bool canDrawChart(ChartFormat format) {
+  return format == ChartFormat::Svg;
+}
 
 std::string drawWithCairo(ChartFormat, int, int, const std::string&,
                           const std::function<void(ChartPainter&)>&) {

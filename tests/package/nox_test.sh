@@ -94,7 +94,7 @@ for name in a b; do
 done
 run --measure --runs=2 --warmup=0 --save=Palvelin -C tulokset > /dev/null 2>&1 \
   || fail "--measure --save fails"
-[ "$(run --table --json -C tulokset | jq -r '.[0].description')" = Palvelin ] \
+[ "$(run --table --json -C tulokset | jq -r '.results[0].description')" = Palvelin ] \
   || fail "--table does not list the saved result"
 run --compare --json a.json b.json > "$scratch/compared.json" || fail "--compare fails"
 jq -e '.entries | length == 2' "$scratch/compared.json" > /dev/null \
