@@ -7,6 +7,7 @@
 #include "compare/comparison_chart.h"
 #include "compare/comparison_inputs.h"
 #include "compare/comparison_reports.h"
+#include "compare/comparison_warnings.h"
 #include "compare/export_reader.h"
 #include "console/messages.h"
 #include "console/terminal_text.h"
@@ -37,8 +38,9 @@ std::string today() {
 int compareAndReport(const CompareRequest& request, const std::optional<ChartFormat>& chart_format,
                      std::FILE* out, std::FILE* err) {
   std::vector<MeasurementExport> exports;
+  std::vector<LeftOutFile> left_out;
   try {
-    for (const std::string& file : comparisonFiles(request.paths)) {
+    for (const std::string& file : comparisonFiles(request.paths, left_out)) {
       exports.push_back(readExport(file));
     }
   } catch (const BadComparisonInput& problem) {
@@ -67,11 +69,12 @@ int compareAndReport(const CompareRequest& request, const std::optional<ChartFor
                   entries * kFigureCount, entries, kFigureCount, kMostChartBars, kMostChartEntries),
         1);
   }
-  const Comparison comparison = compareExports(exports, {.alpha = request.alpha,
-                                                         .pool = request.pool,
-                                                         .sort = request.sort,
-                                                         .unit = request.unit,
-                                                         .compared_on = today()});
+  Comparison comparison = compareExports(exports, {.alpha = request.alpha,
+                                                   .pool = request.pool,
+                                                   .sort = request.sort,
+                                                   .unit = request.unit,
+                                                   .compared_on = today()});
+  warnOfLeftOutFiles(left_out, comparison.warnings);
   writeComparisonReport(request.format, comparison, out);
   if (!chart_format) return 0;
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "compare/comparison_statistics.h"
+#include "compare/whole_text.h"
 #include "console/messages.h"
 
 namespace nopeustesti {
@@ -210,6 +211,22 @@ void warnOfMixedEntries(const std::vector<GatheredEntry>& gathered,
                    listed(mixed_jobs, kEntriesNamed).c_str()),
          mixed_jobs});
   }
+}
+
+// The names in a folder that look like exports and cannot be read as any: they are left out.
+void warnOfLeftOutFiles(const std::vector<LeftOutFile>& left_out,
+                        std::vector<ComparisonWarning>& warnings) {
+  if (left_out.empty()) return;
+  std::vector<std::string> named;
+  for (const LeftOutFile& file : left_out) {
+    named.push_back(formattedWhole("%s (%s)", file.path, file.why));
+  }
+  const unsigned long count = left_out.size();
+  warnings.push_back(
+      {kWarnLeftOutFiles,
+       formattedWhole(trPlural("left out, as it cannot be read as an export: %s",
+                               "left out, as they cannot be read as exports: %s", count),
+                      listed(named, kTextsNamed))});
 }
 
 }  // namespace nopeustesti

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "compare/comparison.h"
+#include "compare/comparison_inputs.h"
 #include "compare/export_reader.h"
 #include "compare/gathered_entries.h"
 
@@ -30,6 +31,11 @@ void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, Compar
 
 // Entries whose exports disagree on the processor, or on the copies they ran.
 void warnOfMixedEntries(const std::vector<GatheredEntry>& gathered,
+                        std::vector<ComparisonWarning>& warnings);
+
+// The names in a folder that look like exports and cannot be read as any: they are left out.
+inline constexpr const char* kWarnLeftOutFiles = "left_out_files";
+void warnOfLeftOutFiles(const std::vector<LeftOutFile>& left_out,
                         std::vector<ComparisonWarning>& warnings);
 
 }  // namespace nopeustesti

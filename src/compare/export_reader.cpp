@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -111,6 +112,14 @@ std::vector<double> samplesOf(const json& figure, const std::string& path) {
                                   (key + "[" + std::to_string(i) + "]").c_str(),
                                   shownValue(sample).c_str()));
     }
+    // No run of the program takes less than a nanosecond or more than a day: such a time is
+    // no measurement, and would print ratios of inf or columns of hundreds of digits.
+    if (sample.get<double>() < kShortestSampleMs || sample.get<double>() > kLongestSampleMs) {
+      throw NotAnExport(formatted(tr("%s is %s, not a time from a nanosecond (0.000001 ms) to "
+                                     "a day (86400000 ms)"),
+                                  (key + "[" + std::to_string(i) + "]").c_str(),
+                                  shownValue(sample).c_str()));
+    }
     times_ms.push_back(sample.get<double>());
   }
   return times_ms;
@@ -132,10 +141,35 @@ int checkSchemaVersion(const json& root) {
 }
 
 using FigureSamples = std::array<std::vector<double>, kFigureCount>;
+// Where each figure's samples are in the file, for a message that names them.
+using FigureKeys = std::array<std::string, kFigureCount>;
+
+// Every run has its four phases and its whole run, and the count that runs gives, where the
+// holder gives it.
+void checkCounts(const json& holder, const std::string& prefix, const FigureSamples& samples_ms,
+                 const FigureKeys& keys) {
+  const std::size_t count = samples_ms[kPhaseCount].size();
+  for (std::size_t k = 0; k < kPhaseCount; ++k) {
+    if (samples_ms[k].size() != count) {
+      throw NotAnExport(formatted(tr("%s holds %zu samples and %s %zu: a run gives one of each"),
+                                  keys[k].c_str(), samples_ms[k].size(), keys[kPhaseCount].c_str(),
+                                  count));
+    }
+  }
+  const auto runs = holder.find("runs");
+  if (runs == holder.end()) return;
+  const std::string key = prefix + "runs";
+  if (!runs->is_number_integer() || runs->get<long long>() < 0 ||
+      static_cast<unsigned long long>(runs->get<long long>()) != count) {
+    throw NotAnExport(formatted(tr("%s is %s, and its samples are of %zu runs"), key.c_str(),
+                                shownValue(*runs).c_str(), count));
+  }
+}
 
 // The four phases, found by their numbers rather than by their places in the list, and the
 // whole run, of the export itself (prefix "") or of one of its invocations.
-void readFigures(const json& holder, const std::string& prefix, FigureSamples& samples_ms) {
+void readFigures(const json& holder, const std::string& prefix, FigureSamples& samples_ms,
+                 FigureKeys& keys) {
   const std::string phases_path = prefix + "phases";
   const json& phases = member(holder, "phases", phases_path);
   if (!phases.is_array()) {
@@ -156,6 +190,7 @@ void readFigures(const json& holder, const std::string& prefix, FigureSamples& s
     const std::size_t k = number.get<std::size_t>() - 1;
     seen[k] = true;
     samples_ms[k] = samplesOf(phase, path);
+    keys[k] = path + ".samples_ms";
   }
   for (int k = 0; k < kPhaseCount; ++k) {
     if (!seen[static_cast<std::size_t>(k)]) {
@@ -164,6 +199,8 @@ void readFigures(const json& holder, const std::string& prefix, FigureSamples& s
   }
   const std::string total_path = prefix + "total";
   samples_ms[kPhaseCount] = samplesOf(objectAt(holder, "total", total_path), total_path);
+  keys[kPhaseCount] = total_path + ".samples_ms";
+  checkCounts(holder, prefix, samples_ms, keys);
 }
 
 // More copies or processors than any machine has, and than an int holds safely.
@@ -228,6 +265,12 @@ void readProcessor(const json& context, MeasurementExport& exported) {
   exported.kernel = optionalStringAt(context, "kernel");
 }
 
+// The samples at the top of a schema 2 export are its invocations', one after another.
+[[noreturn]] void notTheInvocations(const std::string& key) {
+  throw NotAnExport(
+      formatted(tr("%s is not the samples of its invocations one after another"), key.c_str()));
+}
+
 std::array<double, kFigureCount> mediansOf(const FigureSamples& samples_ms) {
   std::array<double, kFigureCount> medians{};
   for (std::size_t k = 0; k < kFigureCount; ++k) medians[k] = median(samples_ms[k]);
@@ -236,7 +279,7 @@ std::array<double, kFigureCount> mediansOf(const FigureSamples& samples_ms) {
 
 // The invocations of a schema 2 export, each checked as the export's own figures are; only
 // their medians are kept.
-void readInvocations(const json& root, MeasurementExport& exported) {
+void readInvocations(const json& root, const FigureKeys& top_keys, MeasurementExport& exported) {
   const json& invocations = member(root, "invocations", "invocations");
   if (!invocations.is_array()) {
     throw NotAnExport(formatted(tr("%s is %s, not a list"), "invocations", kindOf(invocations)));
@@ -244,15 +287,30 @@ void readInvocations(const json& root, MeasurementExport& exported) {
   if (invocations.empty()) throw NotAnExport(formatted(tr("%s is empty"), "invocations"));
   exported.invocation_medians_ms.reserve(invocations.size());
   FigureSamples samples_ms;
+  FigureKeys keys;
+  // How far each figure's samples at the top are matched by the invocations' so far.
+  std::array<std::size_t, kFigureCount> matched{};
   for (std::size_t i = 0; i < invocations.size(); ++i) {
     const std::string path = "invocations[" + std::to_string(i) + "]";
     const json& invocation = invocations[i];
     if (!invocation.is_object()) {
       throw NotAnExport(formatted(tr("%s is %s, not an object"), path.c_str(), kindOf(invocation)));
     }
-    readFigures(invocation, path + ".", samples_ms);
+    readFigures(invocation, path + ".", samples_ms, keys);
+    for (std::size_t k = 0; k < kFigureCount; ++k) {
+      const std::vector<double>& top = exported.samples_ms[k];
+      const std::vector<double>& own = samples_ms[k];
+      if (top.size() - matched[k] < own.size() ||
+          !std::equal(own.begin(), own.end(), top.begin() + static_cast<long>(matched[k]))) {
+        notTheInvocations(top_keys[k]);
+      }
+      matched[k] += own.size();
+    }
     exported.invocation_medians_ms.push_back(mediansOf(samples_ms));
     exported.invocation_timestamps.push_back(optionalStringAt(invocation, "timestamp"));
+  }
+  for (std::size_t k = 0; k < kFigureCount; ++k) {
+    if (matched[k] != exported.samples_ms[k].size()) notTheInvocations(top_keys[k]);
   }
 }
 
@@ -296,13 +354,14 @@ MeasurementExport exportFrom(const json& root, const std::string& path) {
   exported.build_type = stringAt(context, "build_type", "context.build_type");
   readProcessor(context, exported);
   exported.timestamp = optionalStringAt(root, "timestamp");
-  readFigures(root, "", exported.samples_ms);
+  FigureKeys keys;
+  readFigures(root, "", exported.samples_ms, keys);
   readCopies(root, exported);
   if (schema_version == 1) {
     exported.invocation_medians_ms.push_back(mediansOf(exported.samples_ms));
     exported.invocation_timestamps.push_back(exported.timestamp);
   } else {
-    readInvocations(root, exported);
+    readInvocations(root, keys, exported);
   }
   readOwnWarnings(root, exported);
   return exported;

@@ -71,6 +71,11 @@ class BadExport : public std::runtime_error {
 // must not exhaust the stack.
 inline constexpr int kDeepestExportNesting = 64;
 
+// The shortest and the longest time a sample may give, in milliseconds: a nanosecond, the
+// clock's resolution, and a day.
+inline constexpr double kShortestSampleMs = 1e-6;
+inline constexpr double kLongestSampleMs = 86400000;
+
 // Reads the export at path: a regular file (a FIFO or a device is refused rather than waited
 // on) of at most kLargestExportBytes. Throws BadExport.
 inline constexpr std::size_t kLargestExportBytes = 64u << 20;

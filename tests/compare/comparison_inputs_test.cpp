@@ -92,6 +92,30 @@ TEST(ComparisonInputs, RefusesAFolderWithoutExports) {
   }
 }
 
+// What cannot be read as an export is named, and never opened: a FIFO would wait for ever.
+TEST(ComparisonInputs, NamesWhatAFolderHoldsUnderAnExportsNameThatIsNoFile) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("parvi").c_str(), 0700), 0);
+  dir.write("parvi/kone1.json", "{}");
+  ASSERT_EQ(::symlink("puuttuu.json", dir.file("parvi/kone2.json").c_str()), 0);
+  ASSERT_EQ(::symlink("kone3.json", dir.file("parvi/kone3.json").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.file("parvi/kone4.json").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/null", dir.file("parvi/kone5.json").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.file("parvi/kone6.json").c_str(), 0700), 0);
+  // Not an export's name: not looked at.
+  ASSERT_EQ(::mkfifo(dir.file("parvi/putki").c_str(), 0600), 0);
+  std::vector<LeftOutFile> left_out;
+  EXPECT_EQ(comparisonFiles({dir.file("parvi")}, left_out),
+            std::vector<std::string>{dir.file("parvi/kone1.json")});
+  std::vector<std::pair<std::string, std::string>> named;
+  for (const LeftOutFile& file : left_out) named.emplace_back(file.path, file.why);
+  EXPECT_EQ(named, (std::vector<std::pair<std::string, std::string>>{
+                       {dir.file("parvi/kone2.json"), "a link that leads nowhere"},
+                       {dir.file("parvi/kone3.json"), "a loop of links"},
+                       {dir.file("parvi/kone4.json"), "a FIFO"},
+                       {dir.file("parvi/kone5.json"), "a device"}}));
+}
+
 TEST(ComparisonInputs, RefusesAPathThatIsNotThere) {
   TempDir dir;
   try {

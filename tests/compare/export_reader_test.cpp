@@ -297,6 +297,88 @@ INSTANTIATE_TEST_SUITE_P(
                 "context.processors is a list, not a whole number from 0 to 1000000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Values that pass as JSON and as numbers but cannot be a measurement: times no run takes,
+// counts of samples that disagree with each other or with runs, and the samples at the top of
+// a schema 2 export that are not its invocations' together.
+INSTANTIATE_TEST_SUITE_P(
+    Impossible, ExportReaderRefuses,
+    ::testing::Values(
+        BadCase{"aSampleOfTheSmallestDouble",
+                edited([](auto& j) { j["phases"][3]["samples_ms"][0] = 5e-324; }),
+                "phases[3].samples_ms[0] is 5e-324, not a time from a nanosecond (0.000001 ms) "
+                "to a day (86400000 ms)"},
+        BadCase{"aSampleJustBelowANanosecond",
+                edited([](auto& j) { j["phases"][1]["samples_ms"][1] = 0.00000099; }),
+                "phases[1].samples_ms[1] is 9.9e-07, not a time from a nanosecond"},
+        BadCase{"aSampleOfTheLargestDouble",
+                edited([](auto& j) { j["total"]["samples_ms"][1] = 1.7e308; }),
+                "total.samples_ms[1] is 1.7e+308, not a time from a nanosecond"},
+        BadCase{"aSampleJustOverADay",
+                edited([](auto& j) { j["total"]["samples_ms"][0] = 86400001; }),
+                "total.samples_ms[0] is 86400001, not a time from a nanosecond"},
+        BadCase{"aPhaseWithARunMore",
+                edited([](auto& j) { j["phases"][1]["samples_ms"].push_back(3.25); }),
+                "phases[1].samples_ms holds 3 samples and total.samples_ms 2: a run gives one "
+                "of each"},
+        BadCase{"aWholeRunWithARunLess", edited([](auto& j) { j["total"]["samples_ms"].erase(1); }),
+                "phases[0].samples_ms holds 2 samples and total.samples_ms 1"},
+        BadCase{"aPhaseOfAnInvocationWithARunLess", editedInvocations([](auto& j) {
+                  j["invocations"][1]["phases"][2]["samples_ms"].erase(0);
+                }),
+                "invocations[1].phases[2].samples_ms holds 1 samples and "
+                "invocations[1].total.samples_ms 2"},
+        BadCase{"runsMoreThanTheSamples", edited([](auto& j) { j["runs"] = 3; }),
+                "runs is 3, and its samples are of 2 runs"},
+        BadCase{"runsAsText", edited([](auto& j) { j["runs"] = "2"; }),
+                "runs is a string, and its samples are of 2 runs"},
+        BadCase{"runsOfAnInvocationLessThanItsSamples",
+                editedInvocations([](auto& j) { j["invocations"][0]["runs"] = 2; }),
+                "invocations[0].runs is 2, and its samples are of 3 runs"},
+        BadCase{"runsAtTheTopOfOneInvocation", editedInvocations([](auto& j) { j["runs"] = 3; }),
+                "runs is 3, and its samples are of 5 runs"},
+        BadCase{"aSampleAtTheTopThatNoInvocationHas",
+                editedInvocations([](auto& j) { j["total"]["samples_ms"][3] = 110.5; }),
+                "total.samples_ms is not the samples of its invocations one after another"},
+        BadCase{"theInvocationsInAnotherOrderAtTheTop", editedInvocations([](auto& j) {
+                  auto& invocations = j["invocations"];
+                  std::swap(invocations[0], invocations[1]);
+                }),
+                "phases[0].samples_ms is not the samples of its invocations one after another"},
+        BadCase{"aRunAtTheTopThatNoInvocationHas", editedInvocations([](auto& j) {
+                  for (auto& phase : j["phases"]) phase["samples_ms"].push_back(50);
+                  j["total"]["samples_ms"].push_back(50);
+                  j["runs"] = 6;
+                }),
+                "phases[0].samples_ms is not the samples of its invocations one after another"},
+        BadCase{"anInvocationWithARunThatIsNotAtTheTop", editedInvocations([](auto& j) {
+                  auto& last = j["invocations"][1];
+                  for (auto& phase : last["phases"]) phase["samples_ms"].push_back(50);
+                  last["total"]["samples_ms"].push_back(50);
+                  last["runs"] = 3;
+                }),
+                "phases[0].samples_ms is not the samples of its invocations one after another"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What is still a measurement: the times at the bounds themselves, invocations of different
+// counts, and an export that does not say how many runs it made.
+TEST(ExportReader, ReadsTimesAtTheBoundsAndCountsThatDifferBetweenInvocations) {
+  const MeasurementExport bounds = parseExport(edited([](auto& j) {
+                                                 j["phases"][3]["samples_ms"][0] = 0.000001;
+                                                 j["total"]["samples_ms"][1] = 86400000;
+                                                 j.erase("runs");
+                                               }),
+                                               "x.json");
+  EXPECT_EQ(bounds.samples_ms[3][0], 0.000001);
+  EXPECT_EQ(bounds.samples_ms[kPhaseCount][1], 86400000);
+  const MeasurementExport counts = parseExport(editedInvocations([](auto& j) {
+                                                 j.erase("runs");
+                                                 j["invocations"][0].erase("runs");
+                                               }),
+                                               "x.json");
+  EXPECT_EQ(counts.invocation_medians_ms.size(), 2u);
+  EXPECT_EQ(counts.samples_ms[kPhaseCount].size(), 5u);
+}
+
 // The fixture with one value written as raw JSON text, for what the library would not write
 // itself: numbers beyond a double, nesting deeper than any stack.
 constexpr const char* kHole = "(the raw value)";
