@@ -24,7 +24,7 @@ std::string listed(const std::vector<std::string>& items, std::size_t named) {
   }
   if (items.size() > named) {
     const unsigned long more = items.size() - named;
-    text = formatted(trPlural("%s and %lu more", "%s and %lu more", more), text.c_str(), more);
+    text = formattedWhole(trPlural("%s and %lu more", "%s and %lu more", more), text, more);
   }
   return text;
 }
@@ -62,8 +62,8 @@ void warnOfFilesOwnWarnings(const std::vector<MeasurementExport>& exports,
   if (warning_files.size() == 1) {
     const MeasurementExport& exported = exports[warning_files.front()];
     warnings.push_back({kWarnFileWarnings,
-                        formatted(tr("%s warns of its own figures: %s"), exported.path.c_str(),
-                                  listed(exported.own_warnings, kTextsNamed).c_str()),
+                        formattedWhole(tr("%s warns of its own figures: %s"), exported.path,
+                                       listed(exported.own_warnings, kTextsNamed)),
                         entries});
     return;
   }
@@ -71,13 +71,13 @@ void warnOfFilesOwnWarnings(const std::vector<MeasurementExport>& exports,
   std::string told;
   for (const auto& [text, concerned] : entries_of_text) {
     told += (told.empty() ? "" : "; ") +
-            formatted("%s (%s)", text.c_str(), listed(concerned, kEntriesNamed).c_str());
+            formattedWhole("%s (%s)", text, listed(concerned, kEntriesNamed));
   }
   const unsigned long files = warning_files.size();
   warnings.push_back({kWarnFileWarnings,
-                      formatted(trPlural("%lu file warns of its own figures: %s",
-                                         "%lu files warn of their own figures: %s", files),
-                                files, told.c_str()),
+                      formattedWhole(trPlural("%lu file warns of its own figures: %s",
+                                              "%lu files warn of their own figures: %s", files),
+                                     files, told),
                       entries});
 }
 
@@ -92,16 +92,16 @@ void warnOfMixedFiles(const std::vector<MeasurementExport>& exports,
   if (versions.size() > 1) {
     warnings.push_back(
         {kWarnMixedVersions,
-         formatted(tr("the files come from different versions of nopeustesti (%s): their "
-                      "workloads or timing may differ"),
-                   listed({versions.begin(), versions.end()}, kTextsNamed).c_str())});
+         formattedWhole(tr("the files come from different versions of nopeustesti (%s): their "
+                           "workloads or timing may differ"),
+                        listed({versions.begin(), versions.end()}, kTextsNamed))});
   }
   if (build_types.size() > 1) {
     warnings.push_back(
         {kWarnMixedBuildTypes,
-         formatted(tr("the files come from different build types (%s): a build that is not "
-                      "optimised is slower than its machine"),
-                   listed({build_types.begin(), build_types.end()}, kTextsNamed).c_str())});
+         formattedWhole(tr("the files come from different build types (%s): a build that is not "
+                           "optimised is slower than its machine"),
+                        listed({build_types.begin(), build_types.end()}, kTextsNamed))});
   }
 }
 
@@ -123,17 +123,17 @@ void warnOfTooFewSamples(const std::vector<ComparisonEntry>& entries, double alp
       if (smallest > worst) std::tie(worst, n1, n2) = std::tuple(smallest, ours, theirs);
     }
     if (worst >= alpha) {
-      too_few.push_back(formatted(tr("%s (%zu samples against %zu: p is at least %.3g)"),
-                                  entries[e].label.c_str(), n1, n2, worst));
+      too_few.push_back(formattedWhole(tr("%s (%zu samples against %zu: p is at least %.3g)"),
+                                       entries[e].label, n1, n2, worst));
       concerned.push_back(entries[e].label);
     }
   }
   if (too_few.empty()) return;
   warnings.push_back(
       {kWarnTooFewSamples,
-       formatted(tr("too few samples for a significant result at alpha %g: %s; make more runs "
-                    "(--runs) or more invocations"),
-                 alpha, listed(too_few, kEntriesNamed).c_str()),
+       formattedWhole(tr("too few samples for a significant result at alpha %g: %s; make more runs "
+                         "(--runs) or more invocations"),
+                      alpha, listed(too_few, kEntriesNamed)),
        concerned});
 }
 
@@ -148,31 +148,32 @@ void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, Compar
   if (unit == CompareUnit::Invocations) {
     warnings.push_back(
         {kWarnSingleInvocation,
-         formatted(trPlural("%s comes from a single invocation, and one invocation cannot tell "
-                            "the machine from the moment: its figures have no verdict (?); "
-                            "measure each machine in several invocations spread over the time "
-                            "the comparison should hold for",
-                            "%s come from a single invocation each, and one invocation cannot "
-                            "tell the machine from the moment: their figures have no verdict "
-                            "(?); measure each machine in several invocations spread over the "
-                            "time the comparison should hold for",
-                            count),
-                   listed(single, kEntriesNamed).c_str()),
+         formattedWhole(
+             trPlural("%s comes from a single invocation, and one invocation cannot tell "
+                      "the machine from the moment: its figures have no verdict (?); "
+                      "measure each machine in several invocations spread over the time "
+                      "the comparison should hold for",
+                      "%s come from a single invocation each, and one invocation cannot "
+                      "tell the machine from the moment: their figures have no verdict "
+                      "(?); measure each machine in several invocations spread over the "
+                      "time the comparison should hold for",
+                      count),
+             listed(single, kEntriesNamed)),
          single});
     return;
   }
   warnings.push_back(
       {kWarnSingleInvocation,
-       formatted(trPlural("%s comes from a single invocation: its interval cannot include the "
-                          "drift between invocations, which on a shared or loaded machine is "
-                          "far larger than the spread within one; measure each machine in "
-                          "several invocations at different times",
-                          "%s come from a single invocation each: their intervals cannot "
-                          "include the drift between invocations, which on a shared or loaded "
-                          "machine is far larger than the spread within one; measure each "
-                          "machine in several invocations at different times",
-                          count),
-                 listed(single, kEntriesNamed).c_str()),
+       formattedWhole(trPlural("%s comes from a single invocation: its interval cannot include the "
+                               "drift between invocations, which on a shared or loaded machine is "
+                               "far larger than the spread within one; measure each machine in "
+                               "several invocations at different times",
+                               "%s come from a single invocation each: their intervals cannot "
+                               "include the drift between invocations, which on a shared or loaded "
+                               "machine is far larger than the spread within one; measure each "
+                               "machine in several invocations at different times",
+                               count),
+                      listed(single, kEntriesNamed)),
        single});
 }
 
@@ -198,17 +199,19 @@ void warnOfMixedEntries(const std::vector<GatheredEntry>& gathered,
   if (!mixed_processors.empty()) {
     warnings.push_back(
         {kWarnMixedProcessors,
-         formatted(tr("the exports of %s name different processors: each entry shows its first "
-                      "file's; keep different machines apart with --no-pool or a description"),
-                   listed(mixed_processors, kEntriesNamed).c_str()),
+         formattedWhole(
+             tr("the exports of %s name different processors: each entry shows its first "
+                "file's; keep different machines apart with --no-pool or a description"),
+             listed(mixed_processors, kEntriesNamed)),
          mixed_processors});
   }
   if (!mixed_jobs.empty()) {
     warnings.push_back(
         {kWarnMixedJobs,
-         formatted(tr("the exports of %s ran different numbers of copies: each entry shows its "
-                      "first file's, and its copies' medians are of different work"),
-                   listed(mixed_jobs, kEntriesNamed).c_str()),
+         formattedWhole(
+             tr("the exports of %s ran different numbers of copies: each entry shows its "
+                "first file's, and its copies' medians are of different work"),
+             listed(mixed_jobs, kEntriesNamed)),
          mixed_jobs});
   }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "compare/compare_mode.h"
@@ -14,6 +15,7 @@
 #include "console/terminal_text.h"
 #include "launch/checked_output.h"
 #include "launch/command_line.h"
+#include "launch/option_values.h"
 #include "launch/output_targets.h"
 #include "launch/results_folder.h"
 #include "listing/table_listing.h"
@@ -97,6 +99,29 @@ int runWithoutWindow(const CommandLineOptions& options, const std::string& shown
   return EXIT_SUCCESS;  // the window is opened by the caller
 }
 
+// The invocation's number and count as the measurement that started this process gives them
+// ("2/5"), or nothing: the variable reaches the progress line, and a value the program did not
+// set there (an escape sequence that retitles the terminal, say) is no label.
+std::string invocationLabel(const char* value) {
+  if (value == nullptr) return {};
+  const std::string_view text(value);
+  const std::size_t slash = text.find('/');
+  if (slash == std::string_view::npos) return {};
+  const auto countIn = [](std::string_view digits) -> long {
+    if (digits.empty() || digits.size() > 4 || digits.front() == '0') return 0;
+    long count = 0;
+    for (const char digit : digits) {
+      if (digit < '0' || digit > '9') return 0;
+      count = count * 10 + (digit - '0');
+    }
+    return count;
+  };
+  const long number = countIn(text.substr(0, slash));
+  const long count = countIn(text.substr(slash + 1));
+  if (number < 1 || count < number || count > kMaxInvocations) return {};
+  return std::string(text);
+}
+
 }  // namespace
 
 MeasureRequest measureRequestFor(const CommandLineOptions& options, std::string shown_folder) {
@@ -113,7 +138,7 @@ MeasureRequest measureRequestFor(const CommandLineOptions& options, std::string 
   request.invocations = options.invocations;
   if (options.pause) request.pause = *options.pause;
   // Set by the measurement that started this process as one of its invocations.
-  if (const char* label = std::getenv(kInvocationVariable)) request.invocation_label = label;
+  request.invocation_label = invocationLabel(std::getenv(kInvocationVariable));
   request.shown_folder = std::move(shown_folder);
   if (options.lock_wait) request.lock_wait = *options.lock_wait;
   return request;

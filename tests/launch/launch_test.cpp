@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,27 @@ TEST(MeasureRequestFor, CarriesTheOptionsAndTheFolderAsNamed) {
 
 TEST(MeasureRequestFor, WaitsAMinuteForTheLockUnlessTold) {
   EXPECT_EQ(measureRequestFor(optionsOf({"--measure", "--save=Kone"}), "").lock_wait, 60s);
+}
+
+// The variable the measurement sets for its invocations reaches their progress line: only its
+// own "N/K" is taken, whatever else the environment holds there.
+TEST(MeasureRequestFor, TakesTheInvocationsLabelOnlyAsTheMeasurementSetsIt) {
+  const struct {
+    const char* value;
+    const char* label;
+  } cases[] = {{"2/5", "2/5"},      {"1000/1000", "1000/1000"},
+               {"1/1", "1/1"},      {"6/5", ""},
+               {"0/5", ""},         {"02/5", ""},
+               {"2/1001", ""},      {"2/", ""},
+               {"/5", ""},          {"2", ""},
+               {"2/5\033]0;x", ""}, {"\033[2J2/5", ""},
+               {"2/5 ", ""},        {"", ""}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(::setenv("NOPEUSTESTI_INVOCATION", c.value, 1), 0);
+    EXPECT_EQ(measureRequestFor(optionsOf({"--measure"}), "").invocation_label, c.label) << c.value;
+  }
+  ::unsetenv("NOPEUSTESTI_INVOCATION");
+  EXPECT_EQ(measureRequestFor(optionsOf({"--measure"}), "").invocation_label, "");
 }
 
 TEST(ProgramSettingsFor, KeepsTheSavesOwnWaitUnlessTold) {
