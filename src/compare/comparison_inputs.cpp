@@ -82,19 +82,21 @@ bool isExportFileName(const std::string& name) {
 }
 
 std::vector<std::string> comparisonFiles(const std::vector<std::string>& paths) {
-  std::vector<LeftOutFile> left_out;
-  return comparisonFiles(paths, left_out);
+  return comparisonFileList(paths).files;
 }
 
-std::vector<std::string> comparisonFiles(const std::vector<std::string>& paths,
-                                         std::vector<LeftOutFile>& left_out) {
-  std::vector<std::string> files;
+ComparisonFileList comparisonFileList(const std::vector<std::string>& paths) {
+  ComparisonFileList list;
+  std::vector<std::string>& files = list.files;
+  std::vector<LeftOutFile>& left_out = list.left_out;
   std::set<std::pair<dev_t, ino_t>> taken;
   const auto take = [&](const std::string& file) {
     struct stat status {};
     // A file that cannot be looked at is named as it is, for the reader to say why.
     if (::stat(file.c_str(), &status) != 0 || taken.insert({status.st_dev, status.st_ino}).second) {
       files.push_back(file);
+    } else {
+      list.named_again.push_back(file);
     }
   };
   for (const std::string& path : paths) {
@@ -106,7 +108,7 @@ std::vector<std::string> comparisonFiles(const std::vector<std::string>& paths,
     }
     for (const std::string& file : exportsInFolder(path, left_out)) take(file);
   }
-  return files;
+  return list;
 }
 
 }  // namespace nopeustesti

@@ -35,9 +35,15 @@ struct LeftOutFile {
   std::string why;   // in the user's language
 };
 
-// The same, and what a folder holds under an export's name that cannot be read as one, in the
-// order met; a folder named like an export is left out without a word, as it is no file.
-std::vector<std::string> comparisonFiles(const std::vector<std::string>& paths,
-                                         std::vector<LeftOutFile>& left_out);
+// The files that the paths name, as comparisonFiles gives them, and what else the paths led to.
+struct ComparisonFileList {
+  std::vector<std::string> files;
+  // What a folder holds under an export's name that cannot be read as one, in the order met; a
+  // folder named like an export is left out without a word, as it is no file.
+  std::vector<LeftOutFile> left_out;
+  // The paths that named a file again, as given, each read in its first place alone.
+  std::vector<std::string> named_again;
+};
+ComparisonFileList comparisonFileList(const std::vector<std::string>& paths);
 
 }  // namespace nopeustesti

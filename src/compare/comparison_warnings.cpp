@@ -232,4 +232,22 @@ void warnOfLeftOutFiles(const std::vector<LeftOutFile>& left_out,
                       listed(named, kTextsNamed))});
 }
 
+// Exports that all pool into one entry, which has nothing to be compared with: how to give two.
+void warnOfASingleEntry(const Comparison& comparison, std::vector<ComparisonWarning>& warnings) {
+  if (comparison.entries.size() != 1) return;
+  const ComparisonEntry& entry = comparison.entries.front();
+  const unsigned long files = entry.files.size();
+  warnings.push_back(
+      {kWarnSingleEntry,
+       formattedWhole(trPlural("the %lu export is of one machine, %s, which has nothing to be "
+                               "compared with: name another machine's exports beside it, or "
+                               "compare the files with one another with --no-pool",
+                               "the %lu exports are all of one machine, %s, which has nothing "
+                               "to be compared with: name another machine's exports beside "
+                               "them, or compare the files with one another with --no-pool",
+                               files),
+                      files, entry.label),
+       {entry.label}});
+}
+
 }  // namespace nopeustesti

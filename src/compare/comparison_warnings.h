@@ -38,4 +38,8 @@ inline constexpr const char* kWarnLeftOutFiles = "left_out_files";
 void warnOfLeftOutFiles(const std::vector<LeftOutFile>& left_out,
                         std::vector<ComparisonWarning>& warnings);
 
+// Exports that all pool into one entry, which has nothing to be compared with: how to give two.
+inline constexpr const char* kWarnSingleEntry = "single_entry";
+void warnOfASingleEntry(const Comparison& comparison, std::vector<ComparisonWarning>& warnings);
+
 }  // namespace nopeustesti

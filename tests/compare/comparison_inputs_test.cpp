@@ -76,6 +76,20 @@ TEST(ComparisonInputs, TakesAFileNamedAgainOnceInItsFirstPlace) {
                                       dir.file("parvi/b.json")}));
 }
 
+TEST(ComparisonInputs, TellsWhichPathsNamedAFileAgain) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("parvi").c_str(), 0700), 0);
+  dir.write("parvi/a.json", "{}");
+  dir.write("parvi/b.json", "{}");
+  const ComparisonFileList list =
+      comparisonFileList({dir.file("parvi/a.json"), dir.file("parvi/a.json"), dir.file("parvi")});
+  EXPECT_EQ(list.files,
+            (std::vector<std::string>{dir.file("parvi/a.json"), dir.file("parvi/b.json")}));
+  EXPECT_EQ(list.named_again,
+            (std::vector<std::string>{dir.file("parvi/a.json"), dir.file("parvi/a.json")}));
+  EXPECT_TRUE(list.left_out.empty());
+}
+
 TEST(ComparisonInputs, RefusesAFolderWithoutExports) {
   TempDir dir;
   ASSERT_EQ(::mkdir(dir.file("tyhja").c_str(), 0700), 0);
@@ -104,11 +118,10 @@ TEST(ComparisonInputs, NamesWhatAFolderHoldsUnderAnExportsNameThatIsNoFile) {
   ASSERT_EQ(::mkdir(dir.file("parvi/kone6.json").c_str(), 0700), 0);
   // Not an export's name: not looked at.
   ASSERT_EQ(::mkfifo(dir.file("parvi/putki").c_str(), 0600), 0);
-  std::vector<LeftOutFile> left_out;
-  EXPECT_EQ(comparisonFiles({dir.file("parvi")}, left_out),
-            std::vector<std::string>{dir.file("parvi/kone1.json")});
+  const ComparisonFileList list = comparisonFileList({dir.file("parvi")});
+  EXPECT_EQ(list.files, std::vector<std::string>{dir.file("parvi/kone1.json")});
   std::vector<std::pair<std::string, std::string>> named;
-  for (const LeftOutFile& file : left_out) named.emplace_back(file.path, file.why);
+  for (const LeftOutFile& file : list.left_out) named.emplace_back(file.path, file.why);
   EXPECT_EQ(named, (std::vector<std::pair<std::string, std::string>>{
                        {dir.file("parvi/kone2.json"), "a link that leads nowhere"},
                        {dir.file("parvi/kone3.json"), "a loop of links"},
