@@ -34,6 +34,56 @@ void addOnce(std::vector<std::string>& items, const std::string& item) {
   if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
 }
 
+// The different values an entry's exports give, where they give one, each once in the order
+// met: what is not known differs from nothing.
+template <typename Value>
+std::vector<Value> differentIn(const std::vector<std::optional<Value>>& values) {
+  std::vector<Value> different;
+  for (const std::optional<Value>& value : values) {
+    if (value && std::find(different.begin(), different.end(), *value) == different.end()) {
+      different.push_back(*value);
+    }
+  }
+  return different;
+}
+
+// Entries whose exports ran under different kernels, or could use different numbers of
+// processors: what pools into one entry should be one system. Days apart are no warning, as
+// measuring on different days is the advice.
+void warnOfMixedSystems(const std::vector<GatheredEntry>& gathered,
+                        std::vector<ComparisonWarning>& warnings) {
+  std::vector<std::string> kernel_entries;
+  std::vector<std::string> kernels;
+  std::vector<std::string> allowed_entries;
+  std::vector<std::string> allowed;
+  for (const GatheredEntry& one : gathered) {
+    if (const auto different = differentIn(one.kernels); different.size() > 1) {
+      kernel_entries.push_back(one.entry.label);
+      for (const std::string& kernel : different) addOnce(kernels, kernel);
+    }
+    if (const auto different = differentIn(one.allowed_processors); different.size() > 1) {
+      allowed_entries.push_back(one.entry.label);
+      for (const int count : different) addOnce(allowed, std::to_string(count));
+    }
+  }
+  if (!kernel_entries.empty()) {
+    warnings.push_back(
+        {kWarnMixedKernels,
+         formattedWhole(tr("the exports of %s ran under different kernels (%s), which can change "
+                           "what the machine does in a run: keep them apart with --no-pool"),
+                        listed(kernel_entries, kEntriesNamed), listed(kernels, kTextsNamed)),
+         kernel_entries});
+  }
+  if (!allowed_entries.empty()) {
+    warnings.push_back(
+        {kWarnMixedAllowedProcessors,
+         formattedWhole(tr("the exports of %s could use different numbers of processors (%s): "
+                           "keep them apart with --no-pool"),
+                        listed(allowed_entries, kEntriesNamed), listed(allowed, kTextsNamed)),
+         allowed_entries});
+  }
+}
+
 }  // namespace
 
 // The files' own warnings in one line: a file alone by its name, as it says them; several by
@@ -214,6 +264,7 @@ void warnOfMixedEntries(const std::vector<GatheredEntry>& gathered,
              listed(mixed_jobs, kEntriesNamed)),
          mixed_jobs});
   }
+  warnOfMixedSystems(gathered, warnings);
 }
 
 // The names in a folder that look like exports and cannot be read as any: they are left out.

@@ -29,7 +29,13 @@ void warnOfTooFewSamples(const std::vector<ComparisonEntry>& entries, double alp
 void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, CompareUnit unit,
                              std::vector<ComparisonWarning>& warnings);
 
-// Entries whose exports disagree on the processor, or on the copies they ran.
+// Entries whose exports ran under different kernels, or could use different numbers of
+// processors.
+inline constexpr const char* kWarnMixedKernels = "mixed_kernels";
+inline constexpr const char* kWarnMixedAllowedProcessors = "mixed_allowed_processors";
+
+// Entries whose exports disagree on the processor, or on the copies they ran; on the kernel, or
+// on the processors they could use.
 void warnOfMixedEntries(const std::vector<GatheredEntry>& gathered,
                         std::vector<ComparisonWarning>& warnings);
 

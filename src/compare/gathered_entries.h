@@ -26,6 +26,9 @@ struct GatheredEntry {
   std::vector<double> copies_scalings;
   std::vector<int> jobs;
   std::vector<std::pair<std::optional<std::string>, std::optional<int>>> processors;
+  // Of each of its exports, where it says: the kernel, and the processors it could use.
+  std::vector<std::optional<std::string>> kernels;
+  std::vector<std::optional<int>> allowed_processors;
 };
 
 // Each export's place among the entries, and how many entries there are.

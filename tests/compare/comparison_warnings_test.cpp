@@ -70,5 +70,62 @@ TEST(ComparisonWarnings, NamesWhatWasLeftOutOfAFolder) {
             "(a loop of links)"s);
 }
 
+// One machine's export, made on the day under the kernel, with the processors it could use.
+MeasurementExport madeUnder(const std::string& host, const std::string& day,
+                            const std::optional<std::string>& kernel,
+                            const std::optional<int>& allowed) {
+  ExportFixture fixture = machineExport(host, std::nullopt, spreadTimes(100, 1, 6));
+  fixture.timestamp = day + "T10:00:00Z";
+  MeasurementExport exported = parseExport(exportJson(fixture), host + "-" + day + ".json");
+  exported.kernel = kernel;
+  exported.allowed_processors = allowed;
+  return exported;
+}
+
+std::vector<std::string> codesOf(const Comparison& comparison) {
+  std::vector<std::string> codes;
+  for (const ComparisonWarning& warning : comparison.warnings) codes.push_back(warning.code);
+  return codes;
+}
+
+bool holds(const std::vector<std::string>& codes, const std::string& code) {
+  return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+// What pools into one entry should be one system: another kernel, or another number of
+// processors the process could use, is named; another day is not.
+TEST(ComparisonWarnings, NamesTheEntriesWhoseExportsRanOnDifferentSystems) {
+  const std::vector<MeasurementExport> exports{
+      madeUnder("kone-a", "2026-12-01", "Linux 6.1.0", 4),
+      madeUnder("kone-a", "2026-12-24", "Linux 6.1.0", 4),
+      madeUnder("kone-b", "2026-12-01", "Linux 6.1.0", 8),
+      madeUnder("kone-b", "2026-12-02", "Linux 6.5.0", 2),
+      madeUnder("kone-c", "2026-12-01", "Linux 6.1.0", 4),
+      // Not known is not different: older exports do not say.
+      madeUnder("kone-c", "2026-12-02", std::nullopt, std::nullopt),
+      madeUnder("kone-d", "2026-12-01", "Linux 6.1.0", 4),
+      madeUnder("kone-d", "2026-12-01", "Linux 6.1.0\0x"s, 4)};
+  const Comparison pooled = compareExports(exports, {});
+  const ComparisonWarning& kernels = warningOf(pooled, kWarnMixedKernels);
+  EXPECT_EQ(kernels.message,
+            "the exports of kone-b, kone-d ran under different kernels (Linux 6.1.0, Linux 6.5.0, "
+            "Linux 6.1.0\0x), which can change what the machine does in a run: keep them apart "
+            "with --no-pool"s);
+  EXPECT_EQ(kernels.entries, (std::vector<std::string>{"kone-b", "kone-d"}));
+  const ComparisonWarning& allowed = warningOf(pooled, kWarnMixedAllowedProcessors);
+  EXPECT_EQ(allowed.message,
+            "the exports of kone-b could use different numbers of processors (8, 2): keep them "
+            "apart with --no-pool");
+  EXPECT_EQ(allowed.entries, std::vector<std::string>{"kone-b"});
+
+  const std::vector<std::string> apart = codesOf(compareExports(exports, {.pool = false}));
+  EXPECT_FALSE(holds(apart, kWarnMixedKernels));
+  EXPECT_FALSE(holds(apart, kWarnMixedAllowedProcessors));
+  const std::vector<std::string> days_apart =
+      codesOf(compareExports({exports[0], exports[1], exports[4], exports[5]}, {}));
+  EXPECT_FALSE(holds(days_apart, kWarnMixedKernels));
+  EXPECT_FALSE(holds(days_apart, kWarnMixedAllowedProcessors));
+}
+
 }  // namespace
 }  // namespace nopeustesti::testing
