@@ -303,10 +303,11 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Impossible, ExportReaderRefuses,
     ::testing::Values(
+        // Below the smallest normal double a number reads as 0, whatever the library's
+        // conversion makes of it (a value, or no value and ERANGE).
         BadCase{"aSampleOfTheSmallestDouble",
                 edited([](auto& j) { j["phases"][3]["samples_ms"][0] = 5e-324; }),
-                "phases[3].samples_ms[0] is 5e-324, not a time from a nanosecond (0.000001 ms) "
-                "to a day (86400000 ms)"},
+                "phases[3].samples_ms[0] is 0.0, not a positive number of milliseconds"},
         BadCase{"aSampleJustBelowANanosecond",
                 edited([](auto& j) { j["phases"][1]["samples_ms"][1] = 0.00000099; }),
                 "phases[1].samples_ms[1] is 9.9e-07, not a time from a nanosecond"},
@@ -473,16 +474,83 @@ INSTANTIATE_TEST_SUITE_P(
                     withRaw([](auto& j) { j["host"] = kHole; }, "\"kone\xff\""), '\xff')),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Lists and objects to the limit, in a key the reader does not need, and a key given twice:
-// the last value is the one read, the first let go.
-TEST(ExportReader, ReadsWhatNestsToTheLimitAndKeepsTheLastOfAKeyGivenTwice) {
+// Lists and objects to the limit, in a key the reader does not need.
+TEST(ExportReader, ReadsWhatNestsToTheLimit) {
   const std::string text =
       withRaw([](auto& j) { j["kommentti"] = kHole; }, nested(kDeepestExportNesting - 1));
   EXPECT_EQ(parseExport(text, "x.json").host, "kone7");
-  std::string twice = exportJson(fullFixture());
-  twice.insert(twice.find('{') + 1, "\"host\": " + nested(kDeepestExportNesting - 1) + ",");
-  EXPECT_EQ(parseExport(twice, "x.json").host, "kone7");
 }
+
+// The text with raw JSON put in just after the first brace of the first of a key.
+std::string withMembersAfter(std::string text, const std::string& key, const std::string& raw) {
+  const std::size_t at = text.find('{', text.find("\"" + key + "\""));
+  return text.insert(at + 1, raw);
+}
+
+// An export never gives a key twice, and which of the two to believe cannot be told: refused,
+// in any object of the file, naming the key by its place (escapes decoded, as keys compare).
+INSTANTIATE_TEST_SUITE_P(
+    KeysGivenTwice, ExportReaderRefuses,
+    ::testing::Values(
+        BadCase{"atTheTop",
+                [] {
+                  std::string twice = exportJson(fullFixture());
+                  return twice.insert(twice.find('{') + 1,
+                                      "\"host\": " + nested(kDeepestExportNesting - 1) + ",");
+                }(),
+                "the key host is given twice"},
+        BadCase{"inTheContext",
+                withMembersAfter(exportJson(fullFixture()), "context", "\"kernel\": \"x\","),
+                "the key context.kernel is given twice"},
+        BadCase{"writtenWithAnEscape",
+                withMembersAfter(exportJson(fullFixture()), "context", "\"k\\u0065rnel\": 1,"),
+                "the key context.kernel is given twice"},
+        BadCase{"inAPhase",
+                withMembersAfter(exportJson(fullFixture()), "phases", "\"samples_ms\": [1, 1],"),
+                "the key phases[0].samples_ms is given twice"},
+        BadCase{"inAnUnreadObjectOfAnInvocation",
+                withMembersAfter(editedInvocations([](auto& j) {
+                                   j["invocations"][1]["muuta"] = {{"a", {{"b", 1}}}};
+                                 }),
+                                 "a", "\"b\": 2,"),
+                "the key invocations[1].muuta.a.b is given twice"},
+        BadCase{"inAListOfObjectsNobodyReads",
+                withRaw([](auto& j) { j["kommentti"] = kHole; },
+                        "[{\"a\": 1}, {\"b\": 1, \"c\": [0, {\"\": 1, \"\": 2}]}]"),
+                "the key kommentti[1].c[1]. is given twice"},
+        BadCase{"amongAThousandKeys",
+                withRaw([](auto& j) { j["kommentti"] = kHole; },
+                        [] {
+                          std::string object = "{";
+                          for (int i = 0; i < 1000; ++i) {
+                            object += "\"k" + std::to_string(i) + "\": 0, ";
+                          }
+                          return object + "\"k999\": 1}";
+                        }()),
+                "the key kommentti.k999 is given twice"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Numbers at the edges of a double, as the file writes them.
+INSTANTIATE_TEST_SUITE_P(
+    Edges, ExportReaderRefuses,
+    ::testing::Values(
+        BadCase{"aSampleBelowTheSmallestNormalDouble",
+                withRaw([](auto& j) { j["phases"][2]["samples_ms"][1] = kHole; },
+                        "2.2250738585072e-308"),
+                "phases[2].samples_ms[1] is 0.0, not a positive number of milliseconds"},
+        BadCase{"aSampleOfTheSmallestNormalDouble",
+                withRaw([](auto& j) { j["phases"][2]["samples_ms"][1] = kHole; },
+                        "2.2250738585072014e-308"),
+                "phases[2].samples_ms[1] is 2.2250738585072014e-308, not a time from a "
+                "nanosecond"},
+        BadCase{"aSampleFarBelowEveryDouble",
+                withRaw([](auto& j) { j["phases"][2]["samples_ms"][1] = kHole; },
+                        "-0.000000000000000000000000001e-99999999999999999999"),
+                "phases[2].samples_ms[1] is -0.0, not a positive number of milliseconds"},
+        BadCase{"aSampleOfTheTextOfADay",
+                withRaw([](auto& j) { j["total"]["samples_ms"][1] = kHole; }, "86400000.0000001"),
+                "total.samples_ms[1] is 86400000.0000001, not a time from a nanosecond"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The kind of value is named in the user's language, within the sentence that names the key.
 TEST(ExportReader, NamesTheKindOfValueInTheUsersLanguage) {

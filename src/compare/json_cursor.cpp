@@ -1,0 +1,315 @@
+#include "compare/json_cursor.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace nopeustesti {
+
+namespace {
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Whether a number written as this text, out of a double's range, is beyond the largest double
+// (rather than below the smallest): from the place of its first digit that is not 0 and its
+// exponent, which no count of digits can push past what a long long holds.
+bool beyondTheLargest(std::string_view number) {
+  std::size_t i = number.front() == '-' ? 1 : 0;
+  long long place = 0;  // of the first significant digit: 0 for units
+  bool found = false;
+  long long integer_digits = 0;
+  for (; i < number.size() && isDigit(number[i]); ++i) {
+    if (!found && number[i] != '0') found = true;
+    if (found) ++integer_digits;
+  }
+  if (found) place = integer_digits - 1;
+  if (i < number.size() && number[i] == '.') {
+    for (++i; i < number.size() && isDigit(number[i]); ++i) {
+      if (!found) {
+        --place;
+        if (number[i] != '0') found = true;
+      }
+    }
+  }
+  long long exponent = 0;
+  if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+    ++i;
+    const bool negative = i < number.size() && number[i] == '-';
+    if (i < number.size() && (number[i] == '-' || number[i] == '+')) ++i;
+    for (; i < number.size(); ++i)
+      exponent = std::min(exponent * 10 + (number[i] - '0'), 1LL << 40);
+    if (negative) exponent = -exponent;
+  }
+  return place + exponent >= 0;
+}
+
+}  // namespace
+
+std::pair<std::size_t, std::size_t> lineAndColumn(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t line = 1;
+  std::size_t column = 1;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return {line, column};
+}
+
+JsonCursor::JsonCursor(std::string_view text, std::size_t deepest)
+    : text_(text), deepest_(deepest) {
+  first_.reserve(deepest);
+  // A byte order mark may stand first; a start of one that goes on otherwise is a fault.
+  if (!text_.empty() && text_[0] == '\xEF') {
+    if (text_.size() < 2 || text_[1] != '\xBB') fault(std::min<std::size_t>(1, text_.size()));
+    if (text_.size() < 3 || text_[2] != '\xBF') fault(2);
+    at_ = 3;
+  }
+}
+
+void JsonCursor::fault(std::size_t offset) const {
+  throw JsonFault{JsonFault::Problem::Syntax, std::min(offset, text_.size())};
+}
+
+// What stands at start cannot stand there: the fault is at the last byte of the token it
+// begins, or where that token itself goes wrong.
+void JsonCursor::unexpected(std::size_t start) const {
+  if (start >= text_.size()) fault(text_.size());
+  const char c = text_[start];
+  if (c == '"') fault(scanString(start, nullptr) - 1);
+  if (c == '-' || isDigit(c)) fault(endOfNumber(start) - 1);
+  for (const std::string_view word : {"true", "false", "null"}) {
+    if (c != word.front()) continue;
+    for (std::size_t i = 1; i < word.size(); ++i) {
+      if (start + i >= text_.size() || text_[start + i] != word[i]) fault(start + i);
+    }
+    fault(start + word.size() - 1);
+  }
+  fault(start);
+}
+
+void JsonCursor::skipBlanks() {
+  while (at_ < text_.size() && isBlank(text_[at_])) ++at_;
+}
+
+JsonKind JsonCursor::next() {
+  skipBlanks();
+  if (at_ >= text_.size()) fault(text_.size());
+  switch (text_[at_]) {
+    case '{':
+      return JsonKind::Object;
+    case '[':
+      return JsonKind::List;
+    case '"':
+      return JsonKind::String;
+    case 't':
+    case 'f':
+      return JsonKind::Boolean;
+    case 'n':
+      return JsonKind::Null;
+    default:
+      if (text_[at_] == '-' || isDigit(text_[at_])) return JsonKind::Number;
+      unexpected(at_);
+  }
+}
+
+void JsonCursor::literal(std::string_view word) {
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (at_ + i >= text_.size() || text_[at_ + i] != word[i]) fault(at_ + i);
+  }
+  at_ += word.size();
+}
+
+void JsonCursor::null() {
+  literal("null");
+}
+
+bool JsonCursor::boolean() {
+  const bool value = text_[at_] == 't';
+  literal(value ? "true" : "false");
+  return value;
+}
+
+// One past the number that starts at start, checked as JSON writes numbers.
+std::size_t JsonCursor::endOfNumber(std::size_t start) const {
+  std::size_t i = start;
+  const auto digitAt = [&](std::size_t place) {
+    return place < text_.size() && isDigit(text_[place]);
+  };
+  if (text_[i] == '-') ++i;
+  if (!digitAt(i)) fault(i);
+  if (text_[i] == '0') {
+    ++i;
+  } else {
+    while (digitAt(i)) ++i;
+  }
+  if (i < text_.size() && text_[i] == '.') {
+    ++i;
+    if (!digitAt(i)) fault(i);
+    while (digitAt(i)) ++i;
+  }
+  if (i < text_.size() && (text_[i] == 'e' || text_[i] == 'E')) {
+    ++i;
+    if (i < text_.size() && (text_[i] == '+' || text_[i] == '-')) ++i;
+    if (!digitAt(i)) fault(i);
+    while (digitAt(i)) ++i;
+  }
+  return i;
+}
+
+JsonNumber JsonCursor::number() {
+  const std::size_t start = at_;
+  const std::size_t end = endOfNumber(start);
+  at_ = end;
+  const char* first = text_.data() + start;
+  const char* last = text_.data() + end;
+  const std::string_view written(first, end - start);
+  JsonNumber number;
+  if (written.find_first_of(".eE") == std::string_view::npos) {
+    if (written.front() == '-') {
+      if (std::from_chars(first, last, number.whole).ec == std::errc{}) {
+        number.form = JsonNumber::Form::Signed;
+        number.value = static_cast<double>(number.whole);
+        return number;
+      }
+    } else if (std::from_chars(first, last, number.unsigned_whole).ec == std::errc{}) {
+      number.form = JsonNumber::Form::Unsigned;
+      number.value = static_cast<double>(number.unsigned_whole);
+      if (number.unsigned_whole <= static_cast<std::uint64_t>(INT64_MAX)) {
+        number.whole = static_cast<std::int64_t>(number.unsigned_whole);
+      }
+      return number;
+    }
+  }
+  number.form = JsonNumber::Form::Float;
+  const std::from_chars_result read = std::from_chars(first, last, number.value);
+  if (read.ec == std::errc::result_out_of_range) {
+    if (beyondTheLargest(written)) throw JsonFault{JsonFault::Problem::NumberTooLarge, start};
+    number.value = 0;
+  } else if (read.ec != std::errc{} || read.ptr != last) {
+    fault(start);  // not reached: the text was checked as a number
+  }
+  if (std::fabs(number.value) < DBL_MIN) number.value = written.front() == '-' ? -0.0 : 0.0;
+  return number;
+}
+
+void JsonCursor::open() {
+  if (first_.size() == deepest_) throw JsonFault{JsonFault::Problem::TooDeep, at_};
+  first_.push_back(true);
+  ++at_;
+}
+
+void JsonCursor::openObject() {
+  open();
+}
+
+void JsonCursor::openList() {
+  open();
+}
+
+bool JsonCursor::nextKey(std::string& key) {
+  skipBlanks();
+  const bool at_end = at_ < text_.size() && text_[at_] == '}';
+  if (at_end) {
+    ++at_;
+    first_.pop_back();
+    return false;
+  }
+  if (!first_.back()) {
+    if (at_ >= text_.size() || text_[at_] != ',') unexpected(at_);
+    ++at_;
+    skipBlanks();
+  }
+  first_.back() = false;
+  if (at_ >= text_.size() || text_[at_] != '"') unexpected(at_);
+  at_ = scanString(at_, &key);
+  skipBlanks();
+  if (at_ >= text_.size() || text_[at_] != ':') unexpected(at_);
+  ++at_;
+  return true;
+}
+
+bool JsonCursor::nextItem() {
+  skipBlanks();
+  if (at_ < text_.size() && text_[at_] == ']') {
+    ++at_;
+    first_.pop_back();
+    return false;
+  }
+  if (!first_.back()) {
+    if (at_ >= text_.size() || text_[at_] != ',') unexpected(at_);
+    ++at_;
+  }
+  first_.back() = false;
+  return true;
+}
+
+void JsonCursor::skip(KeyWatch* watch) {
+  switch (next()) {
+    case JsonKind::Null:
+      null();
+      return;
+    case JsonKind::Boolean:
+      boolean();
+      return;
+    case JsonKind::Number: {
+      // Only an exponent, or more digits than any double has, can take a number out of range.
+      const std::size_t end = endOfNumber(at_);
+      const std::string_view written = text_.substr(at_, end - at_);
+      if (written.size() > 300 || written.find_first_of("eE") != std::string_view::npos) {
+        number();
+      } else {
+        at_ = end;
+      }
+      return;
+    }
+    case JsonKind::String:
+      skipString();
+      return;
+    case JsonKind::List: {
+      openList();
+      for (std::size_t index = 0; nextItem(); ++index) {
+        if (watch != nullptr) watch->enterItem(index);
+        skip(watch);
+        if (watch != nullptr) watch->leave();
+      }
+      return;
+    }
+    case JsonKind::Object: {
+      openObject();
+      if (watch != nullptr) watch->objectStarts();
+      std::string key;
+      while (nextKey(key)) {
+        if (watch != nullptr) {
+          watch->keyMet(key);
+          watch->enterMember(key);
+        }
+        skip(watch);
+        if (watch != nullptr) watch->leave();
+      }
+      if (watch != nullptr) watch->objectEnds();
+      return;
+    }
+    case JsonKind::Absent:
+      break;
+  }
+}
+
+void JsonCursor::finish() {
+  skipBlanks();
+  if (at_ != text_.size()) unexpected(at_);
+}
+
+}  // namespace nopeustesti
