@@ -1,5 +1,6 @@
 #include "compare/export_document.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
@@ -155,8 +156,29 @@ class ExportWalker {
   void samples(ExportSamples& into, bool times) {
     into = {};
     if (!opens(into.kind, JsonKind::List)) return;
+    // A figure's samples are as many as the one before's, the others' of its invocation.
+    into.values.reserve(samples_read_);
     cursor_.openList();
     for (std::size_t index = 0; cursor_.nextItem(); ++index) {
+      double plain = 0;
+      bool whole = false;
+      if (cursor_.plainNumber(plain, whole)) {
+        into.values.push_back(plain);
+        if (times && !(plain >= kShortestSampleMs && plain <= kLongestSampleMs) &&
+            !into.first_impossible) {
+          into.first_impossible = index;
+          into.impossible.kind = JsonKind::Number;
+          // As a message shows it: a whole number without its point.
+          JsonNumber& number = into.impossible.number;
+          number.value = plain;
+          if (whole) {
+            number.form = plain < 0 ? JsonNumber::Form::Signed : JsonNumber::Form::Unsigned;
+            number.whole = static_cast<std::int64_t>(plain);
+            number.unsigned_whole = plain < 0 ? 0 : static_cast<std::uint64_t>(plain);
+          }
+        }
+        continue;
+      }
       const JsonKind kind = cursor_.next();
       if (kind == JsonKind::Number) {
         const JsonNumber number = cursor_.number();
@@ -179,6 +201,7 @@ class ExportWalker {
       cursor_.skip(&book_);
       book_.leave();
     }
+    samples_read_ = std::min<std::size_t>(into.values.size(), kMostReserved);
   }
 
   void figure(ExportFigure& into) {
@@ -336,8 +359,12 @@ class ExportWalker {
     });
   }
 
+  // What a list of samples reserves at most on the word of the one before.
+  static constexpr std::size_t kMostReserved = 1 << 20;
+
   JsonCursor cursor_;
   KeyBook book_;
+  std::size_t samples_read_ = 0;
 };
 
 }  // namespace

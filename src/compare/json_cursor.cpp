@@ -18,39 +18,6 @@ bool isBlank(char c) {
   return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-// Whether a number written as this text, out of a double's range, is beyond the largest double
-// (rather than below the smallest): from the place of its first digit that is not 0 and its
-// exponent, which no count of digits can push past what a long long holds.
-bool beyondTheLargest(std::string_view number) {
-  std::size_t i = number.front() == '-' ? 1 : 0;
-  long long place = 0;  // of the first significant digit: 0 for units
-  bool found = false;
-  long long integer_digits = 0;
-  for (; i < number.size() && isDigit(number[i]); ++i) {
-    if (!found && number[i] != '0') found = true;
-    if (found) ++integer_digits;
-  }
-  if (found) place = integer_digits - 1;
-  if (i < number.size() && number[i] == '.') {
-    for (++i; i < number.size() && isDigit(number[i]); ++i) {
-      if (!found) {
-        --place;
-        if (number[i] != '0') found = true;
-      }
-    }
-  }
-  long long exponent = 0;
-  if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
-    ++i;
-    const bool negative = i < number.size() && number[i] == '-';
-    if (i < number.size() && (number[i] == '-' || number[i] == '+')) ++i;
-    for (; i < number.size(); ++i)
-      exponent = std::min(exponent * 10 + (number[i] - '0'), 1LL << 40);
-    if (negative) exponent = -exponent;
-  }
-  return place + exponent >= 0;
-}
-
 }  // namespace
 
 std::pair<std::size_t, std::size_t> lineAndColumn(std::string_view text, std::size_t offset) {
@@ -169,42 +136,6 @@ std::size_t JsonCursor::endOfNumber(std::size_t start) const {
   return i;
 }
 
-JsonNumber JsonCursor::number() {
-  const std::size_t start = at_;
-  const std::size_t end = endOfNumber(start);
-  at_ = end;
-  const char* first = text_.data() + start;
-  const char* last = text_.data() + end;
-  const std::string_view written(first, end - start);
-  JsonNumber number;
-  if (written.find_first_of(".eE") == std::string_view::npos) {
-    if (written.front() == '-') {
-      if (std::from_chars(first, last, number.whole).ec == std::errc{}) {
-        number.form = JsonNumber::Form::Signed;
-        number.value = static_cast<double>(number.whole);
-        return number;
-      }
-    } else if (std::from_chars(first, last, number.unsigned_whole).ec == std::errc{}) {
-      number.form = JsonNumber::Form::Unsigned;
-      number.value = static_cast<double>(number.unsigned_whole);
-      if (number.unsigned_whole <= static_cast<std::uint64_t>(INT64_MAX)) {
-        number.whole = static_cast<std::int64_t>(number.unsigned_whole);
-      }
-      return number;
-    }
-  }
-  number.form = JsonNumber::Form::Float;
-  const std::from_chars_result read = std::from_chars(first, last, number.value);
-  if (read.ec == std::errc::result_out_of_range) {
-    if (beyondTheLargest(written)) throw JsonFault{JsonFault::Problem::NumberTooLarge, start};
-    number.value = 0;
-  } else if (read.ec != std::errc{} || read.ptr != last) {
-    fault(start);  // not reached: the text was checked as a number
-  }
-  if (std::fabs(number.value) < DBL_MIN) number.value = written.front() == '-' ? -0.0 : 0.0;
-  return number;
-}
-
 void JsonCursor::open() {
   if (first_.size() == deepest_) throw JsonFault{JsonFault::Problem::TooDeep, at_};
   first_.push_back(true);
@@ -251,6 +182,7 @@ bool JsonCursor::nextItem() {
   if (!first_.back()) {
     if (at_ >= text_.size() || text_[at_] != ',') unexpected(at_);
     ++at_;
+    skipBlanks();
   }
   first_.back() = false;
   return true;

@@ -49,6 +49,10 @@ class JsonCursor {
   void null();
   bool boolean();
   JsonNumber number();
+  // The number here when it is a plain decimal of up to 15 digits (as exports write their
+  // times), read the quick way; false, and nothing read, for any other text, which number()
+  // and the rest then read and check. whole: whether it is written without a point.
+  bool plainNumber(double& value, bool& whole);
   // The string decoded into text (its escapes as UTF-8), or only checked.
   void string(std::string& text);
   void skipString();
@@ -90,6 +94,7 @@ class JsonCursor {
   void open();
   void literal(std::string_view word);
   std::size_t endOfNumber(std::size_t start) const;
+  JsonNumber converted(std::size_t start, std::size_t end) const;
   std::size_t scanString(std::size_t start, std::string* text) const;
 
   std::string_view text_;

@@ -6,8 +6,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -204,6 +207,22 @@ TEST(JsonCursor, ReadsNumbersAtTheEdgesOfADoubleTheSameWhateverTheLibrary) {
       EXPECT_EQ(fault.problem, JsonFault::Problem::NumberTooLarge) << too_large;
       EXPECT_EQ(fault.offset, 0u);
     }
+  }
+}
+
+// The quick conversion of short decimals gives the nearest double, as the library's does.
+TEST(JsonCursor, ReadsEveryDecimalAsTheNearestDouble) {
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> magnitude(-9, 9);
+  const char* forms[] = {"%.6f", "%.3f", "%.1f", "%.15g", "%.17g", "%.0f", "%.12f"};
+  for (int i = 0; i < 200000; ++i) {
+    char text[64];
+    std::snprintf(text, sizeof text, forms[i % 7],
+                  (i % 2 ? -1 : 1) * std::pow(10.0, magnitude(random)));
+    JsonCursor cursor(text, kDeepest);
+    ASSERT_EQ(cursor.next(), JsonKind::Number) << text;
+    const double expected = std::strtod(text, nullptr);
+    ASSERT_EQ(cursor.number().value, std::fabs(expected) < DBL_MIN ? 0.0 : expected) << text;
   }
 }
 
