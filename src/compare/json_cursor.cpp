@@ -14,10 +14,6 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
-
 }  // namespace
 
 std::pair<std::size_t, std::size_t> lineAndColumn(std::string_view text, std::size_t offset) {
@@ -65,10 +61,6 @@ void JsonCursor::unexpected(std::size_t start) const {
     fault(start + word.size() - 1);
   }
   fault(start);
-}
-
-void JsonCursor::skipBlanks() {
-  while (at_ < text_.size() && isBlank(text_[at_])) ++at_;
 }
 
 JsonKind JsonCursor::next() {
@@ -138,7 +130,7 @@ std::size_t JsonCursor::endOfNumber(std::size_t start) const {
 
 void JsonCursor::open() {
   if (first_.size() == deepest_) throw JsonFault{JsonFault::Problem::TooDeep, at_};
-  first_.push_back(true);
+  first_.push_back(1);
   ++at_;
 }
 
@@ -158,33 +150,17 @@ bool JsonCursor::nextKey(std::string& key) {
     first_.pop_back();
     return false;
   }
-  if (!first_.back()) {
+  if (first_.back() == 0) {
     if (at_ >= text_.size() || text_[at_] != ',') unexpected(at_);
     ++at_;
     skipBlanks();
   }
-  first_.back() = false;
+  first_.back() = 0;
   if (at_ >= text_.size() || text_[at_] != '"') unexpected(at_);
   at_ = scanString(at_, &key);
   skipBlanks();
   if (at_ >= text_.size() || text_[at_] != ':') unexpected(at_);
   ++at_;
-  return true;
-}
-
-bool JsonCursor::nextItem() {
-  skipBlanks();
-  if (at_ < text_.size() && text_[at_] == ']') {
-    ++at_;
-    first_.pop_back();
-    return false;
-  }
-  if (!first_.back()) {
-    if (at_ >= text_.size() || text_[at_] != ',') unexpected(at_);
-    ++at_;
-    skipBlanks();
-  }
-  first_.back() = false;
   return true;
 }
 

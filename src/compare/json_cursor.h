@@ -66,7 +66,21 @@ class JsonCursor {
   bool nextKey(std::string& key);
   // A list: open it, then true before each item until false at its end.
   void openList();
-  bool nextItem();
+  bool nextItem() {
+    skipBlanks();
+    if (at_ < text_.size() && text_[at_] == ']') {
+      ++at_;
+      first_.pop_back();
+      return false;
+    }
+    if (first_.back() == 0) {
+      if (at_ >= text_.size() || text_[at_] != ',') unexpected(at_);
+      ++at_;
+      skipBlanks();
+    }
+    first_.back() = 0;
+    return true;
+  }
 
   // Nothing but blanks after the value.
   void finish();
@@ -90,7 +104,12 @@ class JsonCursor {
  private:
   [[noreturn]] void fault(std::size_t offset) const;
   [[noreturn]] void unexpected(std::size_t start) const;
-  void skipBlanks();
+  void skipBlanks() {
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t')) {
+      ++at_;
+    }
+  }
   void open();
   void literal(std::string_view word);
   std::size_t endOfNumber(std::size_t start) const;
@@ -100,7 +119,7 @@ class JsonCursor {
   std::string_view text_;
   std::size_t at_ = 0;
   std::size_t deepest_;
-  std::vector<bool> first_;  // for each open list or object: whether no item was read yet
+  std::vector<char> first_;  // for each open list or object: whether no item was read yet
 };
 
 }  // namespace nopeustesti
