@@ -11,6 +11,7 @@
 #include "compare/compare_mode.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -480,6 +481,24 @@ TEST(CompareMode, TellsOfAFileNamedTwice) {
                                "folder of exports) beside it\n"
                                "Try 'nopeustesti --help' for more information.\n");
   }
+}
+
+// What a folder holds under an export's name that is no file to read is named, not waited on.
+TEST(CompareMode, NamesWhatItLeftOutOfAFolder) {
+  const Fleet fleet;
+  ASSERT_EQ(::mkfifo(fleet.dir.file("putki.json").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("poissa.json", fleet.dir.file("linkki.json").c_str()), 0);
+  CompareRequest request = requestOf({fleet.dir.path()});
+  request.format = OutputFormat::Json;
+  const CapturedOutput printed = compare(request);
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  const nlohmann::json warnings = nlohmann::json::parse(printed.out)["warnings"];
+  const auto left_out = std::find_if(warnings.begin(), warnings.end(),
+                                     [](const auto& w) { return w["code"] == "left_out_files"; });
+  ASSERT_NE(left_out, warnings.end()) << printed.out;
+  EXPECT_EQ((*left_out)["message"],
+            "left out, as they cannot be read as exports: " + fleet.dir.file("linkki.json") +
+                " (a link that leads nowhere), " + fleet.dir.file("putki.json") + " (a FIFO)");
 }
 
 // Exports of one machine pool into one entry: compared, with a warning of how to get two.
