@@ -7,8 +7,10 @@
 #include "compare/comparison_chart.h"
 #include "compare/comparison_inputs.h"
 #include "compare/comparison_reports.h"
+#include "compare/comparison_warnings.h"
 #include "compare/export_reader.h"
 #include "compare/slowdown_gate.h"
+#include "compare/whole_text.h"
 #include "console/messages.h"
 #include "console/terminal_text.h"
 #include "report/export_file.h"
@@ -18,9 +20,34 @@ namespace nopeustesti {
 
 namespace {
 
+// The message whole, whatever bytes it holds.
 int tell(std::FILE* err, const std::string& message, int status) {
-  std::fprintf(err, "nopeustesti: %s\n", message.c_str());
+  std::fputs("nopeustesti: ", err);
+  std::fwrite(message.data(), 1, message.size(), err);
+  std::fputc('\n', err);
   return status;
+}
+
+// Why the files give fewer than two exports, and how to give two, as a usage error: a file
+// named twice, or one export alone.
+int tellTooFewExports(std::FILE* err, const std::vector<MeasurementExport>& exports,
+                      const std::vector<std::string>& named_again) {
+  std::string message;
+  if (!named_again.empty()) {
+    message = formattedWhole(tr("%s is named twice, and a file is compared once: a comparison "
+                                "needs at least two exports; name another machine's export (or "
+                                "a folder of exports) beside it"),
+                             withControlBytesEscaped(named_again.front()));
+  } else {
+    message = formattedWhole(
+        trPlural("a comparison needs at least two exports, and %lu was given: name another "
+                 "machine's export (or a folder of exports) beside it",
+                 "a comparison needs at least two exports, and %lu were given: name another "
+                 "machine's export (or a folder of exports) beside it",
+                 exports.size()),
+        static_cast<unsigned long>(exports.size()));
+  }
+  return tell(err, message + "\n" + tr("Try 'nopeustesti --help' for more information."), 2);
 }
 
 // Today in the local time zone, as the chart's title gives it.
@@ -38,28 +65,22 @@ std::string today() {
 int compareAndReport(const CompareRequest& request, const std::optional<ChartFormat>& chart_format,
                      std::FILE* out, std::FILE* err) {
   std::vector<MeasurementExport> exports;
+  ComparisonFileList files;
   try {
-    for (const std::string& file : comparisonFiles(request.paths)) {
-      exports.push_back(readExport(file));
-    }
+    files = comparisonFileList(request.paths);
+    exports.reserve(files.files.size());
+    for (const std::string& file : files.files) exports.push_back(readExport(file));
   } catch (const BadComparisonInput& problem) {
     return tell(err, problem.what(), 1);
   } catch (const BadExport& problem) {
     return tell(err, problem.what(), 1);
   }
-  if (exports.size() < 2) {
-    return tell(err,
-                formatted(trPlural("a comparison needs at least two exports, and %lu was given",
-                                   "a comparison needs at least two exports, and %lu were given",
-                                   exports.size()),
-                          static_cast<unsigned long>(exports.size())),
-                2);
-  }
+  if (exports.size() < 2) return tellTooFewExports(err, exports, files.named_again);
+  const std::size_t entries = entriesOf(exports, request.pool);
 
   // Refused before anything is worked out or printed, so that the user can narrow the
   // comparison down without waiting for a fleet's statistics.
-  if (const std::size_t entries = entriesOf(exports, request.pool);
-      chart_format && entries * kFigureCount > kMostChartBars) {
+  if (chart_format && entries * kFigureCount > kMostChartBars) {
     return tell(
         err,
         formatted(tr("the chart would have %zu bars (%zu entries of %d), and it stays "
@@ -68,11 +89,13 @@ int compareAndReport(const CompareRequest& request, const std::optional<ChartFor
                   entries * kFigureCount, entries, kFigureCount, kMostChartBars, kMostChartEntries),
         1);
   }
-  const Comparison comparison = compareExports(exports, {.alpha = request.alpha,
-                                                         .pool = request.pool,
-                                                         .sort = request.sort,
-                                                         .unit = request.unit,
-                                                         .compared_on = today()});
+  Comparison comparison = compareExports(exports, {.alpha = request.alpha,
+                                                   .pool = request.pool,
+                                                   .sort = request.sort,
+                                                   .unit = request.unit,
+                                                   .compared_on = today()});
+  warnOfLeftOutFiles(files.left_out, comparison.warnings);
+  warnOfASingleEntry(comparison, comparison.warnings);
   std::optional<SlowdownGate> gate;
   if (request.fail_slower_pct) gate = slowdownGate(comparison, *request.fail_slower_pct);
   writeComparisonReport(request.format, comparison, gate ? &*gate : nullptr, out);

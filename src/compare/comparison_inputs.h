@@ -27,4 +27,23 @@ bool isExportFileName(const std::string& name);
 // and for a folder with no export in it.
 std::vector<std::string> comparisonFiles(const std::vector<std::string>& paths);
 
+// A name in a folder that looks like an export but is nothing a comparison can read: a link
+// that leads nowhere or round in a loop, a FIFO, a device or a socket. Found by looking at the
+// name alone (lstat, stat), never by opening it: a FIFO would wait for a writer.
+struct LeftOutFile {
+  std::string path;  // as the folder's name and the file's
+  std::string why;   // in the user's language
+};
+
+// The files that the paths name, as comparisonFiles gives them, and what else the paths led to.
+struct ComparisonFileList {
+  std::vector<std::string> files;
+  // What a folder holds under an export's name that cannot be read as one, in the order met; a
+  // folder named like an export is left out without a word, as it is no file.
+  std::vector<LeftOutFile> left_out;
+  // The paths that named a file again, as given, each read in its first place alone.
+  std::vector<std::string> named_again;
+};
+ComparisonFileList comparisonFileList(const std::vector<std::string>& paths);
+
 }  // namespace nopeustesti

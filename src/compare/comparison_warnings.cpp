@@ -5,6 +5,7 @@
 #include <set>
 
 #include "compare/comparison_statistics.h"
+#include "compare/whole_text.h"
 #include "console/messages.h"
 
 namespace nopeustesti {
@@ -24,7 +25,7 @@ std::string listed(const std::vector<std::string>& items, std::size_t named) {
   }
   if (items.size() > named) {
     const unsigned long more = items.size() - named;
-    text = formatted(trPlural("%s and %lu more", "%s and %lu more", more), text.c_str(), more);
+    text = formattedWhole(trPlural("%s and %lu more", "%s and %lu more", more), text, more);
   }
   return text;
 }
@@ -32,6 +33,56 @@ std::string listed(const std::vector<std::string>& items, std::size_t named) {
 // Each text once, in the order first met.
 void addOnce(std::vector<std::string>& items, const std::string& item) {
   if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+}
+
+// The different values an entry's exports give, where they give one, each once in the order
+// met: what is not known differs from nothing.
+template <typename Value>
+std::vector<Value> differentIn(const std::vector<std::optional<Value>>& values) {
+  std::vector<Value> different;
+  for (const std::optional<Value>& value : values) {
+    if (value && std::find(different.begin(), different.end(), *value) == different.end()) {
+      different.push_back(*value);
+    }
+  }
+  return different;
+}
+
+// Entries whose exports ran under different kernels, or could use different numbers of
+// processors: what pools into one entry should be one system. Days apart are no warning, as
+// measuring on different days is the advice.
+void warnOfMixedSystems(const std::vector<GatheredEntry>& gathered,
+                        std::vector<ComparisonWarning>& warnings) {
+  std::vector<std::string> kernel_entries;
+  std::vector<std::string> kernels;
+  std::vector<std::string> allowed_entries;
+  std::vector<std::string> allowed;
+  for (const GatheredEntry& one : gathered) {
+    if (const auto different = differentIn(one.kernels); different.size() > 1) {
+      kernel_entries.push_back(one.entry.label);
+      for (const std::string& kernel : different) addOnce(kernels, kernel);
+    }
+    if (const auto different = differentIn(one.allowed_processors); different.size() > 1) {
+      allowed_entries.push_back(one.entry.label);
+      for (const int count : different) addOnce(allowed, std::to_string(count));
+    }
+  }
+  if (!kernel_entries.empty()) {
+    warnings.push_back(
+        {kWarnMixedKernels,
+         formattedWhole(tr("the exports of %s ran under different kernels (%s), which can change "
+                           "what the machine does in a run: keep them apart with --no-pool"),
+                        listed(kernel_entries, kEntriesNamed), listed(kernels, kTextsNamed)),
+         kernel_entries});
+  }
+  if (!allowed_entries.empty()) {
+    warnings.push_back(
+        {kWarnMixedAllowedProcessors,
+         formattedWhole(tr("the exports of %s could use different numbers of processors (%s): "
+                           "keep them apart with --no-pool"),
+                        listed(allowed_entries, kEntriesNamed), listed(allowed, kTextsNamed)),
+         allowed_entries});
+  }
 }
 
 }  // namespace
@@ -62,8 +113,8 @@ void warnOfFilesOwnWarnings(const std::vector<MeasurementExport>& exports,
   if (warning_files.size() == 1) {
     const MeasurementExport& exported = exports[warning_files.front()];
     warnings.push_back({kWarnFileWarnings,
-                        formatted(tr("%s warns of its own figures: %s"), exported.path.c_str(),
-                                  listed(exported.own_warnings, kTextsNamed).c_str()),
+                        formattedWhole(tr("%s warns of its own figures: %s"), exported.path,
+                                       listed(exported.own_warnings, kTextsNamed)),
                         entries});
     return;
   }
@@ -71,13 +122,13 @@ void warnOfFilesOwnWarnings(const std::vector<MeasurementExport>& exports,
   std::string told;
   for (const auto& [text, concerned] : entries_of_text) {
     told += (told.empty() ? "" : "; ") +
-            formatted("%s (%s)", text.c_str(), listed(concerned, kEntriesNamed).c_str());
+            formattedWhole("%s (%s)", text, listed(concerned, kEntriesNamed));
   }
   const unsigned long files = warning_files.size();
   warnings.push_back({kWarnFileWarnings,
-                      formatted(trPlural("%lu file warns of its own figures: %s",
-                                         "%lu files warn of their own figures: %s", files),
-                                files, told.c_str()),
+                      formattedWhole(trPlural("%lu file warns of its own figures: %s",
+                                              "%lu files warn of their own figures: %s", files),
+                                     files, told),
                       entries});
 }
 
@@ -92,16 +143,16 @@ void warnOfMixedFiles(const std::vector<MeasurementExport>& exports,
   if (versions.size() > 1) {
     warnings.push_back(
         {kWarnMixedVersions,
-         formatted(tr("the files come from different versions of nopeustesti (%s): their "
-                      "workloads or timing may differ"),
-                   listed({versions.begin(), versions.end()}, kTextsNamed).c_str())});
+         formattedWhole(tr("the files come from different versions of nopeustesti (%s): their "
+                           "workloads or timing may differ"),
+                        listed({versions.begin(), versions.end()}, kTextsNamed))});
   }
   if (build_types.size() > 1) {
     warnings.push_back(
         {kWarnMixedBuildTypes,
-         formatted(tr("the files come from different build types (%s): a build that is not "
-                      "optimised is slower than its machine"),
-                   listed({build_types.begin(), build_types.end()}, kTextsNamed).c_str())});
+         formattedWhole(tr("the files come from different build types (%s): a build that is not "
+                           "optimised is slower than its machine"),
+                        listed({build_types.begin(), build_types.end()}, kTextsNamed))});
   }
 }
 
@@ -123,17 +174,17 @@ void warnOfTooFewSamples(const std::vector<ComparisonEntry>& entries, double alp
       if (smallest > worst) std::tie(worst, n1, n2) = std::tuple(smallest, ours, theirs);
     }
     if (worst >= alpha) {
-      too_few.push_back(formatted(tr("%s (%zu samples against %zu: p is at least %.3g)"),
-                                  entries[e].label.c_str(), n1, n2, worst));
+      too_few.push_back(formattedWhole(tr("%s (%zu samples against %zu: p is at least %.3g)"),
+                                       entries[e].label, n1, n2, worst));
       concerned.push_back(entries[e].label);
     }
   }
   if (too_few.empty()) return;
   warnings.push_back(
       {kWarnTooFewSamples,
-       formatted(tr("too few samples for a significant result at alpha %g: %s; make more runs "
-                    "(--runs) or more invocations"),
-                 alpha, listed(too_few, kEntriesNamed).c_str()),
+       formattedWhole(tr("too few samples for a significant result at alpha %g: %s; make more runs "
+                         "(--runs) or more invocations"),
+                      alpha, listed(too_few, kEntriesNamed)),
        concerned});
 }
 
@@ -148,31 +199,32 @@ void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, Compar
   if (unit == CompareUnit::Invocations) {
     warnings.push_back(
         {kWarnSingleInvocation,
-         formatted(trPlural("%s comes from a single invocation, and one invocation cannot tell "
-                            "the machine from the moment: its figures have no verdict (?); "
-                            "measure each machine in several invocations spread over the time "
-                            "the comparison should hold for",
-                            "%s come from a single invocation each, and one invocation cannot "
-                            "tell the machine from the moment: their figures have no verdict "
-                            "(?); measure each machine in several invocations spread over the "
-                            "time the comparison should hold for",
-                            count),
-                   listed(single, kEntriesNamed).c_str()),
+         formattedWhole(
+             trPlural("%s comes from a single invocation, and one invocation cannot tell "
+                      "the machine from the moment: its figures have no verdict (?); "
+                      "measure each machine in several invocations spread over the time "
+                      "the comparison should hold for",
+                      "%s come from a single invocation each, and one invocation cannot "
+                      "tell the machine from the moment: their figures have no verdict "
+                      "(?); measure each machine in several invocations spread over the "
+                      "time the comparison should hold for",
+                      count),
+             listed(single, kEntriesNamed)),
          single});
     return;
   }
   warnings.push_back(
       {kWarnSingleInvocation,
-       formatted(trPlural("%s comes from a single invocation: its interval cannot include the "
-                          "drift between invocations, which on a shared or loaded machine is "
-                          "far larger than the spread within one; measure each machine in "
-                          "several invocations at different times",
-                          "%s come from a single invocation each: their intervals cannot "
-                          "include the drift between invocations, which on a shared or loaded "
-                          "machine is far larger than the spread within one; measure each "
-                          "machine in several invocations at different times",
-                          count),
-                 listed(single, kEntriesNamed).c_str()),
+       formattedWhole(trPlural("%s comes from a single invocation: its interval cannot include the "
+                               "drift between invocations, which on a shared or loaded machine is "
+                               "far larger than the spread within one; measure each machine in "
+                               "several invocations at different times",
+                               "%s come from a single invocation each: their intervals cannot "
+                               "include the drift between invocations, which on a shared or loaded "
+                               "machine is far larger than the spread within one; measure each "
+                               "machine in several invocations at different times",
+                               count),
+                      listed(single, kEntriesNamed)),
        single});
 }
 
@@ -204,30 +256,68 @@ void warnOfMixedEntries(const std::vector<GatheredEntry>& gathered,
   if (!mixed_processors.empty()) {
     warnings.push_back(
         {kWarnMixedProcessors,
-         formatted(tr("the exports of %s name different processors: each entry shows its first "
-                      "file's; keep different machines apart with --no-pool or a description"),
-                   listed(mixed_processors, kEntriesNamed).c_str()),
+         formattedWhole(
+             tr("the exports of %s name different processors: each entry shows its first "
+                "file's; keep different machines apart with --no-pool or a description"),
+             listed(mixed_processors, kEntriesNamed)),
          mixed_processors});
   }
   if (!mixed_jobs.empty()) {
     warnings.push_back(
         {kWarnMixedJobs,
-         formatted(tr("the exports of %s ran different numbers of copies: each entry shows its "
-                      "first file's, and its copies' medians are of different work"),
-                   listed(mixed_jobs, kEntriesNamed).c_str()),
+         formattedWhole(
+             tr("the exports of %s ran different numbers of copies: each entry shows its "
+                "first file's, and its copies' medians are of different work"),
+             listed(mixed_jobs, kEntriesNamed)),
          mixed_jobs});
   }
   if (!mixed_timing.empty()) {
     warnings.push_back(
         {kWarnMixedCopiesTiming,
-         formatted(tr("the exports of %s time their copies in two ways: the older ones each copy "
-                      "from its own start, leaving out its wait for a processor, the newer ones "
-                      "from the moment all were let go; pooled, their copies' figures are not of "
-                      "one kind: measure again with one version, or keep the files apart with "
-                      "--no-pool"),
-                   listed(mixed_timing, kEntriesNamed).c_str()),
+         formattedWhole(
+             tr("the exports of %s time their copies in two ways: the older ones each copy "
+                "from its own start, leaving out its wait for a processor, the newer ones "
+                "from the moment all were let go; pooled, their copies' figures are not of "
+                "one kind: measure again with one version, or keep the files apart with "
+                "--no-pool"),
+             listed(mixed_timing, kEntriesNamed)),
          mixed_timing});
   }
+  warnOfMixedSystems(gathered, warnings);
+}
+
+// The names in a folder that look like exports and cannot be read as any: they are left out.
+void warnOfLeftOutFiles(const std::vector<LeftOutFile>& left_out,
+                        std::vector<ComparisonWarning>& warnings) {
+  if (left_out.empty()) return;
+  std::vector<std::string> named;
+  for (const LeftOutFile& file : left_out) {
+    named.push_back(formattedWhole("%s (%s)", file.path, file.why));
+  }
+  const unsigned long count = left_out.size();
+  warnings.push_back(
+      {kWarnLeftOutFiles,
+       formattedWhole(trPlural("left out, as it cannot be read as an export: %s",
+                               "left out, as they cannot be read as exports: %s", count),
+                      listed(named, kTextsNamed))});
+}
+
+// Exports that all pool into one entry, which has nothing to be compared with: how to give two.
+void warnOfASingleEntry(const Comparison& comparison, std::vector<ComparisonWarning>& warnings) {
+  if (comparison.entries.size() != 1) return;
+  const ComparisonEntry& entry = comparison.entries.front();
+  const unsigned long files = entry.files.size();
+  warnings.push_back(
+      {kWarnSingleEntry,
+       formattedWhole(trPlural("the %lu export is of one machine, %s, which has nothing to be "
+                               "compared with: name another machine's exports beside it, or "
+                               "compare the files with one another with --no-pool",
+                               "the %lu exports are all of one machine, %s, which has nothing "
+                               "to be compared with: name another machine's exports beside "
+                               "them, or compare the files with one another with --no-pool",
+                               files),
+                      files, entry.label),
+       {entry.label}});
 }
 
 }  // namespace nopeustesti

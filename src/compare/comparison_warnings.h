@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "compare/comparison.h"
+#include "compare/comparison_inputs.h"
 #include "compare/export_reader.h"
 #include "compare/gathered_entries.h"
 
@@ -28,9 +29,23 @@ void warnOfTooFewSamples(const std::vector<ComparisonEntry>& entries, double alp
 void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, CompareUnit unit,
                              std::vector<ComparisonWarning>& warnings);
 
-// Entries whose exports disagree on the processor, on the copies they ran, or on how the
-// copies were timed.
+// Entries whose exports ran under different kernels, or could use different numbers of
+// processors.
+inline constexpr const char* kWarnMixedKernels = "mixed_kernels";
+inline constexpr const char* kWarnMixedAllowedProcessors = "mixed_allowed_processors";
+
+// Entries whose exports disagree on the processor, on the copies they ran or on how the copies
+// were timed; on the kernel, or on the processors they could use.
 void warnOfMixedEntries(const std::vector<GatheredEntry>& gathered,
                         std::vector<ComparisonWarning>& warnings);
+
+// The names in a folder that look like exports and cannot be read as any: they are left out.
+inline constexpr const char* kWarnLeftOutFiles = "left_out_files";
+void warnOfLeftOutFiles(const std::vector<LeftOutFile>& left_out,
+                        std::vector<ComparisonWarning>& warnings);
+
+// Exports that all pool into one entry, which has nothing to be compared with: how to give two.
+inline constexpr const char* kWarnSingleEntry = "single_entry";
+void warnOfASingleEntry(const Comparison& comparison, std::vector<ComparisonWarning>& warnings);
 
 }  // namespace nopeustesti

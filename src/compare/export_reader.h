@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compare/export_document.h"
 #include "report/export_schema.h"
 #include "run_data/run_stamps.h"
 
@@ -66,9 +67,8 @@ class BadExport : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// How deep lists and objects may nest in an export, which itself nests four deep: what walks a
-// parsed value, here or in the JSON library, recurses once a level, and a file of any depth
-// must not exhaust the stack.
+// How deep lists and objects may nest in an export, which itself nests four deep: the reader
+// recurses once a level, and a file of any depth must not exhaust the stack.
 inline constexpr int kDeepestExportNesting = 64;
 
 // Reads the export at path: a regular file (a FIFO or a device is refused rather than waited

@@ -61,6 +61,8 @@ std::vector<GatheredEntry> gatherEntries(const std::vector<MeasurementExport>& e
       into.entry.processors = exported.processors;
     }
     into.processors.emplace_back(exported.processor, exported.processors);
+    into.kernels.push_back(exported.kernel);
+    into.allowed_processors.push_back(exported.allowed_processors);
     if (const auto& copies = exported.copies) {
       into.jobs.push_back(copies->jobs);
       into.copies_timed_from_release.push_back(copies->timed_from_release);

@@ -30,6 +30,9 @@ struct GatheredEntry {
   std::vector<int> jobs;
   std::vector<bool> copies_timed_from_release;
   std::vector<std::pair<std::optional<std::string>, std::optional<int>>> processors;
+  // Of each of its exports, where it says: the kernel, and the processors it could use.
+  std::vector<std::optional<std::string>> kernels;
+  std::vector<std::optional<int>> allowed_processors;
 };
 
 // Each export's place among the entries, and how many entries there are.

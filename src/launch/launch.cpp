@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "compare/chart_support.h"
@@ -15,6 +16,7 @@
 #include "console/terminal_text.h"
 #include "launch/checked_output.h"
 #include "launch/command_line.h"
+#include "launch/option_values.h"
 #include "launch/output_targets.h"
 #include "launch/results_folder.h"
 #include "listing/table_listing.h"
@@ -146,6 +148,7 @@ MeasureRequest measureRequestFor(const CommandLineOptions& options, std::string 
   request.invocations = options.invocations;
   if (options.pause) request.pause = *options.pause;
   // Set by the measurement that started this process as one of its invocations.
+  // Checked by the measuring mode, which tells a value of another form than its own.
   if (const char* label = std::getenv(kInvocationVariable)) request.invocation_label = label;
   request.shown_folder = std::move(shown_folder);
   if (options.lock_wait) request.lock_wait = *options.lock_wait;

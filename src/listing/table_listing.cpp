@@ -9,6 +9,7 @@
 #include "console/files.h"
 #include "console/messages.h"
 #include "console/paths.h"
+#include "console/terminal_text.h"
 #include "listing/listing_writer.h"
 #include "run_data/result_record.h"
 #include "run_data/table_figures.h"
@@ -107,8 +108,10 @@ int reportOutcome(const ReadOutcome& first, bool missing, const std::string& sho
 
 }  // namespace
 
-int printResultsTable(const std::string& directory, const std::string& shown_path,
+int printResultsTable(const std::string& directory, const std::string& given_path,
                       OutputFormat format, std::FILE* out, std::FILE* err) {
+  // The folder as the user named it (-C), shown as a terminal may show it.
+  const std::string shown_path = withControlBytesEscaped(given_path);
   // The first pass finds the fastest record, to which every bar is scaled.
   float fastest_speed = 0;
   bool missing = false;

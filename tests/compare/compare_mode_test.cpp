@@ -11,6 +11,7 @@
 #include "compare/compare_mode.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -458,8 +459,69 @@ TEST(CompareMode, NeedsTwoExports) {
     EXPECT_EQ(printed.status, 2);
     EXPECT_EQ(printed.out, "");
     EXPECT_EQ(printed.err,
-              "nopeustesti: a comparison needs at least two exports, and 1 was given\n");
+              "nopeustesti: a comparison needs at least two exports, and 1 was given: name "
+              "another machine's export (or a folder of exports) beside it\n"
+              "Try 'nopeustesti --help' for more information.\n");
   }
+}
+
+// One file named twice, by its name or through its folder, is one export: it is told as such.
+TEST(CompareMode, TellsOfAFileNamedTwice) {
+  const Fleet fleet;
+  TempDir alone;
+  alone.write("kone-a.json", exportJson(machineA()));
+  for (const auto& paths :
+       {std::vector<std::string>{fleet.dir.file("kone-a.json"), fleet.dir.file("kone-a.json")},
+        std::vector<std::string>{alone.file("kone-a.json"), alone.path()}}) {
+    const CapturedOutput printed = compare(requestOf(paths));
+    EXPECT_EQ(printed.status, 2);
+    EXPECT_EQ(printed.out, "");
+    EXPECT_EQ(printed.err, "nopeustesti: " + paths.front() +
+                               " is named twice, and a file is compared once: a comparison needs "
+                               "at least two exports; name another machine's export (or a "
+                               "folder of exports) beside it\n"
+                               "Try 'nopeustesti --help' for more information.\n");
+  }
+}
+
+// What a folder holds under an export's name that is no file to read is named, not waited on.
+TEST(CompareMode, NamesWhatItLeftOutOfAFolder) {
+  const Fleet fleet;
+  ASSERT_EQ(::mkfifo(fleet.dir.file("putki.json").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("poissa.json", fleet.dir.file("linkki.json").c_str()), 0);
+  CompareRequest request = requestOf({fleet.dir.path()});
+  request.format = OutputFormat::Json;
+  const CapturedOutput printed = compare(request);
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  const nlohmann::json warnings = nlohmann::json::parse(printed.out)["warnings"];
+  const auto left_out = std::find_if(warnings.begin(), warnings.end(),
+                                     [](const auto& w) { return w["code"] == "left_out_files"; });
+  ASSERT_NE(left_out, warnings.end()) << printed.out;
+  EXPECT_EQ((*left_out)["message"],
+            "left out, as they cannot be read as exports: " + fleet.dir.file("linkki.json") +
+                " (a link that leads nowhere), " + fleet.dir.file("putki.json") + " (a FIFO)");
+}
+
+// Exports of one machine pool into one entry: compared, with a warning of how to get two.
+TEST(CompareMode, SaysHowToGetASecondEntry) {
+  TempDir dir;
+  dir.write("kone-a1.json", exportJson(machineA()));
+  dir.write("kone-a2.json", exportJson(machineA()));
+  CompareRequest request = requestOf({dir.path()});
+  request.format = OutputFormat::Json;
+  const CapturedOutput pooled = compare(request);
+  EXPECT_EQ(pooled.status, 0) << pooled.err;
+  const nlohmann::json warnings = nlohmann::json::parse(pooled.out)["warnings"];
+  const auto single = std::find_if(warnings.begin(), warnings.end(),
+                                   [](const auto& w) { return w["code"] == "single_entry"; });
+  ASSERT_NE(single, warnings.end()) << pooled.out;
+  EXPECT_EQ((*single)["message"],
+            "the 2 exports are all of one machine, kone-a, which has nothing to be compared "
+            "with: name another machine's exports beside them, or compare the files with one "
+            "another with --no-pool");
+  request.pool = false;
+  const CapturedOutput apart = compare(request);
+  EXPECT_EQ(apart.out.find("single_entry"), std::string::npos) << apart.out;
 }
 
 TEST(CompareMode, RefusesAnAlphaOutsideZeroToOne) {

@@ -223,8 +223,16 @@ TEST(ComparisonChart, KeepsBarsOfRatiosPastAnyScaleInTheirGroups) {
   // Runs of 10^-310 ms: a ratio past what a double holds, which no scale takes in. The chart is
   // still drawn, and each of the bars stops within its group (a fifth of the 1114 pixels right
   // of the labels), five of them apart.
-  const DecodedPng png =
-      pngOf(comparisonOf({kA, machine("kone-x", spreadTimes(1e-310, 1e-311, 10)), kB}));
+  // The reader refuses such times, so they are made here: the chart must stand whatever
+  // exports it is given.
+  MeasurementExport tiny = machine("kone-x", spreadTimes(1, 0.1, 10));
+  for (auto& samples : tiny.samples_ms) {
+    for (double& sample : samples) sample *= 1e-310;
+  }
+  for (auto& medians : tiny.invocation_medians_ms) {
+    for (double& figure : medians) figure *= 1e-310;
+  }
+  const DecodedPng png = pngOf(comparisonOf({kA, tiny, kB}));
   EXPECT_EQ(png.height, chartHeightPx(3));
   const std::vector<ColourRun> x = barsOfRow(png, 1, 36, kFasterBar);
   ASSERT_EQ(x.size(), 5u);

@@ -76,6 +76,20 @@ TEST(ComparisonInputs, TakesAFileNamedAgainOnceInItsFirstPlace) {
                                       dir.file("parvi/b.json")}));
 }
 
+TEST(ComparisonInputs, TellsWhichPathsNamedAFileAgain) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("parvi").c_str(), 0700), 0);
+  dir.write("parvi/a.json", "{}");
+  dir.write("parvi/b.json", "{}");
+  const ComparisonFileList list =
+      comparisonFileList({dir.file("parvi/a.json"), dir.file("parvi/a.json"), dir.file("parvi")});
+  EXPECT_EQ(list.files,
+            (std::vector<std::string>{dir.file("parvi/a.json"), dir.file("parvi/b.json")}));
+  EXPECT_EQ(list.named_again,
+            (std::vector<std::string>{dir.file("parvi/a.json"), dir.file("parvi/a.json")}));
+  EXPECT_TRUE(list.left_out.empty());
+}
+
 TEST(ComparisonInputs, RefusesAFolderWithoutExports) {
   TempDir dir;
   ASSERT_EQ(::mkdir(dir.file("tyhja").c_str(), 0700), 0);
@@ -90,6 +104,29 @@ TEST(ComparisonInputs, RefusesAFolderWithoutExports) {
                 dir.file(folder) + " holds no exports (no *.json files directly in it)");
     }
   }
+}
+
+// What cannot be read as an export is named, and never opened: a FIFO would wait for ever.
+TEST(ComparisonInputs, NamesWhatAFolderHoldsUnderAnExportsNameThatIsNoFile) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("parvi").c_str(), 0700), 0);
+  dir.write("parvi/kone1.json", "{}");
+  ASSERT_EQ(::symlink("puuttuu.json", dir.file("parvi/kone2.json").c_str()), 0);
+  ASSERT_EQ(::symlink("kone3.json", dir.file("parvi/kone3.json").c_str()), 0);
+  ASSERT_EQ(::mkfifo(dir.file("parvi/kone4.json").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/null", dir.file("parvi/kone5.json").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir.file("parvi/kone6.json").c_str(), 0700), 0);
+  // Not an export's name: not looked at.
+  ASSERT_EQ(::mkfifo(dir.file("parvi/putki").c_str(), 0600), 0);
+  const ComparisonFileList list = comparisonFileList({dir.file("parvi")});
+  EXPECT_EQ(list.files, std::vector<std::string>{dir.file("parvi/kone1.json")});
+  std::vector<std::pair<std::string, std::string>> named;
+  for (const LeftOutFile& file : list.left_out) named.emplace_back(file.path, file.why);
+  EXPECT_EQ(named, (std::vector<std::pair<std::string, std::string>>{
+                       {dir.file("parvi/kone2.json"), "a link that leads nowhere"},
+                       {dir.file("parvi/kone3.json"), "a loop of links"},
+                       {dir.file("parvi/kone4.json"), "a FIFO"},
+                       {dir.file("parvi/kone5.json"), "a device"}}));
 }
 
 TEST(ComparisonInputs, RefusesAPathThatIsNotThere) {

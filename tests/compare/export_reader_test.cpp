@@ -297,6 +297,89 @@ INSTANTIATE_TEST_SUITE_P(
                 "context.processors is a list, not a whole number from 0 to 1000000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Values that pass as JSON and as numbers but cannot be a measurement: times no run takes,
+// counts of samples that disagree with each other or with runs, and the samples at the top of
+// a schema 2 export that are not its invocations' together.
+INSTANTIATE_TEST_SUITE_P(
+    Impossible, ExportReaderRefuses,
+    ::testing::Values(
+        // Below the smallest normal double a number reads as 0, whatever the library's
+        // conversion makes of it (a value, or no value and ERANGE).
+        BadCase{"aSampleOfTheSmallestDouble",
+                edited([](auto& j) { j["phases"][3]["samples_ms"][0] = 5e-324; }),
+                "phases[3].samples_ms[0] is 0.0, not a positive number of milliseconds"},
+        BadCase{"aSampleJustBelowANanosecond",
+                edited([](auto& j) { j["phases"][1]["samples_ms"][1] = 0.00000099; }),
+                "phases[1].samples_ms[1] is 9.9e-07, not a time from a nanosecond"},
+        BadCase{"aSampleOfTheLargestDouble",
+                edited([](auto& j) { j["total"]["samples_ms"][1] = 1.7e308; }),
+                "total.samples_ms[1] is 1.7e+308, not a time from a nanosecond"},
+        BadCase{"aSampleJustOverADay",
+                edited([](auto& j) { j["total"]["samples_ms"][0] = 86400001; }),
+                "total.samples_ms[0] is 86400001, not a time from a nanosecond"},
+        BadCase{"aPhaseWithARunMore",
+                edited([](auto& j) { j["phases"][1]["samples_ms"].push_back(3.25); }),
+                "phases[1].samples_ms holds 3 samples and total.samples_ms 2: a run gives one "
+                "of each"},
+        BadCase{"aWholeRunWithARunLess", edited([](auto& j) { j["total"]["samples_ms"].erase(1); }),
+                "phases[0].samples_ms holds 2 samples and total.samples_ms 1"},
+        BadCase{"aPhaseOfAnInvocationWithARunLess", editedInvocations([](auto& j) {
+                  j["invocations"][1]["phases"][2]["samples_ms"].erase(0);
+                }),
+                "invocations[1].phases[2].samples_ms holds 1 samples and "
+                "invocations[1].total.samples_ms 2"},
+        BadCase{"runsMoreThanTheSamples", edited([](auto& j) { j["runs"] = 3; }),
+                "runs is 3, and its samples are of 2 runs"},
+        BadCase{"runsAsText", edited([](auto& j) { j["runs"] = "2"; }),
+                "runs is a string, and its samples are of 2 runs"},
+        BadCase{"runsOfAnInvocationLessThanItsSamples",
+                editedInvocations([](auto& j) { j["invocations"][0]["runs"] = 2; }),
+                "invocations[0].runs is 2, and its samples are of 3 runs"},
+        BadCase{"runsAtTheTopOfOneInvocation", editedInvocations([](auto& j) { j["runs"] = 3; }),
+                "runs is 3, and its samples are of 5 runs"},
+        BadCase{"aSampleAtTheTopThatNoInvocationHas",
+                editedInvocations([](auto& j) { j["total"]["samples_ms"][3] = 110.5; }),
+                "total.samples_ms is not the samples of its invocations one after another"},
+        BadCase{"theInvocationsInAnotherOrderAtTheTop", editedInvocations([](auto& j) {
+                  auto& invocations = j["invocations"];
+                  std::swap(invocations[0], invocations[1]);
+                }),
+                "phases[0].samples_ms is not the samples of its invocations one after another"},
+        BadCase{"aRunAtTheTopThatNoInvocationHas", editedInvocations([](auto& j) {
+                  for (auto& phase : j["phases"]) phase["samples_ms"].push_back(50);
+                  j["total"]["samples_ms"].push_back(50);
+                  j["runs"] = 6;
+                }),
+                "phases[0].samples_ms is not the samples of its invocations one after another"},
+        BadCase{"anInvocationWithARunThatIsNotAtTheTop", editedInvocations([](auto& j) {
+                  auto& last = j["invocations"][1];
+                  for (auto& phase : last["phases"]) phase["samples_ms"].push_back(50);
+                  last["total"]["samples_ms"].push_back(50);
+                  last["runs"] = 3;
+                }),
+                "phases[0].samples_ms is not the samples of its invocations one after another"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What is still a measurement: the times at the bounds themselves, invocations of different
+// counts, and an export that does not say how many runs it made.
+TEST(ExportReader, ReadsTimesAtTheBoundsAndCountsThatDifferBetweenInvocations) {
+  const MeasurementExport bounds = parseExport(edited([](auto& j) {
+                                                 j["phases"][3]["samples_ms"][0] = 0.000001;
+                                                 j["total"]["samples_ms"][1] = 86400000;
+                                                 j.erase("runs");
+                                               }),
+                                               "x.json");
+  EXPECT_EQ(bounds.samples_ms[3][0], 0.000001);
+  EXPECT_EQ(bounds.samples_ms[kPhaseCount][1], 86400000);
+  const MeasurementExport counts = parseExport(editedInvocations([](auto& j) {
+                                                 j.erase("runs");
+                                                 j["invocations"][0].erase("runs");
+                                               }),
+                                               "x.json");
+  EXPECT_EQ(counts.invocation_medians_ms.size(), 2u);
+  EXPECT_EQ(counts.samples_ms[kPhaseCount].size(), 5u);
+}
+
 // The fixture with one value written as raw JSON text, for what the library would not write
 // itself: numbers beyond a double, nesting deeper than any stack.
 constexpr const char* kHole = "(the raw value)";
@@ -391,16 +474,83 @@ INSTANTIATE_TEST_SUITE_P(
                     withRaw([](auto& j) { j["host"] = kHole; }, "\"kone\xff\""), '\xff')),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Lists and objects to the limit, in a key the reader does not need, and a key given twice:
-// the last value is the one read, the first let go.
-TEST(ExportReader, ReadsWhatNestsToTheLimitAndKeepsTheLastOfAKeyGivenTwice) {
+// Lists and objects to the limit, in a key the reader does not need.
+TEST(ExportReader, ReadsWhatNestsToTheLimit) {
   const std::string text =
       withRaw([](auto& j) { j["kommentti"] = kHole; }, nested(kDeepestExportNesting - 1));
   EXPECT_EQ(parseExport(text, "x.json").host, "kone7");
-  std::string twice = exportJson(fullFixture());
-  twice.insert(twice.find('{') + 1, "\"host\": " + nested(kDeepestExportNesting - 1) + ",");
-  EXPECT_EQ(parseExport(twice, "x.json").host, "kone7");
 }
+
+// The text with raw JSON put in just after the first brace of the first of a key.
+std::string withMembersAfter(std::string text, const std::string& key, const std::string& raw) {
+  const std::size_t at = text.find('{', text.find("\"" + key + "\""));
+  return text.insert(at + 1, raw);
+}
+
+// An export never gives a key twice, and which of the two to believe cannot be told: refused,
+// in any object of the file, naming the key by its place (escapes decoded, as keys compare).
+INSTANTIATE_TEST_SUITE_P(
+    KeysGivenTwice, ExportReaderRefuses,
+    ::testing::Values(
+        BadCase{"atTheTop",
+                [] {
+                  std::string twice = exportJson(fullFixture());
+                  return twice.insert(twice.find('{') + 1,
+                                      "\"host\": " + nested(kDeepestExportNesting - 1) + ",");
+                }(),
+                "the key host is given twice"},
+        BadCase{"inTheContext",
+                withMembersAfter(exportJson(fullFixture()), "context", "\"kernel\": \"x\","),
+                "the key context.kernel is given twice"},
+        BadCase{"writtenWithAnEscape",
+                withMembersAfter(exportJson(fullFixture()), "context", "\"k\\u0065rnel\": 1,"),
+                "the key context.kernel is given twice"},
+        BadCase{"inAPhase",
+                withMembersAfter(exportJson(fullFixture()), "phases", "\"samples_ms\": [1, 1],"),
+                "the key phases[0].samples_ms is given twice"},
+        BadCase{"inAnUnreadObjectOfAnInvocation",
+                withMembersAfter(editedInvocations([](auto& j) {
+                                   j["invocations"][1]["muuta"] = {{"a", {{"b", 1}}}};
+                                 }),
+                                 "a", "\"b\": 2,"),
+                "the key invocations[1].muuta.a.b is given twice"},
+        BadCase{"inAListOfObjectsNobodyReads",
+                withRaw([](auto& j) { j["kommentti"] = kHole; },
+                        "[{\"a\": 1}, {\"b\": 1, \"c\": [0, {\"\": 1, \"\": 2}]}]"),
+                "the key kommentti[1].c[1]. is given twice"},
+        BadCase{"amongAThousandKeys",
+                withRaw([](auto& j) { j["kommentti"] = kHole; },
+                        [] {
+                          std::string object = "{";
+                          for (int i = 0; i < 1000; ++i) {
+                            object += "\"k" + std::to_string(i) + "\": 0, ";
+                          }
+                          return object + "\"k999\": 1}";
+                        }()),
+                "the key kommentti.k999 is given twice"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Numbers at the edges of a double, as the file writes them.
+INSTANTIATE_TEST_SUITE_P(
+    Edges, ExportReaderRefuses,
+    ::testing::Values(
+        BadCase{"aSampleBelowTheSmallestNormalDouble",
+                withRaw([](auto& j) { j["phases"][2]["samples_ms"][1] = kHole; },
+                        "2.2250738585072e-308"),
+                "phases[2].samples_ms[1] is 0.0, not a positive number of milliseconds"},
+        BadCase{"aSampleOfTheSmallestNormalDouble",
+                withRaw([](auto& j) { j["phases"][2]["samples_ms"][1] = kHole; },
+                        "2.2250738585072014e-308"),
+                "phases[2].samples_ms[1] is 2.2250738585072014e-308, not a time from a "
+                "nanosecond"},
+        BadCase{"aSampleFarBelowEveryDouble",
+                withRaw([](auto& j) { j["phases"][2]["samples_ms"][1] = kHole; },
+                        "-0.000000000000000000000000001e-99999999999999999999"),
+                "phases[2].samples_ms[1] is -0.0, not a positive number of milliseconds"},
+        BadCase{"aSampleOfTheTextOfADay",
+                withRaw([](auto& j) { j["total"]["samples_ms"][1] = kHole; }, "86400000.0000001"),
+                "total.samples_ms[1] is 86400000.0000001, not a time from a nanosecond"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The kind of value is named in the user's language, within the sentence that names the key.
 TEST(ExportReader, NamesTheKindOfValueInTheUsersLanguage) {

@@ -354,6 +354,24 @@ TEST(TableListing, ControlBytesInADescriptionLeaveTheRowWhole) {
   EXPECT_NE(list(dir, OutputFormat::Json).out.find("\"be\\u0000ta\""), std::string::npos);
 }
 
+// The folder comes from the command line (-C), and reaches the messages as a terminal shows it.
+TEST(TableListing, NamesAFolderWithControlBytesAsTheyAreWritten) {
+  TempDir dir;
+  dir.write("vekaro42.dat", "Kone,.1,.1,.1,.1,.4\r\nKone2,.1,.1");
+  const Printed damaged = captureOutput([&](std::FILE* out, std::FILE* err) {
+    return printResultsTable(dir.path(), "kan\033]0;x\asio/vekaro42.dat", OutputFormat::Text, out,
+                             err);
+  });
+  EXPECT_NE(damaged.err.find("kan\\033]0;x\\007sio/vekaro42.dat"), std::string::npos)
+      << damaged.err;
+  EXPECT_EQ(damaged.err.find('\033'), std::string::npos) << damaged.err;
+  TempDir empty;
+  const Printed missing = captureOutput([&](std::FILE* out, std::FILE* err) {
+    return printResultsTable(empty.path(), "kan\033c/vekaro42.dat", OutputFormat::Text, out, err);
+  });
+  EXPECT_EQ(missing.err, "nopeustesti: no saved results: kan\\033c/vekaro42.dat does not exist\n");
+}
+
 TEST(TableListing, MissingFileIsAnEmptyTable) {
   TempDir dir;
   const Printed text = list(dir, OutputFormat::Text);
