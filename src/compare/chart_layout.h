@@ -52,7 +52,7 @@ struct ChartLayout {
   double bar_height = 20;
   double label_font = 13;
   double value_font = 11;
-  int groups = 0;
+  int groups = 0;  // those chartGroupsOf gives, side by side in its order
   double group_width = 0;
   double axis_length = 0;  // from a group's zero to the axis's end
   ChartAxis axis;
