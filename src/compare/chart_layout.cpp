@@ -15,16 +15,15 @@ int chartHeightPx(std::size_t entries) {
          chartRowPitchPx(entries) * static_cast<int>(entries);
 }
 
-ChartAxis chartAxisFor(const Comparison& comparison) {
+ChartAxis chartAxisFor(const std::vector<ChartGroup>& groups) {
   double longest_bar = 1;
   double farthest = 1;
-  const auto reach_of = [&](const FigureComparison& figure) {
-    longest_bar = std::max(longest_bar, figure.speed_ratio);
-    farthest = std::max(farthest, figure.speed_ratio_high.value_or(figure.speed_ratio));
-  };
-  for (const ComparisonEntry& entry : comparison.entries) {
-    for (const FigureComparison& figure : entry.figures) reach_of(figure);
-    if (entry.copies) reach_of(entry.copies->figures[kPhaseCount]);
+  for (const ChartGroup& group : groups) {
+    for (const std::optional<ChartBar>& bar : group.bars) {
+      if (!bar) continue;
+      longest_bar = std::max(longest_bar, bar->ratio);
+      farthest = std::max(farthest, bar->high.value_or(bar->ratio));
+    }
   }
   // Times of a made-up file can give ratios past any sensible scale, even past a double.
   constexpr double kFarthestEnd = 1e9;
@@ -38,23 +37,20 @@ ChartAxis chartAxisFor(const Comparison& comparison) {
   return {kFarthestEnd / 5, kFarthestEnd};
 }
 
-ChartLayout chartLayoutFor(const Comparison& comparison) {
+ChartLayout chartLayoutFor(std::size_t rows, const std::vector<ChartGroup>& groups) {
   ChartLayout layout;
-  layout.rows = comparison.entries.size();
+  layout.rows = rows;
   layout.pitch = chartRowPitchPx(layout.rows);
   layout.bar_height = std::clamp(std::round(layout.pitch * 0.6), 8.0, 20.0);
   layout.label_font = layout.pitch >= 24 ? 13 : layout.pitch >= 18 ? 12 : 10;
   layout.value_font = layout.pitch >= 24 ? 11 : layout.pitch >= 18 ? 10 : 9;
-  layout.groups = hasCopies(comparison) ? kFigureCount + 1 : kFigureCount;
-  layout.group_width = (kChartWidthPx - 2 * kMarginPx - kLabelColumnPx) / layout.groups;
+  layout.groups = static_cast<int>(groups.size());
+  // A chart without rows has no groups either: its one width is then the whole room.
+  layout.group_width =
+      (kChartWidthPx - 2 * kMarginPx - kLabelColumnPx) / std::max(1, layout.groups);
   layout.axis_length = std::floor(layout.group_width - kGroupGapPx - kValueRoomPx);
-  layout.axis = chartAxisFor(comparison);
+  layout.axis = chartAxisFor(groups);
   return layout;
-}
-
-bool hasCopies(const Comparison& comparison) {
-  return std::any_of(comparison.entries.begin(), comparison.entries.end(),
-                     [](const ComparisonEntry& entry) { return entry.copies.has_value(); });
 }
 
 }  // namespace nopeustesti

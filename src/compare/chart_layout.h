@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstddef>
 
-#include "compare/comparison.h"
+#include <vector>
+
+#include "compare/chart_groups.h"
 
 namespace nopeustesti {
 
@@ -19,13 +21,10 @@ inline constexpr int kChartRowsTopPx = 168;  // where the first entry's row begi
 int chartRowPitchPx(std::size_t entries);
 int chartHeightPx(std::size_t entries);
 
-// The most bars a chart draws: 400 entries of 5 bars. Rows of 14 pixels stay legible; past
-// that the chart is refused rather than made unreadable.
-inline constexpr std::size_t kMostChartEntries = 400;
-inline constexpr std::size_t kMostChartBars = kMostChartEntries * kFigureCount;
-inline std::size_t chartBarsOf(const Comparison& comparison) {
-  return comparison.entries.size() * kFigureCount;
-}
+// The most bars a chart draws (chartBarsOf its groups): as many as 400 rows of the single
+// copy's five figures, the rows then of 14 pixels, which stay legible; past that the chart is
+// refused rather than made unreadable. As every row has those five, it also bounds the rows.
+inline constexpr std::size_t kMostChartBars = 2000;
 
 // The fixed parts of the picture; the heights are those chartHeightPx adds up.
 inline constexpr double kMarginPx = 28;
@@ -38,23 +37,22 @@ inline constexpr double kLabelColumnPx = 230;
 inline constexpr double kGroupGapPx = 10;   // between a group's left and its zero
 inline constexpr double kValueRoomPx = 44;  // right of a group's axis, for the figures at the bars
 
-// One scale for every group, in steps of a round size, 2 to 5 of them, that holds every bar
-// and every whisker but those that reach past twice the longest bar.
+// One scale for every group, in steps of a round size, 2 to 5 of them, that holds the
+// baseline's 1, every bar and every whisker but those that reach past twice the longest bar.
 struct ChartAxis {
   double step = 0.5;
   double end = 1.5;
 };
-ChartAxis chartAxisFor(const Comparison& comparison);
+ChartAxis chartAxisFor(const std::vector<ChartGroup>& groups);
 
-// The rows and groups of a comparison's chart.
+// The rows and groups of a chart: the comparison's entries and the groups drawn of them.
 struct ChartLayout {
   std::size_t rows = 0;
   double pitch = 36;
   double bar_height = 20;
   double label_font = 13;
   double value_font = 11;
-  // The four phases and the whole run, and all copies' whole run when an entry has copies.
-  int groups = kFigureCount;
+  int groups = 0;  // those chartGroupsOf gives, side by side in its order
   double group_width = 0;
   double axis_length = 0;  // from a group's zero to the axis's end
   ChartAxis axis;
@@ -64,10 +62,6 @@ struct ChartLayout {
   double zeroOf(int k) const { return std::round(groupLeft(k) + kGroupGapPx); }
   double lengthOf(double ratio) const { return ratio / axis.end * axis_length; }
 };
-ChartLayout chartLayoutFor(const Comparison& comparison);
-
-// The group of all copies at once, after the single copy's five, where there is one.
-inline constexpr int kCopiesGroup = kFigureCount;
-bool hasCopies(const Comparison& comparison);
+ChartLayout chartLayoutFor(std::size_t rows, const std::vector<ChartGroup>& groups);
 
 }  // namespace nopeustesti

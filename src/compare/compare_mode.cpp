@@ -4,6 +4,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "compare/chart_groups.h"
+#include "compare/chart_layout.h"
 #include "compare/comparison_chart.h"
 #include "compare/comparison_inputs.h"
 #include "compare/comparison_reports.h"
@@ -76,24 +78,25 @@ int compareAndReport(const CompareRequest& request, const std::optional<ChartFor
     return tell(err, problem.what(), 1);
   }
   if (exports.size() < 2) return tellTooFewExports(err, exports, files.named_again);
-  const std::size_t entries = entriesOf(exports, request.pool);
 
-  // Refused before anything is worked out or printed, so that the user can narrow the
-  // comparison down without waiting for a fleet's statistics.
-  if (chart_format && entries * kFigureCount > kMostChartBars) {
-    return tell(
-        err,
-        formatted(tr("the chart would have %zu bars (%zu entries of %d), and it stays "
-                     "legible up to %zu (%zu entries): compare fewer machines, or leave "
-                     "the chart out"),
-                  entries * kFigureCount, entries, kFigureCount, kMostChartBars, kMostChartEntries),
-        1);
-  }
   Comparison comparison = compareExports(exports, {.alpha = request.alpha,
                                                    .pool = request.pool,
                                                    .sort = request.sort,
                                                    .unit = request.unit,
                                                    .compared_on = today()});
+  // Refused before anything is printed, so that the user can narrow the comparison down
+  // without a report to throw away. The bars are those the chart would draw, the copies'
+  // group's among them.
+  if (chart_format) {
+    if (const std::size_t bars = chartBarsOf(chartGroupsOf(comparison)); bars > kMostChartBars) {
+      return tell(err,
+                  formattedWhole(tr("the chart would have %zu bars for %zu entries, and it stays "
+                                    "legible up to %zu bars: compare fewer machines, or leave the "
+                                    "chart out"),
+                                 bars, comparison.entries.size(), kMostChartBars),
+                  1);
+    }
+  }
   warnOfLeftOutFiles(files.left_out, comparison.warnings);
   warnOfASingleEntry(comparison, comparison.warnings);
   std::optional<SlowdownGate> gate;

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "compare/cairo_chart.h"
+#include "compare/chart_groups.h"
 #include "compare/chart_painter.h"
 #include "compare/svg_chart_painter.h"
 #include "compare/svg_font_widths.h"
 #include "console/cp437.h"
 #include "console/messages.h"
 #include "console/terminal_text.h"
-#include "report/figure_names.h"
 
 namespace nopeustesti {
 
@@ -151,11 +151,9 @@ void drawLabels(ChartPainter& painter, const Comparison& comparison, const Chart
   }
 }
 
-void drawGroupHeading(ChartPainter& painter, const ChartLayout& layout, int k) {
+void drawGroupHeading(ChartPainter& painter, const ChartLayout& layout, const std::string& name,
+                      int k) {
   // "Phase 1: Calculations" on two lines, "Phase 1" over "Calculations".
-  const std::string name = k == kCopiesGroup
-                               ? formatted(tr("All copies at once: %s"), tr("Whole run"))
-                               : nameOfFigure(k);
   const std::size_t colon = name.find(": ");
   const double x = layout.zeroOf(k);
   const double room = layout.group_width - kGroupGapPx;
@@ -184,8 +182,8 @@ void drawGrid(ChartPainter& painter, const ChartLayout& layout, int k) {
   painter.line(one, kChartRowsTopPx - 4, one, bottom, 1, kQuietInk, true);
 }
 
-void drawBar(ChartPainter& painter, bool baseline, const FigureComparison& figure,
-             const ChartLayout& layout, int k, std::size_t row) {
+void drawBar(ChartPainter& painter, const ChartBar& bar, const ChartLayout& layout, int k,
+             std::size_t row) {
   const double zero = layout.zeroOf(k);
   const double top = std::floor(kChartRowsTopPx + layout.pitch * static_cast<double>(row) +
                                 (layout.pitch - layout.bar_height) / 2);
@@ -193,24 +191,27 @@ void drawBar(ChartPainter& painter, bool baseline, const FigureComparison& figur
   // At least a sliver, so that a very slow entry still shows a bar, and no further than the
   // figures' room.
   const double limit = layout.axis_length + kValueRoomPx / 3;
-  const double length = std::clamp(layout.lengthOf(figure.speed_ratio), 2.0, limit);
-  const bool significant = figure.significant.value_or(true);
-  // An entry with a single invocation on either side has no verdict: its bar is an outline.
-  const bool verdict = baseline || figure.p_value;
-  if (!verdict) {
-    painter.outline(zero + 1, top, length - 1, layout.bar_height, kQuietInk);
-  } else if (!significant) {
-    painter.hatched(zero + 1, top, length - 1, layout.bar_height);
-  } else {
-    const ChartColour fill = baseline                  ? kBaselineBar
-                             : figure.speed_ratio >= 1 ? kFasterBar
-                                                       : kSlowerBar;
-    painter.rectangle(zero + 1, top, length - 1, layout.bar_height, fill);
+  const double length = std::clamp(layout.lengthOf(bar.ratio), 2.0, limit);
+  switch (bar.verdict) {
+    case BarVerdict::NoVerdict:
+      painter.outline(zero + 1, top, length - 1, layout.bar_height, kQuietInk);
+      break;
+    case BarVerdict::NotSignificant:
+      painter.hatched(zero + 1, top, length - 1, layout.bar_height);
+      break;
+    case BarVerdict::Baseline:
+    case BarVerdict::Faster:
+    case BarVerdict::Slower:
+      painter.rectangle(zero + 1, top, length - 1, layout.bar_height,
+                        bar.verdict == BarVerdict::Baseline ? kBaselineBar
+                        : bar.verdict == BarVerdict::Faster ? kFasterBar
+                                                            : kSlowerBar);
+      break;
   }
   double end = zero + length;
-  if (figure.speed_ratio_low && figure.speed_ratio_high) {
-    const double low = zero + std::min(limit, layout.lengthOf(*figure.speed_ratio_low));
-    const double high = zero + std::min(limit, layout.lengthOf(*figure.speed_ratio_high));
+  if (bar.low && bar.high) {
+    const double low = zero + std::min(limit, layout.lengthOf(*bar.low));
+    const double high = zero + std::min(limit, layout.lengthOf(*bar.high));
     const double cap = layout.bar_height * 0.35;
     painter.line(low, middle, high, middle, 1.5, kInk);
     painter.line(low, middle - cap, low, middle + cap, 1.5, kInk);
@@ -218,12 +219,14 @@ void drawBar(ChartPainter& painter, bool baseline, const FigureComparison& figur
     if (high < zero + limit) painter.line(high, middle - cap, high, middle + cap, 1.5, kInk);
     end = std::max(end, high);
   }
-  if (baseline) return;  // its ratio is 1 by definition
-  painter.font(layout.value_font, verdict && significant);
-  const std::string value = (!verdict      ? "? "
-                             : significant ? ""
-                                           : "~ ") +
-                            ratioText(figure.speed_ratio);
+  if (bar.verdict == BarVerdict::Baseline) return;  // its ratio is 1 by definition
+  // The figure at the bar, bold where it is a significant difference.
+  const bool tested = bar.verdict == BarVerdict::Faster || bar.verdict == BarVerdict::Slower;
+  painter.font(layout.value_font, tested);
+  const std::string value = (bar.verdict == BarVerdict::NoVerdict        ? "? "
+                             : bar.verdict == BarVerdict::NotSignificant ? "~ "
+                                                                         : "") +
+                            ratioText(bar.ratio);
   const double right_edge = layout.groupLeft(k) + layout.group_width - 2;
   const double x = std::min(end + 4, right_edge - painter.width(value));
   painter.text(x, middle + layout.value_font * 0.36, value, kInk);
@@ -248,28 +251,19 @@ void drawAxisTitle(ChartPainter& painter, const Comparison& comparison, const Ch
 }  // namespace
 
 void drawChartOn(ChartPainter& painter, const Comparison& comparison) {
-  const ChartLayout layout = chartLayoutFor(comparison);
+  const std::vector<ChartGroup> groups = chartGroupsOf(comparison);
+  const ChartLayout layout = chartLayoutFor(comparison.entries.size(), groups);
   painter.rectangle(0, 0, kChartWidthPx, chartHeightPx(layout.rows), kWhite);
   drawHeader(painter, comparison);
   drawKey(painter);
   drawRowShades(painter, layout);
   drawLabels(painter, comparison, layout);
-  for (int k = 0; k < kFigureCount; ++k) {
-    drawGroupHeading(painter, layout, k);
+  for (int k = 0; k < layout.groups; ++k) {
+    const ChartGroup& group = groups[static_cast<std::size_t>(k)];
+    drawGroupHeading(painter, layout, group.heading, k);
     drawGrid(painter, layout, k);
     for (std::size_t row = 0; row < layout.rows; ++row) {
-      const ComparisonEntry& entry = comparison.entries[row];
-      drawBar(painter, entry.baseline, entry.figures[static_cast<std::size_t>(k)], layout, k, row);
-    }
-  }
-  if (layout.groups > kCopiesGroup) {
-    // All copies' whole run, against the copies' baseline; an entry without copies has no bar.
-    drawGroupHeading(painter, layout, kCopiesGroup);
-    drawGrid(painter, layout, kCopiesGroup);
-    for (std::size_t row = 0; row < layout.rows; ++row) {
-      const std::optional<CopiesComparison>& copies = comparison.entries[row].copies;
-      if (!copies) continue;
-      drawBar(painter, copies->baseline, copies->figures[kPhaseCount], layout, kCopiesGroup, row);
+      if (group.bars[row]) drawBar(painter, *group.bars[row], layout, k, row);
     }
   }
   drawAxisTitle(painter, comparison, layout);

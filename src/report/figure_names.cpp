@@ -1,6 +1,7 @@
 #include "report/figure_names.h"
 
 #include <array>
+#include <cstddef>
 
 #include "console/messages.h"
 #include "run_data/run_stamps.h"
@@ -11,7 +12,9 @@ std::string nameOfFigure(int k) {
   static constexpr std::array<const char*, kFigureCount> kNames{
       N_("Phase 1: Calculations"), N_("Phase 2: Graphics drawing"),
       N_("Phase 3: Program execution"), N_("Phase 4: Text writing"), N_("Whole run")};
-  return tr(kNames[k]);
+  // A checked lookup in every build: an index past the figures throws std::out_of_range (a
+  // negative one wraps past them too) rather than reading past the names.
+  return tr(kNames.at(static_cast<std::size_t>(k)));
 }
 
 }  // namespace nopeustesti

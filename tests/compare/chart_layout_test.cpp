@@ -41,7 +41,7 @@ class ChartScale : public ::testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ChartScale, HoldsTheBarsInTwoToFiveRoundSteps) {
   const ScaleCase& c = GetParam();
-  const ChartAxis axis = chartAxisFor(withBar(c.bar, c.whisker));
+  const ChartAxis axis = chartAxisFor(chartGroupsOf(withBar(c.bar, c.whisker)));
   EXPECT_DOUBLE_EQ(axis.step, c.step);
   EXPECT_DOUBLE_EQ(axis.end, c.end);
 }
@@ -60,19 +60,34 @@ INSTANTIATE_TEST_SUITE_P(
                   std::numeric_limits<double>::infinity(), 2e8, 1e9}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// The copies' group's bars are on the one scale too: a copies' bar of 3 beside figures of 1.3.
+TEST(ChartScale, HoldsTheCopiesBars) {
+  Comparison comparison = withBar(1.3, std::nullopt);
+  comparison.entries[1].copies.emplace();
+  comparison.entries[1].copies->figures[kPhaseCount].speed_ratio = 3;
+  const ChartAxis axis = chartAxisFor(chartGroupsOf(comparison));
+  EXPECT_DOUBLE_EQ(axis.step, 1);
+  EXPECT_DOUBLE_EQ(axis.end, 4);
+}
+
 TEST(ChartLayout, ItsPartsAddUpToTheChartsSize) {
-  for (const std::size_t entries : {1u, 10u, 26u, 400u}) {
-    Comparison comparison = withBar(1.3, 1.5);
-    comparison.entries.resize(entries);
-    const ChartLayout layout = chartLayoutFor(comparison);
-    EXPECT_EQ(layout.rows, entries);
-    EXPECT_DOUBLE_EQ(layout.rowsBottom() + kBelowRowsPx, chartHeightPx(entries)) << entries;
-    // The groups fill the width right of the labels, margin to margin.
-    EXPECT_DOUBLE_EQ(layout.groupLeft(kFigureCount), kChartWidthPx - kMarginPx) << entries;
-    EXPECT_DOUBLE_EQ(layout.lengthOf(layout.axis.end), layout.axis_length);
-    // A bar stays within its row, and each group's axis leaves room for the figures.
-    EXPECT_LE(layout.bar_height, layout.pitch);
-    EXPECT_LE(layout.zeroOf(0) + layout.axis_length + kValueRoomPx, layout.groupLeft(1));
+  for (const bool copies : {false, true}) {
+    for (const std::size_t entries : {1u, 10u, 26u, 400u}) {
+      Comparison comparison = withBar(1.3, 1.5);
+      comparison.entries.resize(entries);
+      if (copies) comparison.entries.back().copies.emplace();
+      const std::vector<ChartGroup> groups = chartGroupsOf(comparison);
+      const ChartLayout layout = chartLayoutFor(entries, groups);
+      ASSERT_EQ(layout.groups, copies ? 6 : 5);
+      EXPECT_EQ(layout.rows, entries);
+      EXPECT_DOUBLE_EQ(layout.rowsBottom() + kBelowRowsPx, chartHeightPx(entries)) << entries;
+      // The groups fill the width right of the labels, margin to margin.
+      EXPECT_DOUBLE_EQ(layout.groupLeft(layout.groups), kChartWidthPx - kMarginPx) << entries;
+      EXPECT_DOUBLE_EQ(layout.lengthOf(layout.axis.end), layout.axis_length);
+      // A bar stays within its row, and each group's axis leaves room for the figures.
+      EXPECT_LE(layout.bar_height, layout.pitch);
+      EXPECT_LE(layout.zeroOf(0) + layout.axis_length + kValueRoomPx, layout.groupLeft(1));
+    }
   }
 }
 

@@ -619,12 +619,37 @@ TEST(CompareMode, RefusesAChartOfMoreBarsThanStayLegible) {
   EXPECT_EQ(printed.status, 1);
   EXPECT_EQ(printed.out, "");
   EXPECT_EQ(printed.err,
-            "nopeustesti: the chart would have 2005 bars (401 entries of 5), and it stays legible "
-            "up to 2000 (400 entries): compare fewer machines, or leave the chart out\n");
+            "nopeustesti: the chart would have 2005 bars for 401 entries, and it stays legible up "
+            "to 2000 bars: compare fewer machines, or leave the chart out\n");
   EXPECT_FALSE(dir.exists("vertailu.png"));
   // Without the chart the comparison is made.
   request.plot_path.reset();
   EXPECT_EQ(compare(request).status, 0);
+}
+
+// The copies' group adds a bar to each row of an entry with copies: 334 such machines make 2004
+// bars, past the limit although their 1670 of the single copy are well within it; 333 make 1998.
+TEST(CompareMode, CountsTheCopiesBarsAgainstTheChartsLimit) {
+  TempDir dir;
+  for (int k = 0; k < 334; ++k) {
+    dir.write("kone" + std::to_string(1000 + k) + ".json",
+              withCopies(exportJson(machineExport("kone" + std::to_string(k), std::nullopt,
+                                                  spreadTimes(100 + k * 0.25, 1, 6))),
+                         2, 110 + k * 0.25, 1.8));
+  }
+  CompareRequest request = requestOf({dir.path()});
+  request.plot_path = dir.file("vertailu.svg");
+  const CapturedOutput refused = compare(request);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "nopeustesti: the chart would have 2004 bars for 334 entries, and it stays legible up "
+            "to 2000 bars: compare fewer machines, or leave the chart out\n");
+  EXPECT_FALSE(dir.exists("vertailu.svg"));
+  std::filesystem::remove(dir.file("kone1333.json"));
+  const CapturedOutput drawn = compare(request);
+  EXPECT_EQ(drawn.status, 0) << drawn.err;
+  EXPECT_TRUE(dir.exists("vertailu.svg"));
 }
 
 // The slowdown gate of --fail-slower, from exports to the exit status. kone-a in three

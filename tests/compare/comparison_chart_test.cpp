@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "compare/cairo_chart_painter.h"
+#include "compare/chart_groups.h"
 #include "compare/chart_layout.h"
 #include "compare/svg_font_widths.h"
 #include "console/cp437.h"
@@ -407,7 +408,7 @@ TEST(ComparisonChart, GivesAllCopiesAtOnceAGroupOfTheirOwn) {
       kC,
   };
   const Comparison comparison = compareExports(exports, {.compared_on = "2026-12-25"});
-  ASSERT_EQ(chartLayoutFor(comparison).groups, kFigureCount + 1);
+  ASSERT_EQ(chartGroupsOf(comparison).size(), kFigureCount + 1u);
   const DecodedPng png = pngOf(comparison);
   const int pitch = 36;
   const std::vector<ColourRun> a = barsOfRow(png, 0, pitch, kBaselineBar);

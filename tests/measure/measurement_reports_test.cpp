@@ -106,11 +106,11 @@ TEST(MeasurementReports, InFinnishTheTextIsTheFinnishReport) {
             "Suoritin: Testisuoritin 3000 (4 kpl)\n"
             "K\u00e4ytt\u00f6j\u00e4rjestelm\u00e4: Linux 6.1.0\n"
             "Ohjelma: 1.1.0, k\u00e4\u00e4nn\u00f6s Debug\n"
-            "Kuormitus alussa: 0.50\n"
+            "Kuormituskeskiarvo alussa: 0.50\n"
             "Varoitus: Vaiheen 1 hajonta on 5.26 % (yli 5 %) [phase_spread]\n"
             "Varoitus: Vaiheen 2 hajonta on 14.29 % (yli 5 %) [phase_spread]\n"
             "Varoitus: Koko testin hajonta on 5.60 % (yli 5 %) [total_spread]\n"
-            "Varoitus: 3 laskettua ajoa on liian v\u00e4h\u00e4n mediaanin "
+            "Varoitus: 3 varsinaista ajoa on liian v\u00e4h\u00e4n mediaanin "
             "luottamusv\u00e4lille: siihen tarvitaan v\u00e4hint\u00e4\u00e4n 6 [few_samples]\n"
             "Varoitus: Ohjelmaa ei ole k\u00e4\u00e4nnetty optimoituna: ajat eiv\u00e4t ole "
             "vertailukelpoisia [unoptimised_build]\n");
@@ -220,7 +220,7 @@ TEST(MeasurementReports, InFinnishTheJsonDiffersOnlyInNamesAndMessages) {
       {"Phase 2 spreads by 14.29 % (over 5 %)", "Vaiheen 2 hajonta on 14.29 % (yli 5 %)"},
       {"The whole run spreads by 5.60 % (over 5 %)", "Koko testin hajonta on 5.60 % (yli 5 %)"},
       {"3 counted runs are too few for an interval of the median: it takes at least 6",
-       "3 laskettua ajoa on liian v\u00e4h\u00e4n mediaanin luottamusv\u00e4lille: siihen "
+       "3 varsinaista ajoa on liian v\u00e4h\u00e4n mediaanin luottamusv\u00e4lille: siihen "
        "tarvitaan v\u00e4hint\u00e4\u00e4n 6"}};
   for (const auto& [english, finnish] : translated) {
     const std::size_t at = expected.find(english);
