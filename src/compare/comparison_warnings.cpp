@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "compare/comparison_statistics.h"
 #include "compare/whole_text.h"
@@ -30,7 +35,21 @@ std::string listed(const std::vector<std::string>& items, std::size_t named) {
   return text;
 }
 
-// Each text once, in the order first met.
+// Each text once, in the order first met. A fleet's warnings can name every one of its
+// entries, so what was met is looked up, not searched for.
+class TextsOnce {
+ public:
+  void add(const std::string& text) {
+    if (met_.insert(text).second) texts_.push_back(text);
+  }
+  const std::vector<std::string>& texts() const { return texts_; }
+
+ private:
+  std::vector<std::string> texts_;
+  std::unordered_set<std::string> met_;
+};
+
+// Each text once, in the order first met, where only a few are expected.
 void addOnce(std::vector<std::string>& items, const std::string& item) {
   if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
 }
@@ -93,20 +112,18 @@ void warnOfFilesOwnWarnings(const std::vector<MeasurementExport>& exports,
                             const std::vector<std::string>& entry_of_export,
                             std::vector<ComparisonWarning>& warnings) {
   std::vector<std::size_t> warning_files;
-  std::vector<std::string> entries;
-  std::vector<std::pair<std::string, std::vector<std::string>>> entries_of_text;
+  TextsOnce entries;
+  // Each text with the entries whose files carry it, in the order the texts were first met.
+  std::vector<std::pair<std::string, TextsOnce>> entries_of_text;
+  std::unordered_map<std::string, std::size_t> place_of_text;
   for (std::size_t i = 0; i < exports.size(); ++i) {
     if (exports[i].own_warnings.empty()) continue;
     warning_files.push_back(i);
-    addOnce(entries, entry_of_export[i]);
+    entries.add(entry_of_export[i]);
     for (const std::string& text : exports[i].own_warnings) {
-      auto found = std::find_if(entries_of_text.begin(), entries_of_text.end(),
-                                [&](const auto& known) { return known.first == text; });
-      if (found == entries_of_text.end()) {
-        entries_of_text.push_back({text, {}});
-        found = entries_of_text.end() - 1;
-      }
-      addOnce(found->second, entry_of_export[i]);
+      const auto [place, is_new] = place_of_text.try_emplace(text, entries_of_text.size());
+      if (is_new) entries_of_text.push_back({text, {}});
+      entries_of_text[place->second].second.add(entry_of_export[i]);
     }
   }
   if (warning_files.empty()) return;
@@ -115,21 +132,21 @@ void warnOfFilesOwnWarnings(const std::vector<MeasurementExport>& exports,
     warnings.push_back({kWarnFileWarnings,
                         formattedWhole(tr("%s warns of its own figures: %s"), exported.path,
                                        listed(exported.own_warnings, kTextsNamed)),
-                        entries});
+                        entries.texts()});
     return;
   }
   // "; " between them, as a warning's own text may hold commas.
   std::string told;
   for (const auto& [text, concerned] : entries_of_text) {
     told += (told.empty() ? "" : "; ") +
-            formattedWhole("%s (%s)", text, listed(concerned, kEntriesNamed));
+            formattedWhole("%s (%s)", text, listed(concerned.texts(), kEntriesNamed));
   }
   const unsigned long files = warning_files.size();
   warnings.push_back({kWarnFileWarnings,
                       formattedWhole(trPlural("%lu file warns of its own figures: %s",
                                               "%lu files warn of their own figures: %s", files),
                                      files, told),
-                      entries});
+                      entries.texts()});
 }
 
 void warnOfMixedFiles(const std::vector<MeasurementExport>& exports,
