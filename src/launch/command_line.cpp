@@ -101,8 +101,11 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
     const OptionRow* row = rowOf(value);
     if (row == nullptr) return unknownOption(argc, argv);
     const std::size_t i = indexOf(*row);
-    if (state.given[i] == nullptr) state.given[i] = argv[optind - 1];
-    state.given_order[i] = order;
+    if (state.given[i] == nullptr) {
+      state.given[i] = argv[optind - 1];
+      state.first_order[i] = order;
+    }
+    state.last_order[i] = order;
     if (auto refused = row->set({*row, optarg, argv[optind - 1]}, state)) return *refused;
     const CommandAction action = state.options.action;
     if (action == CommandAction::ShowHelp || action == CommandAction::ShowVersion) {

@@ -92,9 +92,15 @@ const char* spelled(const ParseState& state, const OptionRow& row) {
   return row.exports ? state.given[indexOf(row)] : row.name;
 }
 
-// An option of the rows whose modes are modes, given outside them. Of several, the first in
-// the table is named, or the last given when last_given is set.
-const OptionRow* outsideItsModes(const ParseState& state, Modes modes, bool last_given) {
+// Which of several options given outside their modes a usage error names.
+enum class Naming {
+  // The first in the table; of the exports, which are named with their files, the first given.
+  FirstInTable,
+  LastGiven,
+};
+
+// An option of the rows whose modes are modes, given outside them; nullptr for none.
+const OptionRow* outsideItsModes(const ParseState& state, Modes modes, Naming naming) {
   if ((modeOf(state) & modes) != 0) return nullptr;
   const OptionRow* found = nullptr;
   for (const OptionRow& row : optionTable()) {
@@ -102,8 +108,12 @@ const OptionRow* outsideItsModes(const ParseState& state, Modes modes, bool last
     if (row.modes != modes || state.given[i] == nullptr) continue;
     if (found == nullptr) {
       found = &row;
-      if (!last_given) break;
-    } else if (state.given_order[i] > state.given_order[indexOf(*found)]) {
+      if (naming == Naming::FirstInTable && !row.exports) break;
+      continue;
+    }
+    const std::size_t f = indexOf(*found);
+    if (naming == Naming::LastGiven ? state.last_order[i] > state.last_order[f]
+                                    : state.first_order[i] < state.first_order[f]) {
       found = &row;
     }
   }
@@ -111,19 +121,19 @@ const OptionRow* outsideItsModes(const ParseState& state, Modes modes, bool last
 }
 
 Outcome onlyCompared(const ParseState& state) {
-  const OptionRow* row = outsideItsModes(state, kCompareMode, true);
+  const OptionRow* row = outsideItsModes(state, kCompareMode, Naming::LastGiven);
   if (row == nullptr) return std::nullopt;
   return UsageError{formatted(tr("%s needs --compare"), spelled(state, *row))};
 }
 
 Outcome onlyMeasured(const ParseState& state) {
-  const OptionRow* row = outsideItsModes(state, kMeasureMode, false);
+  const OptionRow* row = outsideItsModes(state, kMeasureMode, Naming::FirstInTable);
   if (row == nullptr) return std::nullopt;
   return UsageError{formatted(tr("%s needs --measure"), spelled(state, *row))};
 }
 
 Outcome onlyInTheTerminal(const ParseState& state) {
-  const OptionRow* row = outsideItsModes(state, kTerminalModes, false);
+  const OptionRow* row = outsideItsModes(state, kTerminalModes, Naming::FirstInTable);
   if (row == nullptr) return std::nullopt;
   return UsageError{tr("--json needs --measure, --table or --compare")};
 }

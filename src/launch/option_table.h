@@ -22,13 +22,15 @@ inline constexpr Modes kAllModes = kWindowMode | kTerminalModes;
 struct OptionRow;
 
 // What the parse has seen so far. given[i] is how row i was first written on the command line
-// ("--export-csv=a.csv"), nullptr while it is not given; given_order[i] counts the options up
-// to its last appearance, for the rules that name the last of several.
+// ("--export-csv=a.csv"), nullptr while it is not given; first_order[i] and last_order[i]
+// count the options up to its first and its last appearance, for the rules that name one of
+// several.
 struct ParseState {
   CommandLineOptions options;
   Modes selected = 0;  // the mode options given
   std::array<const char*, 32> given{};
-  std::array<int, 32> given_order{};
+  std::array<int, 32> first_order{};
+  std::array<int, 32> last_order{};
   const char* save = nullptr;         // --save as given, checked when the parse ends
   const char* description = nullptr;  // --description as given
 };
