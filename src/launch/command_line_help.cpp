@@ -2,6 +2,10 @@
 
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/messages.h"
 
 #include "launch/option_table.h"
 
@@ -11,19 +15,66 @@
 
 namespace nopeustesti {
 
+namespace {
+
+constexpr std::size_t kTerminalColumns = 80;
+// Where a synopsis goes on when it does not fit on one line.
+constexpr std::size_t kSynopsisIndent = 28;
+
+// An argument's name in capitals is a word to translate; the others are values as typed.
+std::string argumentName(const char* argument) {
+  return argument[0] >= 'A' && argument[0] <= 'Z' ? tr(argument) : argument;
+}
+
+// One option in a mode's synopsis: "[--runs=N]", "[-C DIR]".
+std::string synopsisItem(const OptionRow& row) {
+  std::string item = "[";
+  if (row.short_name != '\0') {
+    item += std::string("-") + row.short_name;
+    if (row.argument != nullptr) item += " " + argumentName(row.argument);
+  } else {
+    item += row.name;
+    if (row.argument != nullptr) item += "=" + argumentName(row.argument);
+  }
+  return item + "]";
+}
+
+// The line of a mode and the options that belong to it, in the table's order, wrapped to the
+// terminal.
+std::string synopsisOf(const char* mode_option, Modes mode, const char* operands) {
+  std::vector<std::string> items;
+  for (const OptionRow& row : optionTable()) {
+    if ((row.modes & mode) == 0 || row.modes == kAllModes) continue;
+    if (std::string_view(row.name) != mode_option) items.push_back(synopsisItem(row));
+  }
+  if (operands != nullptr) items.emplace_back(tr(operands));
+  std::string text = tr("  or:  nopeustesti");
+  text += std::string(" ") + mode_option;
+  std::size_t column = charactersIn(text);
+  for (const std::string& item : items) {
+    const std::size_t width = charactersIn(item);
+    if (column + 1 + width > kTerminalColumns) {
+      text += "\n" + std::string(kSynopsisIndent, ' ');
+      column = kSynopsisIndent;
+    } else {
+      text += ' ';
+      ++column;
+    }
+    text += item;
+    column += width;
+  }
+  return text + "\n";
+}
+
+}  // namespace
+
 std::string helpText() {
-  std::string text =
-      tr("Usage: nopeustesti [OPTION]...\n"
-         "  or:  nopeustesti --measure [--runs=N] [--warmup=N] [--jobs=N|all] [--json]\n"
-         "                            [--export-json=FILE] [--export-csv=FILE]\n"
-         "                            [--export-markdown=FILE] [--invocations=K]\n"
-         "                            [--pause=SECONDS] [--description=TEXT]\n"
-         "                            [--save=DESCRIPTION] [--lock-wait=SECONDS] [-C DIR]\n"
-         "  or:  nopeustesti --table [--json] [-C DIR]\n"
-         "  or:  nopeustesti --compare [--json] [--alpha=P] [--no-pool] [--sort=total]\n"
-         "                            [--unit=runs] [--plot=FILE] [--fail-slower=PERCENT]\n"
-         "                            EXPORT|FOLDER...\n"
-         "Measures how fast the computer does floating-point arithmetic, graphics\n"
+  std::string text = tr("Usage: nopeustesti [OPTION]...\n");
+  text += synopsisOf("--measure", kMeasureMode, nullptr);
+  text += synopsisOf("--table", kTableMode, nullptr);
+  text += synopsisOf("--compare", kCompareMode, N_("EXPORT|FOLDER..."));
+  text +=
+      tr("Measures how fast the computer does floating-point arithmetic, graphics\n"
          "drawing, program control and text output, in a 640 x 480 window. Saved results\n"
          "are kept in vekaro42.dat in the current directory, or in the folder an option\n"
          "names.\n");

@@ -200,7 +200,7 @@ constexpr Modes kResultsFileModes = kWindowMode | kMeasureMode | kTableMode;
 // The options only --measure takes are named, when --measure is missing, in this order: the
 // first of them given.
 constexpr OptionRow kOptions[] = {
-    {"--directory", 'C', "DIR", kResultsFileModes, setDirectory,
+    {"--directory", 'C', N_("DIR"), kResultsFileModes, setDirectory,
      N_("  -C, --directory=DIR  keep the results file in DIR (created if missing)\n")},
     {"--data-home", '\0', nullptr, kResultsFileModes, noteOnly,
      N_("      --data-home      keep the results file in $XDG_DATA_HOME/nopeustesti\n"
@@ -209,44 +209,44 @@ constexpr OptionRow kOptions[] = {
     {"--measure", '\0', nullptr, kMeasureMode, selectMode,
      N_("      --measure        run the benchmark again and again without a window and\n"
         "                       print each phase's median, minimum, maximum and spread\n")},
-    {"--runs", '\0', "N", kMeasureMode, setRuns,
+    {"--runs", '\0', N_("N"), kMeasureMode, setRuns,
      N_("      --runs=N         make N counted runs (default: at least 10 and 2 seconds\n"
         "                       of work)\n")},
-    {"--warmup", '\0', "N", kMeasureMode, setWarmup,
+    {"--warmup", '\0', N_("N"), kMeasureMode, setWarmup,
      N_("      --warmup=N       make N warm-up runs first, not counted (default: 1)\n")},
-    {"--jobs", '\0', "N", kMeasureMode, setJobs,
+    {"--jobs", '\0', N_("N"), kMeasureMode, setJobs,
      N_("      --jobs=N, --jobs=all  then run N copies at once, or one on each\n"
         "                       processor this process may run on, and tell how the\n"
         "                       machine scales (a save keeps the single copy's median\n"
         "                       run)\n")},
-    {"--save", '\0', "DESCRIPTION", kMeasureMode, setSave,
+    {"--save", '\0', N_("DESCRIPTION"), kMeasureMode, setSave,
      N_("      --save=DESCRIPTION  save the median run's times, to four significant\n"
         "                       digits, into the results file under the description\n")},
-    {"--lock-wait", '\0', "SECONDS", kWindowMode | kMeasureMode, setLockWait,
+    {"--lock-wait", '\0', N_("SECONDS"), kWindowMode | kMeasureMode, setLockWait,
      N_("      --lock-wait=SECONDS  wait at most SECONDS (such as 30 or 0.5) for another\n"
         "                       save to finish with the results file (default: 10 in the\n"
         "                       window, 60 with --measure --save)\n")},
-    {"--description", '\0', "TEXT", kMeasureMode, setDescription,
+    {"--description", '\0', N_("TEXT"), kMeasureMode, setDescription,
      N_("      --description=TEXT  with --measure: name the measurement in its report\n"
         "                       and exports (a save uses it)\n")},
-    {"--invocations", '\0', "K", kMeasureMode, setInvocations,
+    {"--invocations", '\0', N_("K"), kMeasureMode, setInvocations,
      N_("      --invocations=K  with --measure: measure in K fresh processes in turn and\n"
         "                       report them together (each with the runs asked for)\n")},
-    {"--pause", '\0', "SECONDS", kMeasureMode, setPause,
+    {"--pause", '\0', N_("SECONDS"), kMeasureMode, setPause,
      N_("      --pause=SECONDS  with --invocations: wait so long between them (default 0)\n")},
-    {"--export-json", '\0', "FILE", kMeasureMode, addExport,
+    {"--export-json", '\0', N_("FILE"), kMeasureMode, addExport,
      N_("      --export-json=FILE  also write the measurement into FILE as JSON\n"),
      OutputFormat::Json},
-    {"--export-csv", '\0', "FILE", kMeasureMode, addExport,
+    {"--export-csv", '\0', N_("FILE"), kMeasureMode, addExport,
      N_("      --export-csv=FILE  also write the measurement into FILE as one CSV row per\n"
         "                       counted run\n"),
      OutputFormat::Csv},
-    {"--export-markdown", '\0', "FILE", kMeasureMode, addExport,
+    {"--export-markdown", '\0', N_("FILE"), kMeasureMode, addExport,
      N_("      --export-markdown=FILE  also write the measurement into FILE as a Markdown\n"
         "                       table\n"),
      OutputFormat::Markdown},
     // The terminal modes take --renderer and leave it unused, as they always have.
-    {"--renderer", '\0', "NAME", kWindowMode, setRenderer,
+    {"--renderer", '\0', N_("NAME"), kWindowMode, setRenderer,
      N_("      --renderer=NAME  surface (the default) or gl: how the window is drawn\n")},
     {"--table", '\0', nullptr, kTableMode, selectMode,
      N_("      --table          print the saved results as the comparison table shows\n"
@@ -255,7 +255,7 @@ constexpr OptionRow kOptions[] = {
      N_("      --compare        compare measuring exports (--export-json) of one or more\n"
         "                       machines, the first the baseline; a folder means its\n"
         "                       *.json\n")},
-    {"--alpha", '\0', "P", kCompareMode, setAlpha,
+    {"--alpha", '\0', N_("P"), kCompareMode, setAlpha,
      N_("      --alpha=P        with --compare: the significance level (default 0.05)\n")},
     {"--no-pool", '\0', nullptr, kCompareMode, setNoPool,
      N_("      --no-pool        with --compare: keep one machine's exports apart\n")},
@@ -266,11 +266,11 @@ constexpr OptionRow kOptions[] = {
         "                       median (default: invocations); for machines measured\n"
         "                       interleaved at the same moment, as it ignores the drift\n"
         "                       between invocations\n")},
-    {"--fail-slower", '\0', "PERCENT", kCompareMode, setFailSlower,
+    {"--fail-slower", '\0', N_("PERCENT"), kCompareMode, setFailSlower,
      N_("      --fail-slower=PERCENT  with --compare: exit with status 3 when an entry is\n"
         "                       slower than the baseline by more than PERCENT (5 or 5%)\n"
         "                       in the whole run, its speed ratio's interval and all\n")},
-    {"--plot", '\0', "FILE", kCompareMode, setPlot,
+    {"--plot", '\0', N_("FILE"), kCompareMode, setPlot,
      N_("      --plot=FILE      with --compare: draw a chart in FILE (.png, .svg, .pdf)\n")},
     {"--json", '\0', nullptr, kTerminalModes, setJson,
      N_("      --json           with --measure, --table or --compare: print JSON instead\n")},

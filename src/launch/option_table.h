@@ -54,7 +54,7 @@ using OptionSetter = std::optional<UsageError> (*)(const OptionArgument& argumen
 struct OptionRow {
   const char* name;      // the long name with its "--", as messages name it
   char short_name;       // '\0' for none
-  const char* argument;  // the argument's name in the help ("FILE"), nullptr for none
+  const char* argument;  // its name in the help ("FILE", N_ when in capitals); nullptr: none
   Modes modes;           // where it may be given; the rules hold it there
   OptionSetter set;      //
   const char* help;      // its lines in the help, one msgid (N_) of its own

@@ -168,3 +168,40 @@ TEST(OptionTable, SeveralOutsideTheirModeNameOne) {
 
 }  // namespace
 }  // namespace nopeustesti
+
+namespace nopeustesti {
+namespace {
+
+// The synopsis of a mode in the help: its line and the lines that go on from it.
+std::string synopsisOf(const std::string& help, const std::string& mode_option) {
+  const std::string start = "  or:  nopeustesti " + mode_option;
+  std::size_t at = help.find(start + " ");
+  if (at == std::string::npos) return "";
+  std::size_t end = help.find('\n', at);
+  while (end != std::string::npos && help.compare(end + 1, 29, std::string(28, ' ') + "[") == 0) {
+    end = help.find('\n', end + 1);
+  }
+  return help.substr(at, end - at);
+}
+
+// Each terminal mode's synopsis names the options that belong to it and no other.
+TEST(OptionTable, EachModesSynopsisNamesItsOptions) {
+  const std::string help = helpText();
+  for (const auto& [mode_option, mode] : {std::pair<std::string, Modes>{"--measure", kMeasureMode},
+                                          {"--table", kTableMode},
+                                          {"--compare", kCompareMode}}) {
+    const std::string synopsis = synopsisOf(help, mode_option);
+    ASSERT_FALSE(synopsis.empty()) << mode_option;
+    for (const OptionRow& row : optionTable()) {
+      if (row.modes == kAllModes || row.name == mode_option) continue;
+      const std::string item =
+          row.short_name != '\0' ? std::string("[-") + row.short_name : "[" + std::string(row.name);
+      const bool named =
+          synopsis.find(item + (row.argument == nullptr ? "]" : "")) != std::string::npos;
+      EXPECT_EQ(named, (row.modes & mode) != 0) << mode_option << ": " << row.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace nopeustesti
