@@ -14,16 +14,11 @@ namespace {
 
 using Outcome = std::optional<UsageError>;
 
-const OptionRow& rowNamed(std::string_view name) {
-  for (const OptionRow& row : optionTable()) {
-    if (name == row.name) return row;
-  }
-  // Only the names of the table are asked for; the first row keeps the function total.
-  return optionTable().front();
-}
-
 bool given(const ParseState& state, std::string_view name) {
-  return state.given[indexOf(rowNamed(name))] != nullptr;
+  for (const OptionRow& row : optionTable()) {
+    if (name == row.name) return state.given[indexOf(row)] != nullptr;
+  }
+  return false;
 }
 
 bool selected(const ParseState& state, Modes mode) {
