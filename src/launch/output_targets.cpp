@@ -6,26 +6,13 @@
 
 #include "console/messages.h"
 #include "console/output_target.h"
+#include "launch/option_table.h"
 #include "launch/option_values.h"
 #include "report/export_target.h"
 
 namespace nopeustesti {
 
 namespace {
-
-const char* optionOf(OutputFormat format) {
-  switch (format) {
-    case OutputFormat::Json:
-      return "--export-json";
-    case OutputFormat::Csv:
-      return "--export-csv";
-    case OutputFormat::Markdown:
-      return "--export-markdown";
-    case OutputFormat::Text:
-      break;
-  }
-  return "--export";
-}
 
 // One file the options ask to be written, and where its name leads now.
 struct Output {
@@ -38,7 +25,7 @@ std::vector<Output> outputsOf(const CommandLineOptions& options) {
   std::vector<Output> outputs;
   for (const auto& [format, path] : options.exports) {
     outputs.push_back(
-        {optionOf(format), path, path == "-" ? OutputTarget{} : lookUpOutputTarget(path)});
+        {exportOptionOf(format), path, path == "-" ? OutputTarget{} : lookUpOutputTarget(path)});
   }
   if (const auto& chart = options.compare.plot_path) {
     outputs.push_back({"--plot", *chart, lookUpOutputTarget(*chart)});

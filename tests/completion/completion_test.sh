@@ -2,8 +2,8 @@
 # The completions of bash, zsh and fish offer every option that BINARY --help lists (so an
 # option added without its completion fails here), folders after -C and --directory, files
 # after --compare and the exports, folders and charts after --plot, the words of --jobs,
-# --renderer and --sort, nothing where the value is a number or free text, and no option
-# twice. The bash completion runs the way bash runs it: registered by `complete`, called with
+# --renderer and --sort, nothing where the value is a number or free text, no option twice,
+# and once a mode is given, only the options of that mode. The bash completion runs the way bash runs it: registered by `complete`, called with
 # COMP_WORDS and COMP_CWORD, answering in COMPREPLY. zsh's runs in an interactive zsh
 # (zsh_complete.zsh), fish's through `complete -C`; each of those shells is tried where it is
 # installed.
@@ -158,6 +158,21 @@ expect '' '' --table --m
 expect '' '' --measure --t
 expect '' '' --help -h
 expect '' '' -V --vers
+# Once a mode is given, only its options: not those of another mode, nor the window's.
+expect '' '' --compare --ru
+expect '' '' --compare --export-j
+expect '' '' --compare --ren
+expect '' '' --compare -C
+expect '' '' --compare --lock
+expect '--alpha=' '-o nospace' --compare --al
+expect '' '' --measure --al
+expect '' '' --measure --ren
+expect '--lock-wait=' '-o nospace' --measure --lock
+expect '' '' --table --ru
+expect '' '' --table --lock
+expect '' '' --table --pl
+expect '--json' '' --table --js
+expect '--directory=' '-o nospace' --table --di
 
 # --- zsh and fish ------------------------------------------------------------------------------
 # shell_offers SHELL LINE: what SHELL offers at the end of LINE, one a line, sorted.
@@ -213,6 +228,15 @@ for shell in zsh fish; do
   shell_expect "$shell" '' 'nopeustesti --compare --fail-slower='
   shell_expect "$shell" '' 'nopeustesti a'
   shell_expect "$shell" '--runs' 'nopeustesti --ru'
+  # Once a mode is given, only its options.
+  shell_expect "$shell" '' 'nopeustesti --compare --ru'
+  shell_expect "$shell" '' 'nopeustesti --compare --ren'
+  shell_expect "$shell" '' 'nopeustesti --compare --lock'
+  shell_expect "$shell" '--alpha' 'nopeustesti --compare --al'
+  shell_expect "$shell" '' 'nopeustesti --measure --al'
+  shell_expect "$shell" '--lock-wait' 'nopeustesti --measure --lock'
+  shell_expect "$shell" '' 'nopeustesti --table --ru'
+  shell_expect "$shell" '--json' 'nopeustesti --table --js'
 done
 
 if [ "$failures" -gt 0 ]; then
