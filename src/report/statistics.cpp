@@ -46,6 +46,29 @@ std::optional<int> medianIntervalRank(int n) {
   return rank;
 }
 
+namespace {
+
+// The median and its interval into summary, the samples reordered on the way: the middle one in
+// its sorted place, and each of the interval's ranks found among the values on its own side.
+void placeMedianAndInterval(std::vector<double>& samples, Summary& summary) {
+  const std::size_t n = samples.size();
+  summary.median = medianInPlace(samples);
+  if (const std::optional<int> rank = medianIntervalRank(static_cast<int>(n))) {
+    const auto at = [&](std::size_t place) {
+      return samples.begin() + static_cast<std::ptrdiff_t>(place);
+    };
+    const std::size_t middle = n / 2;
+    const std::size_t low = static_cast<std::size_t>(*rank - 1);
+    const std::size_t high = n - static_cast<std::size_t>(*rank);
+    std::nth_element(samples.begin(), at(low), at(middle));
+    summary.ci_low = samples[low];
+    if (high > middle) std::nth_element(at(middle + 1), at(high), samples.end());
+    summary.ci_high = samples[high];
+  }
+}
+
+}  // namespace
+
 Summary summarise(std::vector<double> samples) {
   Summary summary;
   const std::size_t n = samples.size();
@@ -61,24 +84,16 @@ Summary summarise(std::vector<double> samples) {
   const auto [lowest, highest] = std::minmax_element(samples.begin(), samples.end());
   summary.minimum = *lowest;
   summary.maximum = *highest;
-  summary.median = medianInPlace(samples);
-  // The interval's ranks lie either side of the middle, which medianInPlace has put in place:
-  // each is found among the values on its own side.
-  if (const std::optional<int> rank = medianIntervalRank(static_cast<int>(n))) {
-    const auto at = [&](std::size_t place) {
-      return samples.begin() + static_cast<std::ptrdiff_t>(place);
-    };
-    const std::size_t middle = n / 2;
-    const std::size_t low = static_cast<std::size_t>(*rank - 1);
-    const std::size_t high = n - static_cast<std::size_t>(*rank);
-    std::nth_element(samples.begin(), at(low), at(middle));
-    summary.ci_low = samples[low];
-    if (high > middle) std::nth_element(at(middle + 1), at(high), samples.end());
-    summary.ci_high = samples[high];
-  }
+  placeMedianAndInterval(samples, summary);
   for (double& sample : samples) sample = std::fabs(sample - summary.median);
   const double deviation = medianInPlace(samples);
   summary.spread_percent = summary.median > 0 ? 100 * deviation / summary.median : 0;
+  return summary;
+}
+
+Summary medianSummary(std::vector<double> samples) {
+  Summary summary;
+  placeMedianAndInterval(samples, summary);
   return summary;
 }
 

@@ -28,6 +28,11 @@ std::optional<int> medianIntervalRank(int n);
 // The summary of at least one sample.
 Summary summarise(std::vector<double> samples);
 
+// The median of at least one sample and its interval, and nothing else of a Summary (the rest
+// stays 0): where only those are read, as in a comparison of many figures, it does two thirds
+// of summarise's work.
+Summary medianSummary(std::vector<double> samples);
+
 // The median of at least one value; the mean of the middle two for an even count.
 double median(std::vector<double> values);
 

@@ -1,7 +1,9 @@
 #include "report/statistics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,6 +108,31 @@ TEST(StatisticsSummary, GivesTheMeanAndTheSampleStandardDeviation) {
   EXPECT_DOUBLE_EQ(summary.mean, 5);
   EXPECT_DOUBLE_EQ(summary.stddev, std::sqrt(32.0 / 7));
   EXPECT_DOUBLE_EQ(summarise({3}).stddev, 0);
+}
+
+// The comparison's summaries hold the median and its interval alone: the same as a whole
+// summary's, and the values at the interval's ranks of the samples sorted, for any count.
+TEST(MedianSummary, IsTheSummarysMedianAndIntervalAlone) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> time_ms(1, 100);
+  for (const std::size_t n : {1u, 2u, 5u, 6u, 7u, 10u, 99u, 100u, 1000u}) {
+    std::vector<double> samples(n);
+    for (double& sample : samples) sample = time_ms(random);
+    const Summary whole = summarise(samples);
+    const Summary alone = medianSummary(samples);
+    EXPECT_EQ(alone.median, whole.median) << n;
+    EXPECT_EQ(alone.ci_low, whole.ci_low) << n;
+    EXPECT_EQ(alone.ci_high, whole.ci_high) << n;
+    EXPECT_EQ(alone.spread_percent, 0) << n;
+    std::sort(samples.begin(), samples.end());
+    if (const std::optional<int> rank = medianIntervalRank(static_cast<int>(n))) {
+      ASSERT_TRUE(alone.ci_low && alone.ci_high) << n;
+      EXPECT_EQ(*alone.ci_low, samples[static_cast<std::size_t>(*rank - 1)]) << n;
+      EXPECT_EQ(*alone.ci_high, samples[n - static_cast<std::size_t>(*rank)]) << n;
+    } else {
+      EXPECT_FALSE(alone.ci_low || alone.ci_high) << n;
+    }
+  }
 }
 
 }  // namespace
