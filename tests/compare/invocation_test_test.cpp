@@ -98,7 +98,8 @@ TEST(DetectableDifferences, FindsWithEightyPerCentPower) {
   EXPECT_NEAR(detectable.detectablePct(0.01, 5000, 5000),
               std::expm1(2.801585 * 0.01 * std::sqrt(2 / 5000.0)) * 100, 1e-4);
   // The spread is floored as the test floors it.
-  EXPECT_DOUBLE_EQ(detectable.detectablePct(0.001, 4, 6), detectable.detectablePct(0.005, 4, 6));
+  EXPECT_DOUBLE_EQ(detectable.detectablePct(kLeastLogSpread / 5, 4, 6),
+                   detectable.detectablePct(kLeastLogSpread, 4, 6));
   // Unequal sides: the error of both.
   const double unequal = detectable.detectablePct(0.04, 3, 7);
   EXPECT_NEAR(
@@ -108,8 +109,8 @@ TEST(DetectableDifferences, FindsWithEightyPerCentPower) {
 
 TEST(DetectableDifferences, GivesTheLeastInvocationsThatFindADifference) {
   DetectableDifferences detectable(0.05);
-  for (const double spread : {0.005, 0.02, 0.058, 0.2}) {
-    for (const double pct : {5.0, 10.0}) {
+  for (const double spread : {kLeastLogSpread, 0.013, 0.02, 0.037, 0.058, 0.09, 0.2}) {
+    for (const double pct : {1.0, 5.0, 10.0, 20.0}) {
       const std::optional<std::size_t> n = detectable.invocationsFor(pct, spread);
       ASSERT_TRUE(n) << spread << ", " << pct;
       const auto power = [&](std::size_t k) {
@@ -117,6 +118,20 @@ TEST(DetectableDifferences, GivesTheLeastInvocationsThatFindADifference) {
         return welchTPower(lambda, k, k, 0.05);
       };
       EXPECT_GE(power(*n), 0.8 - 1e-4) << spread << ", " << pct;
+      if (*n > 2) {
+        EXPECT_LT(power(*n - 1), 0.8) << spread << ", " << pct;
+      }
+    }
+  }
+  // Paired, Student's t of the pairs' differences at n - 1 degrees of freedom.
+  for (const double spread : {0.02, 0.041, 0.07}) {
+    for (const double pct : {5.0, 10.0}) {
+      const std::optional<std::size_t> n = detectable.pairsFor(pct, spread);
+      ASSERT_TRUE(n) << spread << ", " << pct;
+      const auto power = [&](std::size_t k) {
+        return twoSidedTPower(std::log1p(pct / 100) / (spread / std::sqrt(k)), k - 1.0, 0.05);
+      };
+      EXPECT_GE(power(*n), 0.8 - 1e-9) << spread << ", " << pct;
       if (*n > 2) {
         EXPECT_LT(power(*n - 1), 0.8) << spread << ", " << pct;
       }
