@@ -50,16 +50,16 @@ std::string reachText(const Comparison& comparison, const ComparisonEntry& entry
       entry.sittings == entry.invocations && baseline.sittings == baseline.invocations;
   std::string text;
   if (figure.detectable_difference_pct) {
-    const int pct = static_cast<int>(std::ceil(*figure.detectable_difference_pct));
+    const double pct = std::ceil(*figure.detectable_difference_pct);
     if (paired) {
-      text += formatted(tr("; differences under %d %% cannot be found with %zu pairs"), pct,
+      text += formatted(tr("; differences under %.0f %% cannot be found with %zu pairs"), pct,
                         entry.pairs);
     } else if (spread) {
-      text += formatted(tr("; differences under %d %% cannot be found with %zu and %zu "
+      text += formatted(tr("; differences under %.0f %% cannot be found with %zu and %zu "
                            "invocations"),
                         pct, entry.invocations, baseline.invocations);
     } else {
-      text += formatted(tr("; differences under %d %% cannot be found with %zu and %zu sittings"),
+      text += formatted(tr("; differences under %.0f %% cannot be found with %zu and %zu sittings"),
                         pct, entry.sittings, baseline.sittings);
     }
   }
