@@ -98,13 +98,19 @@ std::vector<TimedInvocation> timedInvocationsOf(const std::vector<MeasurementExp
     }
   }
   // An export with an invocation of unknown time is one sitting as a whole: none of its
-  // invocations can be placed beside the others.
-  for (TimedInvocation& invocation : invocations) {
-    for (const TimedInvocation& other : invocations) {
-      if (other.export_place == invocation.export_place && !other.seconds) {
-        invocation.seconds.reset();
-      }
+  // invocations can be placed beside the others. Its invocations are next to each other.
+  for (std::size_t first = 0; first < invocations.size();) {
+    std::size_t end = first;
+    bool untimed = false;
+    while (end < invocations.size() &&
+           invocations[end].export_place == invocations[first].export_place) {
+      untimed |= !invocations[end].seconds;
+      ++end;
     }
+    if (untimed) {
+      for (std::size_t i = first; i < end; ++i) invocations[i].seconds.reset();
+    }
+    first = end;
   }
   return invocations;
 }
@@ -130,14 +136,12 @@ std::vector<std::vector<std::size_t>> sittingsOf(const std::vector<TimedInvocati
       timed.push_back(i);
       continue;
     }
-    const auto own = std::find_if(sittings.begin(), sittings.end(), [&](const auto& sitting) {
-      return invocations[sitting.front()].export_place == invocations[i].export_place;
-    });
-    if (own == sittings.end()) {
-      sittings.push_back({i});
-    } else {
-      own->push_back(i);
+    // An export's invocations are next to each other.
+    if (sittings.empty() ||
+        invocations[sittings.back().front()].export_place != invocations[i].export_place) {
+      sittings.emplace_back();
     }
+    sittings.back().push_back(i);
   }
   std::stable_sort(timed.begin(), timed.end(), [&](std::size_t a, std::size_t b) {
     return *invocations[a].seconds < *invocations[b].seconds;

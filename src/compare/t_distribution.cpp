@@ -154,7 +154,9 @@ double powerAtCritical(double noncentrality, double df, double critical) {
   const double centre = std::sqrt(std::max(df - 1, 0.0));
   const double from = std::sqrt(std::max(0.0, centre - 12));
   const double to = std::sqrt(centre + 12);
-  constexpr int kIntervals = 1000;
+  // Simpson's rule is exact to 1e-13 here with 200 intervals from 6 degrees of freedom on;
+  // fewer degrees of freedom need 1000 for 1e-12 (the density steepens at 0).
+  const int kIntervals = df >= 6 ? 200 : 1000;
   const double width = (to - from) / kIntervals;
   const double log_norm = std::log(4.0) - (df / 2) * std::log(2.0) - std::lgamma(df / 2);
   const double scale = critical / std::sqrt(df);
@@ -172,13 +174,12 @@ double powerAtCritical(double noncentrality, double df, double critical) {
   return std::clamp(sum * width / 3, 0.0, 1.0);
 }
 
-// The root of an increasing miss(lambda) above 0: doubling from start for a bracket, then regula
-// falsi with Illinois' halving, since each step costs an integral.
+// The root of an increasing miss(lambda) above 0, from a guessed bracket [low, high] (low's miss
+// known to be below 0): high doubled until its miss is not, then regula falsi with Illinois'
+// halving, since each step costs an integral.
 template <typename Miss>
-double increasingRoot(Miss miss, double start, double relative_tolerance) {
-  double low = 0;
-  double high = start;
-  double miss_low = miss(low);
+double increasingRoot(Miss miss, double low, double miss_low, double high,
+                      double relative_tolerance) {
   double miss_high = miss(high);
   while (miss_high < 0 && high < 1e6) {
     low = high;
@@ -219,12 +220,13 @@ double noncentralityForPower(double power, double degrees_of_freedom, double alp
   const double df = degrees_of_freedom;
   const double critical = studentTQuantile(1 - alpha / 2, df);
   // The normal approximation of the noncentral t puts the root near critical + z_power times
-  // sqrt(1 + critical^2 / (2 df)); the bracket starts just above it.
+  // sqrt(1 + critical^2 / (2 df)); the bracket starts just above it. With no difference the
+  // power is alpha.
   const double start =
       1.1 * (critical + normalQuantile(power) * std::sqrt(1 + critical * critical / (2 * df)));
   return increasingRoot(
-      [&](double lambda) { return powerAtCritical(lambda, df, critical) - power; },
-      std::max(start, 0.5), 1e-10);
+      [&](double lambda) { return powerAtCritical(lambda, df, critical) - power; }, 0,
+      alpha - power, std::max(start, 0.5), 1e-10);
 }
 
 namespace {
@@ -299,8 +301,15 @@ double welchTPower(double noncentrality, std::size_t n1, std::size_t n2, double 
 }
 
 double welchNoncentralityForPower(double power, std::size_t n1, std::size_t n2, double alpha) {
+  // Welch's test is less powerful than Student's at the most degrees of freedom it can have,
+  // n1 + n2 - 2, and about as powerful as Student's at the fewest, the smaller side's: the root
+  // lies from the first's noncentrality to near the second's.
+  const double at_most = noncentralityForPower(power, static_cast<double>(n1 + n2 - 2), alpha);
+  const double at_fewest =
+      noncentralityForPower(power, static_cast<double>(std::min(n1, n2) - 1), alpha);
   const WelchPower welch(n1, n2, alpha);
-  return increasingRoot([&](double lambda) { return welch.at(lambda) - power; }, 2, 1e-6);
+  const auto miss = [&](double lambda) { return welch.at(lambda) - power; };
+  return increasingRoot(miss, at_most, miss(at_most), std::max(at_fewest, at_most * 1.01), 1e-6);
 }
 
 }  // namespace nopeustesti
