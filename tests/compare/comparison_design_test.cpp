@@ -99,9 +99,12 @@ const Design kDesigns[] = {
      true},
 };
 
-// One comparison of the design: B faster than A by difference (a share of the speed).
+// One comparison of the design: B faster than A by difference (a share of the speed), its
+// invocations grouped into sittings of sitting_seconds (0: each invocation one) and paired when
+// within pair_seconds.
 Comparison compareOnce(const Design& design, double difference, std::uint64_t seed,
-                       ComparisonTables& tables) {
+                       ComparisonTables& tables, double sitting_seconds = 600,
+                       double pair_seconds = 180) {
   std::mt19937_64 random(seed);
   std::vector<Timed> times = design.times(random);
   std::vector<std::size_t> order(times.size());
@@ -118,7 +121,9 @@ Comparison compareOnce(const Design& design, double difference, std::uint64_t se
                                       at.of_b && design.b_on_another_host ? "toinen" : "malli"));
   }
   a.insert(a.end(), b.begin(), b.end());
-  return compareExports(a, {.alpha = kAlpha}, tables);
+  return compareExports(
+      a, {.alpha = kAlpha, .sitting_seconds = sitting_seconds, .pair_seconds = pair_seconds},
+      tables);
 }
 
 struct Shares {
@@ -177,6 +182,23 @@ TEST(ComparisonDesigns, CallAMachineDifferentFromItselfNoMoreOftenThanAlpha) {
     EXPECT_LE(same.whole, kAlpha + band(kAlpha)) << design.name;
     // The four phases as one family: any of them at most as often as alpha allows.
     EXPECT_LE(same.any_phase, kAlpha + band(kAlpha)) << design.name;
+  }
+}
+
+// Without the time, every invocation a unit of its own and none paired, as the comparison was:
+// bursts are called different from themselves far more often than alpha.
+TEST(ComparisonDesigns, CallBurstsDifferentWhenEachInvocationCountsAlone) {
+  ComparisonTables tables(kAlpha);
+  for (const std::size_t d : {3u, 4u}) {
+    int different = 0;
+    for (int c = 0; c < kPowerComparisons; ++c) {
+      const Comparison comparison = compareOnce(kDesigns[d], 0, 600000 + c, tables, 0, 0);
+      different += comparison.entries[1].figures[kWholeRun].significant.value_or(false);
+    }
+    const double share = static_cast<double>(different) / kPowerComparisons;
+    std::printf("%-20s each invocation alone: whole run %.3f\n", kDesigns[d].name, share);
+    RecordProperty(std::string(kDesigns[d].name) + " alone", std::to_string(share));
+    EXPECT_GT(share, 4 * kAlpha) << kDesigns[d].name;
   }
 }
 
