@@ -102,8 +102,10 @@ void writeRatioKey(const Comparison& comparison, std::FILE* out) {
                  tr("Speed compared with %s: the baseline's median time over the entry's, above "
                     "1 faster, below 1 slower\n"),
                  baseline.c_str());
-    std::fprintf(out, tr("~: no significant difference (Mann-Whitney U test, p not below %g)\n\n"),
-                 comparison.alpha);
+    std::fprintf(out,
+                 tr("~: no significant difference (Mann-Whitney U test, p not below %g; each "
+                    "phase's not below %g, as the four phases are one family)\n\n"),
+                 comparison.alpha, comparison.alpha / kPhaseFamily);
     return;
   }
   std::fprintf(out,

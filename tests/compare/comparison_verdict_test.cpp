@@ -229,7 +229,8 @@ TEST(ComparisonByRuns, SaysItsVerdictsInRunsAndWarnsOfTheDrift) {
       compareExports(joined(inExportsOfOne("Kone A", {100, 106}), inExportsOfOne("Kone B", {50})),
                      {.unit = CompareUnit::Runs});
   const std::string text = textOf(comparison);
-  EXPECT_NE(text.find("~: no significant difference (Mann-Whitney U test, p not below 0.05)\n"),
+  EXPECT_NE(text.find("~: no significant difference (Mann-Whitney U test, p not below 0.05; each "
+                      "phase's not below 0.0125, as the four phases are one family)\n"),
             std::string::npos)
       << text;
   // Fully apart: the exact p of 5 against 10 runs is 2 / C(15, 5) = 0.00067.
