@@ -232,8 +232,8 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
         figure.summary = summarise(std::move(runs));
         std::vector<double> differences;
         differences.reserve(pairing->pairs.size());
-        for (const auto& [own, baseline_own] : pairing->pairs) {
-          differences.push_back(timed[0][baseline_own].log_ms[k] - timed[e][own].log_ms[k]);
+        for (const Pairing::Pair& pair : pairing->pairs) {
+          differences.push_back(pairDifference(pair, timed[e], timed[0], k));
         }
         comparePairs(figure, differences, detectable);
       } else {

@@ -190,23 +190,48 @@ std::optional<Pairing> alternatingPairs(const std::vector<TimedInvocation>& entr
   }
   std::stable_sort(merged.begin(), merged.end(),
                    [](const Placed& a, const Placed& b) { return a.seconds < b.seconds; });
-  Pairing pairing;
+  // The runs of one side in time, [first, end) of merged, each invocation begun within
+  // gap_seconds of the one before.
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
   for (std::size_t i = 0; i < merged.size(); ++i) {
-    const bool partner = i + 1 < merged.size() && merged[i].of_entry != merged[i + 1].of_entry &&
-                         merged[i + 1].seconds - merged[i].seconds < gap_seconds;
+    if (runs.empty() || merged[i].of_entry != merged[runs.back().first].of_entry ||
+        merged[i].seconds - merged[i - 1].seconds >= gap_seconds) {
+      runs.emplace_back(i, i);
+    }
+    runs.back().second = i + 1;
+  }
+  Pairing pairing;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const auto [first, end] = runs[r];
+    const bool partner = r + 1 < runs.size() &&
+                         merged[runs[r + 1].first].seconds - merged[end - 1].seconds < gap_seconds;
     if (!partner) {
-      ++pairing.left_out;
+      pairing.left_out += end - first;
       continue;
     }
-    const Placed& of_entry = merged[i].of_entry ? merged[i] : merged[i + 1];
-    const Placed& of_baseline = merged[i].of_entry ? merged[i + 1] : merged[i];
-    pairing.pairs.emplace_back(of_entry.place, of_baseline.place);
-    ++i;
+    Pairing::Pair& pair = pairing.pairs.emplace_back();
+    for (const auto& [from, to] : {runs[r], runs[r + 1]}) {
+      for (std::size_t i = from; i < to; ++i) {
+        (merged[i].of_entry ? pair.entry : pair.baseline).push_back(merged[i].place);
+      }
+    }
+    ++r;
   }
   if (pairing.pairs.size() < kLeastPairs || 4 * pairing.left_out > merged.size()) {
     return std::nullopt;
   }
   return pairing;
+}
+
+double pairDifference(const Pairing::Pair& pair, const std::vector<TimedInvocation>& entry,
+                      const std::vector<TimedInvocation>& baseline, std::size_t figure) {
+  const auto mean = [figure](const std::vector<std::size_t>& places,
+                             const std::vector<TimedInvocation>& side) {
+    double sum = 0;
+    for (const std::size_t i : places) sum += side[i].log_ms[figure];
+    return sum / static_cast<double>(places.size());
+  };
+  return mean(pair.baseline, baseline) - mean(pair.entry, entry);
 }
 
 }  // namespace nopeustesti

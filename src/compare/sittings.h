@@ -49,11 +49,17 @@ std::vector<double> sittingLevels(const std::vector<TimedInvocation>& invocation
                                   const std::vector<std::vector<std::size_t>>& sittings,
                                   std::size_t figure);
 
-// Two entries' invocations taken in turn on one host (A B A B ...): each paired with its
-// neighbour in time of the other entry, within gap_seconds of it.
+// Two entries' invocations taken in turn on one host (A B A B ..., or bursts of each in turn:
+// AAA BBB AAA ...): each run of one entry's invocations in time paired with its neighbouring run
+// of the other's, begun within gap_seconds of its end.
 struct Pairing {
-  std::vector<std::pair<std::size_t, std::size_t>> pairs;  // (the entry's, the baseline's)
-  std::size_t left_out = 0;                                // invocations without a partner
+  // The places of the entry's invocations and of the baseline's in each pair.
+  struct Pair {
+    std::vector<std::size_t> entry, baseline;
+    bool operator==(const Pair&) const = default;
+  };
+  std::vector<Pair> pairs;
+  std::size_t left_out = 0;  // invocations without a partner
 };
 
 // The pairing of the two sides' invocations when they alternate: every invocation timed, at
@@ -63,5 +69,10 @@ inline constexpr std::size_t kLeastPairs = 3;
 std::optional<Pairing> alternatingPairs(const std::vector<TimedInvocation>& entry,
                                         const std::vector<TimedInvocation>& baseline,
                                         double gap_seconds);
+
+// The difference of a figure in a pair: the mean of the baseline's log medians less the
+// entry's.
+double pairDifference(const Pairing::Pair& pair, const std::vector<TimedInvocation>& entry,
+                      const std::vector<TimedInvocation>& baseline, std::size_t figure);
 
 }  // namespace nopeustesti

@@ -94,7 +94,20 @@ const Design kDesigns[] = {
      }},
     // 8 and 8 taken in turn a minute apart: A B A B ...
     {"in turn", [](std::mt19937_64&) { return both(evenly(0, 2, 8), evenly(1, 2, 8)); }},
-    // The same, B's under another host's name: the sittings' test, unpaired.
+    // Bursts of 3 taken in turn, A's every two minutes and B's a minute later, 4 each: paired
+    // burst by burst.
+    {"bursts in turn",
+     [](std::mt19937_64&) {
+       std::vector<double> a, b;
+       for (int s = 0; s < 4; ++s) {
+         for (int i = 0; i < 3; ++i) {
+           a.push_back(2.0 * s + kBurstStep * i);
+           b.push_back(2.0 * s + 1 + kBurstStep * i);
+         }
+       }
+       return both(a, b);
+     }},
+    // The same as in turn, B's under another host's name: the sittings' test, unpaired.
     {"in turn, unpaired", [](std::mt19937_64&) { return both(evenly(0, 2, 8), evenly(1, 2, 8)); },
      true},
 };
@@ -232,7 +245,7 @@ TEST(ComparisonDesigns, FindRealDifferences) {
   const Shares in_turn = sharesOf(kDesigns[6], 0.05, 410000, tables);
   EXPECT_EQ(in_turn.test, VerdictTest::Paired);
   EXPECT_GE(in_turn.whole, 0.80);
-  const Shares unpaired = sharesOf(kDesigns[7], 0.05, 410000, tables);
+  const Shares unpaired = sharesOf(kDesigns[8], 0.05, 410000, tables);
   EXPECT_EQ(unpaired.test, VerdictTest::Sittings);
   EXPECT_LT(unpaired.whole, in_turn.whole - 0.2);
 }

@@ -114,28 +114,42 @@ TEST(Sittings, HoldTheInvocationsBegunWithinTheirTimeOfTheFirst) {
 }
 
 TEST(AlternatingPairs, PairEachWithItsNeighbourOfTheOther) {
+  using Pairs = std::vector<Pairing::Pair>;
   struct Case {
     const char* name;
     std::vector<std::optional<double>> entry, baseline;  // minutes
-    std::optional<std::vector<std::pair<std::size_t, std::size_t>>> pairs;
+    std::optional<Pairs> pairs;
     std::size_t left_out = 0;
   };
-  using Pairs = std::vector<std::pair<std::size_t, std::size_t>>;
+  // Bursts of three, five seconds apart, every two minutes.
+  const auto bursts = [](double first, int count) {
+    std::vector<std::optional<double>> minutes;
+    for (int b = 0; b < count; ++b) {
+      for (int i = 0; i < 3; ++i) minutes.push_back(first + 2 * b + i / 12.0);
+    }
+    return minutes;
+  };
   for (const Case& c : {
-           Case{"in turn", {1, 3, 5, 7}, {0, 2, 4, 6}, Pairs{{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+           Case{"in turn",
+                {1, 3, 5, 7},
+                {0, 2, 4, 6},
+                Pairs{{{0}, {0}}, {{1}, {1}}, {{2}, {2}}, {{3}, {3}}}},
            // The entry first in every pair: the same pairs.
-           Case{"the entry first", {0, 2, 4}, {1, 3, 5}, Pairs{{0, 0}, {1, 1}, {2, 2}}},
+           Case{"the entry first", {0, 2, 4}, {1, 3, 5}, Pairs{{{0}, {0}}, {{1}, {1}}, {{2}, {2}}}},
            // One more of the baseline: left out, and said so.
            Case{"one without a partner",
                 {1, 3, 5, 7},
                 {0, 2, 4, 6, 8},
-                Pairs{{0, 0}, {1, 1}, {2, 2}, {3, 3}},
+                Pairs{{{0}, {0}}, {{1}, {1}}, {{2}, {2}}, {{3}, {3}}},
                 1},
+           // Bursts taken in turn: each burst with the other's next to it.
+           Case{"bursts in turn", bursts(1, 3), bursts(0, 3),
+                Pairs{{{0, 1, 2}, {0, 1, 2}}, {{3, 4, 5}, {3, 4, 5}}, {{6, 7, 8}, {6, 7, 8}}}},
            // A burst of each: one pair, too few.
            Case{"bursts", {10, 10.1, 10.2, 10.3}, {0, 0.1, 0.2, 0.3}, std::nullopt},
            // Too far apart to share the machine's moment.
            Case{"a quarter of an hour apart", {15, 45, 75}, {0, 30, 60}, std::nullopt},
-           // Too many left out: half of them.
+           // Too many left out: the bursts at 20 and 30 minutes, over half of them.
            Case{"mostly bursts",
                 {1, 3, 5, 20, 20.1, 20.2, 20.3},
                 {0, 2, 4, 30, 30.1, 30.2},
@@ -148,6 +162,13 @@ TEST(AlternatingPairs, PairEachWithItsNeighbourOfTheOther) {
     EXPECT_EQ(pairing->pairs, *c.pairs) << c.name;
     EXPECT_EQ(pairing->left_out, c.left_out) << c.name;
   }
+}
+
+TEST(AlternatingPairs, DifferTheMeansOfEachPairsInvocations) {
+  const std::vector<TimedInvocation> entry = at({1, 1.1});          // log levels 0 and 1
+  const std::vector<TimedInvocation> baseline = at({0, 0.1, 0.2});  // 0, 1 and 2
+  const Pairing::Pair pair{{0, 1}, {0, 1, 2}};
+  EXPECT_DOUBLE_EQ(pairDifference(pair, entry, baseline, kPhaseCount), 1 - 0.5);
 }
 
 }  // namespace
