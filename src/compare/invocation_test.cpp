@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "compare/chi_square.h"
 #include "compare/t_distribution.h"
 
 namespace nopeustesti {

@@ -13,17 +13,6 @@ double studentTCdf(double t, double degrees_of_freedom);
 // The t with P(T <= t) = probability, for a probability above 0 and below 1.
 double studentTQuantile(double probability, double degrees_of_freedom);
 
-// The z with P(Z <= z) = probability for the standard normal Z, for a probability above 0 and
-// below 1.
-double normalQuantile(double probability);
-
-// The x with P(X <= x) = probability for a chi-square variable X of the given degrees of
-// freedom (positive, whole or not), for a probability above 0 and below 1.
-double chiSquareQuantile(double probability, double degrees_of_freedom);
-
-// The regularized lower incomplete gamma function P(a, x) for positive a and x >= 0.
-double regularizedLowerGamma(double a, double x);
-
 // The regularized incomplete beta function I_x(a, b) for x in [0, 1] and positive a and b.
 double regularizedIncompleteBeta(double x, double a, double b);
 

@@ -2,6 +2,7 @@
 // closed forms (one and two degrees of freedom), printed t tables, R's power.t.test, and
 // mpmath at 30 digits (its betainc, findroot and quad) for fractional degrees of freedom.
 #include "compare/t_distribution.h"
+#include "compare/chi_square.h"
 
 #include <cmath>
 
