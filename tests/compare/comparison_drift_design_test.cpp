@@ -154,12 +154,13 @@ std::vector<RealDesign> burstDesigns(const RealDrift& drift) {
   }
   designs.push_back(adjacent);
   designs.push_back(far);
-  RealDesign sittings{"3 and 3 bursts of 4, 20 minutes apart", {}};
-  for (std::size_t i = 0; i + 50 < minutes; ++i) {
+  // A's bursts a quarter of an hour apart, B's 7 minutes after each.
+  RealDesign sittings{"3 and 3 bursts of 4, a quarter of an hour apart", {}};
+  for (std::size_t i = 0; i + 37 < minutes; ++i) {
     Subset subset;
     for (std::size_t k = 0; k < 3; ++k) {
-      const auto& a = a_bursts[i + 20 * k];
-      const auto& b = b_bursts[i + 10 + 20 * k];
+      const auto& a = a_bursts[i + 15 * k];
+      const auto& b = b_bursts[i + 7 + 15 * k];
       subset.a.insert(subset.a.end(), a.begin(), a.end());
       subset.b.insert(subset.b.end(), b.begin(), b.end());
     }
@@ -222,11 +223,11 @@ std::vector<RealDesign> exportDesigns(const RealDrift& drift) {
 }
 
 Comparison compareSubset(const RealDrift& drift, const Subset& subset, double slowdown,
-                         ComparisonTables& tables) {
+                         ComparisonTables& tables, const ComparisonSettings& settings = {}) {
   std::vector<MeasurementExport> exports;
   for (const std::size_t i : subset.a) exports.push_back(exportOf(drift.a[i], "A", 1));
   for (const std::size_t i : subset.b) exports.push_back(exportOf(drift.b[i], "B", slowdown));
-  return compareExports(exports, {}, tables);
+  return compareExports(exports, settings, tables);
 }
 
 struct RealShares {
@@ -302,6 +303,25 @@ TEST(ComparisonOfRealDriftByDesign, CallsThisMachineDifferentFromItselfRarelyInS
   const RealDrift drift = readExports();
   ASSERT_GE(drift.a.size(), 24u);
   checkDesigns(drift, exportDesigns(drift));
+}
+
+// Each invocation a unit of its own and none paired, as the comparison was: this machine's
+// bursts were called different from themselves far more often than alpha.
+TEST(ComparisonOfRealDriftByDesign, CalledBurstsDifferentWhenEachInvocationCountedAlone) {
+  const RealDrift drift = readBursts();
+  ComparisonTables tables(0.05);
+  const std::vector<RealDesign> designs = burstDesigns(drift);
+  for (const std::size_t d : {2u, 3u}) {
+    int different = 0;
+    for (const Subset& subset : designs[d].subsets) {
+      const Comparison comparison =
+          compareSubset(drift, subset, 1, tables, {.sitting_seconds = 0, .pair_seconds = 0});
+      different += comparison.entries[1].figures[kWholeRun].significant.value_or(false);
+    }
+    const double share = static_cast<double>(different) / designs[d].subsets.size();
+    std::printf("%-45s each invocation alone: different %.3f\n", designs[d].name.c_str(), share);
+    EXPECT_GT(share, 2 * kMostShare) << designs[d].name;
+  }
 }
 
 TEST(ComparisonOfRealDriftByDesign, GivesNoVerdictFromABurstAgainstABurst) {
