@@ -5,7 +5,10 @@
 
 #include "compare/comparison_statistics.h"
 #include "compare/comparison_warnings.h"
+#include "compare/figure_verdict.h"
 #include "compare/gathered_entries.h"
+#include "compare/sitting_warnings.h"
+#include "compare/sittings.h"
 #include "console/messages.h"
 
 namespace nopeustesti {
@@ -14,7 +17,7 @@ namespace {
 
 // The figure by runs: the U test over all of them and the ratio of their medians.
 void compareRuns(FigureComparison& figure, const std::vector<double>& runs,
-                 const std::vector<double>& baseline_runs, const Summary& baseline, double alpha,
+                 const std::vector<double>& baseline_runs, const Summary& baseline,
                  UNullDistributions& u_nulls) {
   figure.speed_ratio = baseline.median / figure.summary.median;
   if (baseline.ci_low && baseline.ci_high && figure.summary.ci_low && figure.summary.ci_high) {
@@ -22,66 +25,40 @@ void compareRuns(FigureComparison& figure, const std::vector<double>& runs,
     figure.speed_ratio_high = *baseline.ci_high / *figure.summary.ci_low;
   }
   figure.p_value = mannWhitneyU(runs, baseline_runs, u_nulls).p_value;
-  figure.significant = *figure.p_value < alpha;
+  figure.significant = *figure.p_value < figure.significance_level;
 }
 
-// The pooled variance of the logarithms of invocation levels, from sides with at least two.
-class PooledVariance {
- public:
-  void add(const LogLevels& levels) {
-    if (levels.count < 2) return;
-    squares_ += levels.variance * static_cast<double>(levels.count - 1);
-    degrees_ += static_cast<double>(levels.count - 1);
-  }
-  std::optional<double> variance() const {
-    return degrees_ > 0 ? std::optional(squares_ / degrees_) : std::nullopt;
-  }
-
- private:
-  double squares_ = 0;
-  double degrees_ = 0;
-};
-
-// The figure by invocations: Welch's t on the logarithms of their medians, and what it could
-// have found with the spread between invocations that the two sides show (or, with one
-// invocation on each, that of the whole comparison).
-void compareInvocations(FigureComparison& figure, const LogLevels& levels,
-                        const LogLevels& baseline, const std::optional<double>& comparison_variance,
-                        double alpha, DetectableDifferences& detectable) {
-  const InvocationTest test = welchOnLogs(levels, baseline);
-  figure.speed_ratio = test.speed_ratio;
-  figure.speed_ratio_low = test.speed_ratio_low;
-  figure.speed_ratio_high = test.speed_ratio_high;
-  figure.p_value = test.p_value;
-  if (test.p_value) figure.significant = *test.p_value < alpha;
-
-  PooledVariance pooled;
-  pooled.add(levels);
-  pooled.add(baseline);
-  const std::optional<double> variance =
-      pooled.variance() ? pooled.variance() : comparison_variance;
-  if (!variance) return;
-  const double log_spread = std::sqrt(*variance);
-  if (test.p_value) {
-    figure.detectable_difference_pct =
-        detectable.detectablePct(log_spread, levels.count, baseline.count);
-  }
-  figure.invocations_for_5_pct = detectable.invocationsFor(5, log_spread);
-  figure.invocations_for_10_pct = detectable.invocationsFor(10, log_spread);
-}
-
-// The copies of every entry that has them against those of the first such entry.
+// The copies of every entry that has them against those of the first such entry, by the
+// sittings of the exports with copies (each export one invocation of copies).
 std::vector<std::optional<CopiesComparison>> compareCopies(
-    const std::vector<GatheredEntry>& gathered, double alpha, DetectableDifferences& detectable) {
+    const std::vector<GatheredEntry>& gathered, const std::vector<MeasurementExport>& exports,
+    const ComparisonSettings& settings, ComparisonTables& tables) {
   std::vector<std::optional<CopiesComparison>> copies(gathered.size());
   std::optional<std::size_t> baseline;
   std::vector<std::array<LogLevels, kFigureCount>> levels(gathered.size());
+  std::vector<std::size_t> sittings(gathered.size());
   std::array<PooledVariance, kFigureCount> pooled;
   for (std::size_t e = 0; e < gathered.size(); ++e) {
     if (gathered[e].jobs.empty()) continue;
     if (!baseline) baseline = e;
+    std::vector<TimedInvocation> timed;
+    for (const std::size_t place : gathered[e].exports) {
+      const MeasurementExport& exported = exports[place];
+      if (!exported.copies) continue;
+      TimedInvocation& one = timed.emplace_back();
+      one.export_place = place;
+      const std::optional<std::string>& stamp = exported.invocation_timestamps.empty()
+                                                    ? exported.timestamp
+                                                    : exported.invocation_timestamps.front();
+      if (stamp) one.seconds = secondsOf(*stamp);
+      for (std::size_t k = 0; k < kFigureCount; ++k) {
+        one.log_ms[k] = std::log(exported.copies->median_ms[k] / exported.copies->jobs);
+      }
+    }
+    const auto grouped = sittingsOf(timed, settings.sitting_seconds);
+    sittings[e] = grouped.size();
     for (std::size_t k = 0; k < kFigureCount; ++k) {
-      levels[e][k] = logLevelsOf(gathered[e].copies_work_ms[k]);
+      levels[e][k] = logLevelsOfLogs(sittingLevels(timed, grouped, k));
       pooled[k].add(levels[e][k]);
     }
   }
@@ -92,20 +69,23 @@ std::vector<std::optional<CopiesComparison>> compareCopies(
     CopiesComparison& compared = copies[e].emplace();
     compared.jobs = one.jobs.front();
     compared.invocations = one.jobs.size();
+    compared.sittings = sittings[e];
     compared.baseline = e == *baseline;
     compared.scaling = median(one.copies_scalings);
     for (std::size_t k = 0; k < kFigureCount; ++k) {
       FigureComparison& figure = compared.figures[k];
       figure.summary = summarise(one.copies_medians_ms[k]);
       figure.samples = one.jobs.size();
+      figure.significance_level = significanceLevelOf(k, settings.alpha);
       if (compared.baseline) {
-        const InvocationTest itself = welchOnLogs(levels[e][k], levels[e][k]);
+        const InvocationTest itself =
+            welchOnLogs(levels[e][k], levels[e][k], figure.significance_level);
         figure.speed_ratio_low = itself.speed_ratio_low;
         figure.speed_ratio_high = itself.speed_ratio_high;
         continue;
       }
-      compareInvocations(figure, levels[e][k], levels[*baseline][k], pooled[k].variance(), alpha,
-                         detectable);
+      compareSittings(figure, levels[e][k], levels[*baseline][k], pooled[k],
+                      k < kPhaseCount ? tables.phase_detectable : tables.detectable);
     }
   }
   return copies;
@@ -134,6 +114,8 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
                           const ComparisonSettings& settings, ComparisonTables& tables) {
   Comparison comparison;
   comparison.alpha = settings.alpha;
+  comparison.sitting_seconds = settings.sitting_seconds;
+  comparison.pair_seconds = settings.pair_seconds;
   comparison.unit = settings.unit;
   comparison.files = exports.size();
   comparison.compared_on = settings.compared_on;
@@ -156,22 +138,24 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
   labelEntries(gathered);
   const std::size_t entry_count = gathered.size();
 
-  // Each entry's invocation levels, and the spread between invocations of the whole comparison,
-  // for the entries that cannot show their own.
+  // Each entry's invocations in time, their sittings and the sittings' levels, and the spread
+  // between sittings of the whole comparison, for the entries that cannot show their own.
+  std::vector<std::vector<TimedInvocation>> timed(entry_count);
+  std::vector<std::vector<std::vector<std::size_t>>> sittings(entry_count);
   std::vector<std::array<LogLevels, kFigureCount>> levels(entry_count);
-  std::array<std::optional<double>, kFigureCount> comparison_variance;
-  for (std::size_t k = 0; k < kFigureCount; ++k) {
-    PooledVariance pooled;
-    for (std::size_t e = 0; e < entry_count; ++e) {
-      levels[e][k] = logLevelsOf(gathered[e].invocation_medians_ms[k]);
-      pooled.add(levels[e][k]);
+  std::array<PooledVariance, kFigureCount> comparison_wide;
+  for (std::size_t e = 0; e < entry_count; ++e) {
+    timed[e] = timedInvocationsOf(exports, gathered[e].exports);
+    sittings[e] = sittingsOf(timed[e], settings.sitting_seconds);
+    for (std::size_t k = 0; k < kFigureCount; ++k) {
+      levels[e][k] = logLevelsOfLogs(sittingLevels(timed[e], sittings[e], k));
+      comparison_wide[k].add(levels[e][k]);
     }
-    comparison_variance[k] = pooled.variance();
   }
 
-  // All copies at once, by invocations whatever the unit: each export holds one figure of them.
+  // All copies at once, by sittings whatever the unit: each export holds one figure of them.
   std::vector<std::optional<CopiesComparison>> copies =
-      compareCopies(gathered, settings.alpha, used.detectable);
+      compareCopies(gathered, exports, settings, used);
 
   // The baseline's runs are kept while the other entries are compared by runs with them.
   std::array<Summary, kFigureCount> baseline_summaries;
@@ -191,13 +175,33 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
   std::vector<ComparisonWarning> mixed_entries;
   warnOfMixedEntries(gathered, mixed_entries);
 
+  const std::string baseline_host = gathered.front().entry.host;
   comparison.entries.reserve(entry_count);
   for (std::size_t e = 0; e < entry_count; ++e) {
     ComparisonEntry entry = std::move(gathered[e].entry);
     entry.baseline = e == 0;
     entry.copies = std::move(copies[e]);
+    entry.sittings = sittings[e].size();
+    // Invocations taken in turn with the baseline's on one host are compared pair by pair.
+    std::optional<Pairing> pairing;
+    if (!entry.baseline) {
+      if (settings.unit == CompareUnit::Runs) {
+        entry.test = VerdictTest::Runs;
+      } else {
+        if (entry.host == baseline_host) {
+          pairing = alternatingPairs(timed[e], timed[0], settings.pair_seconds);
+        }
+        entry.test = pairing ? VerdictTest::Paired : VerdictTest::Sittings;
+        if (pairing) {
+          entry.pairs = pairing->pairs.size();
+          entry.unpaired_invocations = pairing->left_out;
+        }
+      }
+    }
     for (std::size_t k = 0; k < kFigureCount; ++k) {
       FigureComparison& figure = entry.figures[k];
+      figure.significance_level = significanceLevelOf(k, settings.alpha);
+      DetectableDifferences& detectable = k < kPhaseCount ? used.phase_detectable : used.detectable;
       if (entry.baseline) {
         figure.summary = baseline_summaries[k];
         figure.samples = 0;
@@ -212,7 +216,8 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
             figure.speed_ratio_high = *own.ci_high / *own.ci_low;
           }
         } else {
-          const InvocationTest itself = welchOnLogs(levels[e][k], levels[e][k]);
+          const InvocationTest itself =
+              welchOnLogs(levels[e][k], levels[e][k], figure.significance_level);
           figure.speed_ratio_low = itself.speed_ratio_low;
           figure.speed_ratio_high = itself.speed_ratio_high;
         }
@@ -222,12 +227,18 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
       figure.samples = runs.size();
       if (settings.unit == CompareUnit::Runs) {
         figure.summary = summarise(runs);
-        compareRuns(figure, runs, baseline_runs[k], baseline_summaries[k], settings.alpha,
-                    used.u_nulls);
+        compareRuns(figure, runs, baseline_runs[k], baseline_summaries[k], used.u_nulls);
+      } else if (pairing) {
+        figure.summary = summarise(std::move(runs));
+        std::vector<double> differences;
+        differences.reserve(pairing->pairs.size());
+        for (const Pairing::Pair& pair : pairing->pairs) {
+          differences.push_back(pairDifference(pair, timed[e], timed[0], k));
+        }
+        comparePairs(figure, differences, detectable);
       } else {
         figure.summary = summarise(std::move(runs));
-        compareInvocations(figure, levels[e][k], levels[0][k], comparison_variance[k],
-                           settings.alpha, used.detectable);
+        compareSittings(figure, levels[e][k], levels[0][k], comparison_wide[k], detectable);
       }
     }
     std::array<double, kPhaseCount> phase_ratios{};
@@ -247,6 +258,16 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
             "small unless the machines were measured interleaved at the same moment")});
   }
   warnOfSingleInvocations(comparison.entries, settings.unit, comparison.warnings);
+  if (settings.unit == CompareUnit::Invocations) {
+    std::vector<std::vector<std::string>> untimed_files(entry_count);
+    for (std::size_t e = 0; e < entry_count; ++e) {
+      for (const std::size_t place : exportsWithoutTime(exports, gathered[e].exports)) {
+        untimed_files[e].push_back(exports[place].path);
+      }
+    }
+    warnOfSittings(comparison.entries, untimed_files, settings.sitting_seconds,
+                   comparison.warnings);
+  }
   comparison.warnings.insert(comparison.warnings.end(), mixed_entries.begin(), mixed_entries.end());
 
   if (settings.sort == CompareSort::Total) {

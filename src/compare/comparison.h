@@ -30,8 +30,31 @@ enum class CompareUnit {
   Runs,
 };
 
+// The test a figure's verdict comes from.
+enum class VerdictTest {
+  // Welch's t on the levels of the two sides' sittings: each sitting the invocations begun
+  // within ComparisonSettings::sitting_seconds of its first, which share the machine's moment.
+  Sittings,
+  // The paired t-test of the pairs' differences, where the two entries' invocations alternate
+  // in time on one host: each invocation with its neighbour of the other, the shared drift
+  // between them taken out.
+  Paired,
+  Runs,  // the Mann-Whitney U test over all runs (CompareUnit::Runs)
+};
+
+// The four phases of an entry are one family of questions: each is tested at alpha over
+// kPhaseFamily (Bonferroni's), so that for a machine against itself any of them is called
+// different in at most alpha, and its interval is at the same level. The whole run is the
+// headline, at alpha itself.
+inline constexpr int kPhaseFamily = kPhaseCount;
+
 struct ComparisonSettings {
   double alpha = 0.05;  // a difference is significant when its p-value is below this
+  // Invocations begun within this many seconds of the first of a sitting belong to it.
+  double sitting_seconds = 600;
+  // Two entries' invocations alternating on one host are paired when each is begun within this
+  // many seconds of its partner: near enough for the two to share the machine's moment.
+  double pair_seconds = 180;
   // Exports of one machine (the same description, host, version and build type) are one
   // entry with their samples together; false keeps every file an entry of its own.
   bool pool = true;
@@ -44,9 +67,15 @@ struct ComparisonSettings {
 struct FigureComparison {
   Summary summary;  // of the entry's runs together: the median and its 95 % interval among them
   std::size_t samples = 0;
-  // By invocations: the geometric mean of the baseline's invocation medians over the entry's,
-  // with the 95 % interval of Welch's t-test on their logarithms, and the test's two-sided p;
-  // the interval and p are nothing when either side has a single invocation.
+  // What the verdict was tested at: alpha for the whole run, alpha / kPhaseFamily for a phase.
+  // The speed ratio's interval is at 1 minus this (by invocations), so that it holds 1 exactly
+  // when the difference is not significant.
+  double significance_level = 0.05;
+  // By sittings: the geometric mean of the baseline's sitting levels (each the geometric mean
+  // of its invocations' medians) over the entry's, with the interval of Welch's t-test on their
+  // logarithms at 1 - significance_level, and the test's two-sided p; the interval and p are
+  // nothing when either side has a single sitting. Paired: the geometric mean of the pairs'
+  // ratios, with the paired t-test's interval and p.
   // By runs: the baseline's median over the entry's, the interval from the baseline's lower
   // bound over the entry's upper bound to its upper over the entry's lower (nothing when either
   // lacks its interval), and the Mann-Whitney U test's p over all runs.
@@ -57,10 +86,12 @@ struct FigureComparison {
   std::optional<double> p_value;
   std::optional<bool> significant;  // p < alpha
   // By invocations, what the test could find (nothing for the baseline and by runs): the
-  // smallest true difference in per cent found with 80 % power at alpha (nothing with a single
-  // invocation on either side), and the invocations per side that 5 % and 10 % need (nothing
-  // when no spread between invocations is known, or more than 100000 would be needed). The
-  // spread is the two sides' pooled; with one invocation on a side, the other side's; with one
+  // smallest true difference in per cent found with 80 % power at significance_level (nothing
+  // without a verdict), and the invocations per side that 5 % and 10 % need, each a sitting of
+  // its own (pairs, when paired; nothing when no spread between sittings is known, or more than
+  // 100000 would be needed). The spread is the upper 80 % confidence bound of the two sides'
+  // pooled spread between sittings (of the pairs' differences, paired), so that the promise
+  // holds in four comparisons of five; with one sitting on a side, the other side's; with one
   // on both, that pooled over every entry of the comparison with several.
   std::optional<double> detectable_difference_pct;
   std::optional<std::size_t> invocations_for_5_pct;
@@ -74,6 +105,7 @@ struct FigureComparison {
 struct CopiesComparison {
   int jobs = 0;                 // of the entry's first export with copies
   std::size_t invocations = 0;  // its exports with copies
+  std::size_t sittings = 0;     // those exports' sittings, by their time stamps
   bool baseline = false;
   // The summary is of the invocations' copies' medians.
   std::array<FigureComparison, kFigureCount> figures;
@@ -91,6 +123,14 @@ struct ComparisonEntry {
   std::array<FigureComparison, kFigureCount> figures;  // phases 1 to 4, then the whole run
   double geomean_speed_ratio = 1;                      // of the four phases' speed ratios
   std::size_t invocations = 0;  // of all its files: one an export of schema 1, more in a list
+  // Its invocations' sittings: those begun within the sitting time of a sitting's first, and
+  // each export without time stamps one of its own.
+  std::size_t sittings = 0;
+  // How it was compared with the baseline (nothing for the baseline itself); when paired, its
+  // pairs and the invocations of the two entries left without a partner.
+  std::optional<VerdictTest> test;
+  std::size_t pairs = 0;
+  std::size_t unpaired_invocations = 0;
   // Its first file's processor, as the exports' context names it.
   std::optional<std::string> processor;
   std::optional<int> processors;
@@ -118,10 +158,15 @@ inline constexpr const char* kWarnRunsIgnoreDrift = "runs_ignore_drift";
 inline constexpr const char* kWarnMixedProcessors = "mixed_processors";
 inline constexpr const char* kWarnMixedJobs = "mixed_jobs";
 inline constexpr const char* kWarnMixedCopiesTiming = "mixed_copies_timing";
+inline constexpr const char* kWarnNoTimestamps = "no_timestamps";
+inline constexpr const char* kWarnSingleSitting = "single_sitting";
+inline constexpr const char* kWarnUnpaired = "unpaired_invocations";
 
 // What a comparison found: plain data that every output format reads.
 struct Comparison {
   double alpha = 0.05;
+  double sitting_seconds = 600;
+  double pair_seconds = 180;
   CompareUnit unit = CompareUnit::Invocations;
   std::vector<ComparisonEntry> entries;  // in the order asked for
   std::size_t baseline = 0;              // the baseline's place in entries
@@ -138,9 +183,11 @@ struct Comparison {
 // the U test and the noncentralities of the power calculation, per pair of sizes. Those of
 // one comparison can serve the next at the same alpha.
 struct ComparisonTables {
-  explicit ComparisonTables(double alpha) : detectable(alpha) {}
+  explicit ComparisonTables(double alpha)
+      : detectable(alpha), phase_detectable(alpha / kPhaseFamily) {}
   UNullDistributions u_nulls;
-  DetectableDifferences detectable;
+  DetectableDifferences detectable;        // at alpha, for the whole run
+  DetectableDifferences phase_detectable;  // at the phases' level
 };
 
 // Compares at least one export, the first the baseline. Pure, so that the outputs can be

@@ -12,7 +12,7 @@ void optionalCount(JsonWriter& json, const std::optional<std::size_t>& value) {
   value ? json.count(*value) : json.null();
 }
 
-void figureJson(JsonWriter& json, const FigureComparison& figure) {
+void figureJson(JsonWriter& json, const FigureComparison& figure, bool by_runs) {
   json.key("median_ms");
   json.number(figure.summary.median);
   json.key("ci_low_ms");
@@ -37,23 +37,29 @@ void figureJson(JsonWriter& json, const FigureComparison& figure) {
   optionalCount(json, figure.invocations_for_5_pct);
   json.key("invocations_for_10_pct");
   optionalCount(json, figure.invocations_for_10_pct);
+  json.key("significance_level");
+  json.number(figure.significance_level);
+  // By runs the interval is that of the medians' 95 % intervals, whatever the level.
+  json.key("interval_level");
+  json.number(by_runs ? 0.95 : 1 - figure.significance_level);
 }
 
 // Phases 1 to 4 as a list, each with its number, and the whole run.
-void figuresJson(JsonWriter& json, const std::array<FigureComparison, kFigureCount>& figures) {
+void figuresJson(JsonWriter& json, const std::array<FigureComparison, kFigureCount>& figures,
+                 bool by_runs) {
   json.key("phases");
   json.beginList();
   for (int phase = 1; phase <= kPhaseCount; ++phase) {
     json.beginObject();
     json.key("phase");
     json.integer(phase);
-    figureJson(json, figures[static_cast<std::size_t>(phase - 1)]);
+    figureJson(json, figures[static_cast<std::size_t>(phase - 1)], by_runs);
     json.endObject();
   }
   json.endList();
   json.key("total");
   json.beginObject();
-  figureJson(json, figures[kPhaseCount]);
+  figureJson(json, figures[kPhaseCount], by_runs);
   json.endObject();
 }
 
@@ -64,13 +70,28 @@ void copiesJson(JsonWriter& json, const std::optional<CopiesComparison>& copies)
   json.integer(copies->jobs);
   json.key("invocations");
   json.count(copies->invocations);
-  figuresJson(json, copies->figures);
+  json.key("sittings");
+  json.count(copies->sittings);
+  figuresJson(json, copies->figures, false);
   json.key("scaling");
   json.number(copies->scaling);
   json.endObject();
 }
 
-void entryJson(JsonWriter& json, const ComparisonEntry& entry) {
+const char* testName(const std::optional<VerdictTest>& test) {
+  if (!test) return nullptr;
+  switch (*test) {
+    case VerdictTest::Sittings:
+      return "sittings";
+    case VerdictTest::Paired:
+      return "paired";
+    case VerdictTest::Runs:
+      return "runs";
+  }
+  return nullptr;
+}
+
+void entryJson(JsonWriter& json, const ComparisonEntry& entry, bool by_runs) {
   json.beginObject();
   json.key("files");
   json.beginList();
@@ -80,6 +101,16 @@ void entryJson(JsonWriter& json, const ComparisonEntry& entry) {
   json.string(entry.label);
   json.key("invocations");
   json.count(entry.invocations);
+  json.key("sittings");
+  json.count(entry.sittings);
+  json.key("test");
+  const char* test = testName(entry.test);
+  test ? json.string(test) : json.null();
+  const bool paired = entry.test == VerdictTest::Paired;
+  json.key("pairs");
+  paired ? json.count(entry.pairs) : json.null();
+  json.key("unpaired_invocations");
+  paired ? json.count(entry.unpaired_invocations) : json.null();
   json.key("host");
   json.string(entry.host);
   json.key("description");
@@ -92,7 +123,7 @@ void entryJson(JsonWriter& json, const ComparisonEntry& entry) {
   json.optionalString(entry.processor);
   json.key("processors");
   entry.processors ? json.integer(*entry.processors) : json.null();
-  figuresJson(json, entry.figures);
+  figuresJson(json, entry.figures, by_runs);
   json.key("geomean_speed_ratio");
   json.number(entry.geomean_speed_ratio);
   json.key("copies");
@@ -169,8 +200,16 @@ void writeComparisonJson(const Comparison& comparison, const SlowdownGate* gate,
   json.integer(kComparisonSchemaVersion);
   json.key("alpha");
   json.number(comparison.alpha);
+  const bool by_runs = comparison.unit == CompareUnit::Runs;
   json.key("unit");
-  json.string(comparison.unit == CompareUnit::Runs ? "runs" : "invocations");
+  json.string(by_runs ? "runs" : "invocations");
+  // Each phase is one of a family of four, tested at this level; the whole run at alpha.
+  json.key("phase_alpha");
+  json.number(comparison.alpha / kPhaseFamily);
+  json.key("sitting_seconds");
+  json.number(comparison.sitting_seconds);
+  json.key("pair_seconds");
+  json.number(comparison.pair_seconds);
   json.key("baseline");
   json.count(comparison.baseline);
   // The place of the entry whose copies the others' are compared with, if any has copies.
@@ -183,7 +222,7 @@ void writeComparisonJson(const Comparison& comparison, const SlowdownGate* gate,
   optionalCount(json, copies_baseline);
   json.key("entries");
   json.beginList();
-  for (const ComparisonEntry& entry : comparison.entries) entryJson(json, entry);
+  for (const ComparisonEntry& entry : comparison.entries) entryJson(json, entry, by_runs);
   json.endList();
   warningsJson(json, comparison.warnings);
   json.key("gate");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "compare/comparison_reports.h"
+#include "compare/verdict_words.h"
 #include "console/messages.h"
 #include "console/terminal_text.h"
 
@@ -101,20 +102,36 @@ void writeRatioKey(const Comparison& comparison, std::FILE* out) {
                  tr("Speed compared with %s: the baseline's median time over the entry's, above "
                     "1 faster, below 1 slower\n"),
                  baseline.c_str());
-    std::fprintf(out, tr("~: no significant difference (Mann-Whitney U test, p not below %g)\n\n"),
-                 comparison.alpha);
+    std::fprintf(out,
+                 tr("~: no significant difference (Mann-Whitney U test, p not below %g; each "
+                    "phase's not below %g, as the four phases are one family)\n\n"),
+                 comparison.alpha, comparison.alpha / kPhaseFamily);
     return;
   }
   std::fprintf(out,
                tr("Speed compared with %s: the geometric mean of the baseline's invocation "
                   "medians over the entry's, above 1 faster, below 1 slower\n"),
                baseline.c_str());
+  const std::string sitting = sittingText(comparison.sitting_seconds);
   std::fprintf(out,
-               tr("~: no significant difference (Welch's t-test of the invocations' medians, p "
-                  "not below %g)\n"),
-               comparison.alpha);
-  std::fprintf(out, "%s\n\n",
-               tr("?: no verdict, as one invocation cannot tell the machine from the moment"));
+               tr("~: no significant difference (Welch's t-test of the sittings' levels, a sitting "
+                  "being the invocations begun within %s of its first; the paired t-test where "
+                  "an entry's invocations alternate with the baseline's): the whole run at alpha "
+                  "%g, each phase at %g, as the four phases are one family\n"),
+               sitting.c_str(), comparison.alpha, comparison.alpha / kPhaseFamily);
+  std::fprintf(out,
+               tr("\u00B1: half the speed ratio's interval at the verdict's level, %s %% for the "
+                  "whole run and %s %% for each phase\n"),
+               percentText(1 - comparison.alpha).c_str(),
+               percentText(1 - comparison.alpha / kPhaseFamily).c_str());
+  std::fprintf(out, "%s\n",
+               tr("?: no verdict, as one invocation cannot tell the machine from the moment, nor "
+                  "one sitting from the hour"));
+  const double by_chance = comparison.alpha * 300;
+  std::fprintf(out,
+               tr("Each entry against the baseline is a question of its own: of 300 alike "
+                  "machines, about %.0f are called different in the whole run by chance\n\n"),
+               by_chance);
 }
 
 void writeRatios(const Comparison& comparison, std::FILE* out) {
@@ -155,26 +172,6 @@ std::string timesText(const FigureComparison& figure, const std::string& label,
       label.c_str(), times.c_str(), baseline.c_str());
 }
 
-// What the test could have found, said where it found nothing.
-std::string reachText(const FigureComparison& figure, std::size_t n, std::size_t n_baseline) {
-  std::string text;
-  if (figure.detectable_difference_pct) {
-    text += formatted(tr("; differences under %.0f %% cannot be found with %zu and %zu "
-                         "invocations"),
-                      std::ceil(*figure.detectable_difference_pct), n, n_baseline);
-  }
-  // The next step down that it cannot reach, and what reaching it takes.
-  const bool tenth_out_of_reach =
-      !figure.detectable_difference_pct || *figure.detectable_difference_pct > 10;
-  if (tenth_out_of_reach && figure.invocations_for_10_pct) {
-    text += formatted(tr("; %d %% needs %zu each"), 10, *figure.invocations_for_10_pct);
-  } else if (!tenth_out_of_reach && *figure.detectable_difference_pct > 5 &&
-             figure.invocations_for_5_pct) {
-    text += formatted(tr("; %d %% needs %zu each"), 5, *figure.invocations_for_5_pct);
-  }
-  return text;
-}
-
 // One line per entry under the table, of its whole run: what the test says, in words.
 void writeVerdicts(const Comparison& comparison, std::FILE* out) {
   const ComparisonEntry& baseline_entry = comparison.baselineEntry();
@@ -188,21 +185,25 @@ void writeVerdicts(const Comparison& comparison, std::FILE* out) {
     const std::size_t n = by_runs ? whole.samples : entry.invocations;
     const std::size_t n_baseline =
         by_runs ? baseline_entry.figures[kPhaseCount].samples : baseline_entry.invocations;
-    const std::string counts =
-        formatted(by_runs ? tr("%zu and %zu runs") : tr("%zu and %zu invocations"), n, n_baseline);
+    const std::string counts = by_runs ? formatted(tr("%zu and %zu runs"), n, n_baseline)
+                                       : unitsText(entry, baseline_entry);
+    const std::string reach = by_runs ? std::string() : reachText(comparison, entry, whole);
     if (!whole.p_value) {
-      lines.push_back(formatted(tr("%s: no verdict, as one invocation cannot tell the machine "
-                                   "from the moment (%s; %s)"),
-                                label.c_str(), timesText(whole, label, baseline).c_str(),
-                                counts.c_str()) +
-                      reachText(whole, n, n_baseline));
+      const bool one_invocation = entry.invocations == 1 || baseline_entry.invocations == 1;
+      lines.push_back(
+          formatted(one_invocation ? tr("%s: no verdict, as one invocation cannot tell the "
+                                        "machine from the moment (%s; %s)")
+                                   : tr("%s: no verdict, as one sitting cannot tell the machine "
+                                        "from the hour (%s; %s)"),
+                    label.c_str(), timesText(whole, label, baseline).c_str(), counts.c_str()) +
+          reach);
     } else if (*whole.significant) {
       lines.push_back(formatted("%s (%s; %s)", timesText(whole, label, baseline).c_str(),
                                 pClause(*whole.p_value).c_str(), counts.c_str()));
     } else {
       lines.push_back(formatted(tr("%s: no significant difference from %s (%s; %s)"), label.c_str(),
                                 baseline.c_str(), pClause(*whole.p_value).c_str(), counts.c_str()) +
-                      reachText(whole, n, n_baseline));
+                      reach);
     }
   }
   if (lines.empty()) return;

@@ -1,9 +1,12 @@
 #include "compare/t_distribution.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include "compare/chi_square.h"
 
 namespace nopeustesti {
 
@@ -139,9 +142,10 @@ double studentTQuantile(double probability, double degrees_of_freedom) {
   return probability > 0.5 ? t : -t;
 }
 
-double twoSidedTPower(double noncentrality, double degrees_of_freedom, double alpha) {
-  const double df = degrees_of_freedom;
-  const double critical = studentTQuantile(1 - alpha / 2, df);
+namespace {
+
+// The power of the two-sided t-test whose critical t is given.
+double powerAtCritical(double noncentrality, double df, double critical) {
   const double lambda = std::fabs(noncentrality);
   // T = (Z + lambda) / (W / sqrt(df)) with W the square root of a chi-square variable of df
   // degrees of freedom, whose density is 2 w^(df - 1) e^(-w^2 / 2) / (2^(df / 2) Gamma(df / 2)).
@@ -152,7 +156,9 @@ double twoSidedTPower(double noncentrality, double degrees_of_freedom, double al
   const double centre = std::sqrt(std::max(df - 1, 0.0));
   const double from = std::sqrt(std::max(0.0, centre - 12));
   const double to = std::sqrt(centre + 12);
-  constexpr int kIntervals = 1000;
+  // Simpson's rule is exact to 1e-13 here with 200 intervals from 6 degrees of freedom on;
+  // fewer degrees of freedom need 1000 for 1e-12 (the density steepens at 0).
+  const int kIntervals = df >= 6 ? 200 : 1000;
   const double width = (to - from) / kIntervals;
   const double log_norm = std::log(4.0) - (df / 2) * std::log(2.0) - std::lgamma(df / 2);
   const double scale = critical / std::sqrt(df);
@@ -170,73 +176,12 @@ double twoSidedTPower(double noncentrality, double degrees_of_freedom, double al
   return std::clamp(sum * width / 3, 0.0, 1.0);
 }
 
-double noncentralityForPower(double power, double degrees_of_freedom, double alpha) {
-  double low = 0;
-  double high = 1;
-  while (twoSidedTPower(high, degrees_of_freedom, alpha) < power && high < 1e6) {
-    low = high;
-    high *= 2;
-  }
-  for (int step = 0; step < 60 && high - low > 1e-7 * high; ++step) {
-    const double middle = (low + high) / 2;
-    if (twoSidedTPower(middle, degrees_of_freedom, alpha) < power) {
-      low = middle;
-    } else {
-      high = middle;
-    }
-  }
-  return (low + high) / 2;
-}
-
-double welchTPower(double noncentrality, std::size_t n1, std::size_t n2, double alpha) {
-  const double d1 = static_cast<double>(n1 - 1);
-  const double d2 = static_cast<double>(n2 - 1);
-  const double lambda = std::fabs(noncentrality);
-  const double true_error = 1 / static_cast<double>(n1) + 1 / static_cast<double>(n2);
-  // The critical t over the degrees of freedom Welch's test can have, from min(d1, d2) to
-  // d1 + d2, on a grid in 1 / df, where the quantile is nearly straight.
-  constexpr int kGrid = 64;
-  const double inverse_low = 1 / (d1 + d2);
-  const double inverse_high = 1 / std::min(d1, d2);
-  std::vector<double> critical(kGrid + 1);
-  for (int g = 0; g <= kGrid; ++g) {
-    const double inverse = inverse_low + (inverse_high - inverse_low) * g / kGrid;
-    critical[static_cast<std::size_t>(g)] = studentTQuantile(1 - alpha / 2, 1 / inverse);
-  }
-  const auto criticalAt = [&](double df) {
-    const double place = std::clamp((1 / df - inverse_low) / (inverse_high - inverse_low) * kGrid,
-                                    0.0, static_cast<double>(kGrid));
-    const auto below = static_cast<std::size_t>(std::min(place, kGrid - 1.0));
-    const double share = place - static_cast<double>(below);
-    return critical[below] * (1 - share) + critical[below + 1] * share;
-  };
-  constexpr int kIntervals = 48;
-  const ChiSquareRule first = chiSquareRule(d1, kIntervals);
-  const ChiSquareRule second = chiSquareRule(d2, kIntervals);
-  double power = 0;
-  for (std::size_t i = 0; i < first.values.size(); ++i) {
-    if (first.weights[i] == 0) continue;
-    // The variances over the counts, of a spread of 1.
-    const double a = first.values[i] / d1 / static_cast<double>(n1);
-    double inner = 0;
-    for (std::size_t j = 0; j < second.values.size(); ++j) {
-      if (second.weights[j] == 0) continue;
-      const double b = second.values[j] / d2 / static_cast<double>(n2);
-      const double df = (a + b) * (a + b) / (a * a / d1 + b * b / d2);
-      const double reach = criticalAt(df) * std::sqrt((a + b) / true_error);
-      inner += second.weights[j] *
-               (standardNormalCdf(lambda - reach) + standardNormalCdf(-lambda - reach));
-    }
-    power += first.weights[i] * inner;
-  }
-  return std::clamp(power, 0.0, 1.0);
-}
-
-double welchNoncentralityForPower(double power, std::size_t n1, std::size_t n2, double alpha) {
-  const auto miss = [&](double lambda) { return welchTPower(lambda, n1, n2, alpha) - power; };
-  double low = 0;
-  double high = 2;
-  double miss_low = miss(low);
+// The root of an increasing miss(lambda) above 0, from a guessed bracket [low, high] (low's miss
+// known to be below 0): high doubled until its miss is not, then regula falsi with Illinois'
+// halving, since each step costs an integral.
+template <typename Miss>
+double increasingRoot(Miss miss, double low, double miss_low, double high,
+                      double relative_tolerance) {
   double miss_high = miss(high);
   while (miss_high < 0 && high < 1e6) {
     low = high;
@@ -244,10 +189,9 @@ double welchNoncentralityForPower(double power, std::size_t n1, std::size_t n2, 
     high *= 2;
     miss_high = miss(high);
   }
-  // Regula falsi with Illinois' halving, as each step costs a double integral.
   int kept_side = 0;
   double lambda = high;
-  for (int step = 0; step < 60 && high - low > 1e-6 * high; ++step) {
+  for (int step = 0; step < 60 && high - low > relative_tolerance * high; ++step) {
     lambda = (low * miss_high - high * miss_low) / (miss_high - miss_low);
     const double miss_here = miss(lambda);
     if (miss_here == 0) return lambda;
@@ -262,9 +206,112 @@ double welchNoncentralityForPower(double power, std::size_t n1, std::size_t n2, 
       if (kept_side == 1) miss_low /= 2;
       kept_side = 1;
     }
-    if (std::fabs(miss_here) < 1e-9) break;
+    if (std::fabs(miss_here) < 1e-12) break;
   }
   return lambda;
+}
+
+}  // namespace
+
+double twoSidedTPower(double noncentrality, double degrees_of_freedom, double alpha) {
+  return powerAtCritical(noncentrality, degrees_of_freedom,
+                         studentTQuantile(1 - alpha / 2, degrees_of_freedom));
+}
+
+double noncentralityForPower(double power, double degrees_of_freedom, double alpha) {
+  const double df = degrees_of_freedom;
+  const double critical = studentTQuantile(1 - alpha / 2, df);
+  // The normal approximation of the noncentral t puts the root near critical + z_power times
+  // sqrt(1 + critical^2 / (2 df)); the bracket starts just above it. With no difference the
+  // power is alpha.
+  const double start =
+      1.1 * (critical + normalQuantile(power) * std::sqrt(1 + critical * critical / (2 * df)));
+  return increasingRoot(
+      [&](double lambda) { return powerAtCritical(lambda, df, critical) - power; }, 0,
+      alpha - power, std::max(start, 0.5), 1e-10);
+}
+
+namespace {
+
+// What Welch's power at n1 and n2 samples and level alpha integrates over, whatever the
+// noncentrality: the critical t over the degrees of freedom Welch's test can have, from
+// min(d1, d2) to d1 + d2, on a grid in 1 / df, where the quantile is nearly straight; and the
+// rules over the two sample variances.
+class WelchPower {
+ public:
+  WelchPower(std::size_t n1, std::size_t n2, double alpha)
+      : n1_(static_cast<double>(n1)),
+        n2_(static_cast<double>(n2)),
+        d1_(n1_ - 1),
+        d2_(n2_ - 1),
+        inverse_low_(1 / (d1_ + d2_)),
+        inverse_high_(1 / std::min(d1_, d2_)),
+        first_(chiSquareRule(d1_, kIntervals)),
+        second_(chiSquareRule(d2_, kIntervals)) {
+    for (int g = 0; g <= kGrid; ++g) {
+      const double inverse = inverse_low_ + (inverse_high_ - inverse_low_) * g / kGrid;
+      critical_[static_cast<std::size_t>(g)] = studentTQuantile(1 - alpha / 2, 1 / inverse);
+    }
+  }
+
+  double at(double noncentrality) const {
+    const double lambda = std::fabs(noncentrality);
+    const double true_error = 1 / n1_ + 1 / n2_;
+    double power = 0;
+    for (std::size_t i = 0; i < first_.values.size(); ++i) {
+      if (first_.weights[i] == 0) continue;
+      // The variances over the counts, of a spread of 1.
+      const double a = first_.values[i] / d1_ / n1_;
+      double inner = 0;
+      for (std::size_t j = 0; j < second_.values.size(); ++j) {
+        if (second_.weights[j] == 0) continue;
+        const double b = second_.values[j] / d2_ / n2_;
+        const double df = (a + b) * (a + b) / (a * a / d1_ + b * b / d2_);
+        const double reach = criticalAt(df) * std::sqrt((a + b) / true_error);
+        inner += second_.weights[j] *
+                 (standardNormalCdf(lambda - reach) + standardNormalCdf(-lambda - reach));
+      }
+      power += first_.weights[i] * inner;
+    }
+    return std::clamp(power, 0.0, 1.0);
+  }
+
+ private:
+  static constexpr int kGrid = 64;
+  static constexpr int kIntervals = 48;
+
+  double criticalAt(double df) const {
+    const double place =
+        std::clamp((1 / df - inverse_low_) / (inverse_high_ - inverse_low_) * kGrid, 0.0,
+                   static_cast<double>(kGrid));
+    const auto below = static_cast<std::size_t>(std::min(place, kGrid - 1.0));
+    const double share = place - static_cast<double>(below);
+    return critical_[below] * (1 - share) + critical_[below + 1] * share;
+  }
+
+  double n1_, n2_, d1_, d2_;
+  double inverse_low_, inverse_high_;
+  std::array<double, kGrid + 1> critical_{};
+  ChiSquareRule first_;
+  ChiSquareRule second_;
+};
+
+}  // namespace
+
+double welchTPower(double noncentrality, std::size_t n1, std::size_t n2, double alpha) {
+  return WelchPower(n1, n2, alpha).at(noncentrality);
+}
+
+double welchNoncentralityForPower(double power, std::size_t n1, std::size_t n2, double alpha) {
+  // Welch's test is less powerful than Student's at the most degrees of freedom it can have,
+  // n1 + n2 - 2, and about as powerful as Student's at the fewest, the smaller side's: the root
+  // lies from the first's noncentrality to near the second's.
+  const double at_most = noncentralityForPower(power, static_cast<double>(n1 + n2 - 2), alpha);
+  const double at_fewest =
+      noncentralityForPower(power, static_cast<double>(std::min(n1, n2) - 1), alpha);
+  const WelchPower welch(n1, n2, alpha);
+  const auto miss = [&](double lambda) { return welch.at(lambda) - power; };
+  return increasingRoot(miss, at_most, miss(at_most), std::max(at_fewest, at_most * 1.01), 1e-6);
 }
 
 }  // namespace nopeustesti

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compare/timed_fixtures.h"
 #include "support/captured_output.h"
 #include "support/export_file.h"
 #include "support/messages_in.h"
@@ -86,9 +87,16 @@ TEST(CompareMode, PrintsTheRatiosAndTheMediansWithTheirIntervals) {
   EXPECT_EQ(printed.out,
             "Speed compared with kone-a: the geometric mean of the baseline's invocation "
             "medians over the entry's, above 1 faster, below 1 slower\n"
-            "~: no significant difference (Welch's t-test of the invocations' medians, p not "
-            "below 0.05)\n"
-            "?: no verdict, as one invocation cannot tell the machine from the moment\n"
+            "~: no significant difference (Welch's t-test of the sittings' levels, a sitting "
+            "being the invocations begun within 10 minutes of its first; the paired t-test where "
+            "an entry's invocations alternate with the baseline's): the whole run at alpha 0.05, "
+            "each phase at 0.0125, as the four phases are one family\n"
+            "\u00B1: half the speed ratio's interval at the verdict's level, 95 % for the whole "
+            "run and 98.75 % for each phase\n"
+            "?: no verdict, as one invocation cannot tell the machine from the moment, nor one "
+            "sitting from the hour\n"
+            "Each entry against the baseline is a question of its own: of 300 alike machines, "
+            "about 15 are called different in the whole run by chance\n"
             "\n"
             "Machine  Phase1  Phase2  Phase3  Phase4  Whole run  Geomean  p  Invocations\n"
             "kone-a     1.00    1.00    1.00    1.00       1.00     1.00               1  "
@@ -188,12 +196,11 @@ TEST(CompareMode, PrintsJson) {
 // JSON carries each entry's copies, or null.
 TEST(CompareMode, ComparesAllCopiesAtOnceWhereTheExportsHaveThem) {
   TempDir dir;
-  const std::string a = exportJson(machineA());
-  const std::string b = exportJson(machineB());
-  dir.write("a1.json", withCopies(a, 4, 120, 3.3));
-  dir.write("a2.json", withCopies(a, 4, 124, 3.5));
-  dir.write("b1.json", withCopies(b, 8, 100, 4));
-  dir.write("b2.json", withCopies(b, 8, 102, 4.2));
+  // Each an hour from the others, each a sitting of its own.
+  dir.write("a1.json", withCopies(exportJson(madeAt(machineA(), 1)), 4, 120, 3.3));
+  dir.write("a2.json", withCopies(exportJson(madeAt(machineA(), 3)), 4, 124, 3.5));
+  dir.write("b1.json", withCopies(exportJson(madeAt(machineB(), 2)), 8, 100, 4));
+  dir.write("b2.json", withCopies(exportJson(madeAt(machineB(), 4)), 8, 102, 4.2));
   dir.write("d.json", exportJson(machineD()));
   const std::vector<std::string> files{dir.file("a1.json"), dir.file("a2.json"),
                                        dir.file("b1.json"), dir.file("b2.json"),
@@ -273,12 +280,18 @@ TEST(CompareMode, ComparesAllCopiesAtOnceWhereTheExportsHaveThem) {
 // measured in three has a verdict against another measured in two files of one and one of two.
 TEST(CompareMode, ReadsTheInvocationsListedInAnExport) {
   TempDir dir;
-  dir.write("a.json", invocationsExportJson("kone-a", std::nullopt,
-                                            {spreadTimes(100, 1, 10), spreadTimes(103, 1, 10),
-                                             spreadTimes(98, 1, 10)}));
-  dir.write("b1.json", invocationsExportJson("kone-b", std::nullopt,
-                                             {spreadTimes(50, 0.5, 10), spreadTimes(51, 0.5, 10)}));
-  dir.write("b2.json", exportJson(machineExport("kone-b", std::nullopt, spreadTimes(49, 0.5, 10))));
+  // Their invocations an hour apart: each a sitting of its own.
+  dir.write("a.json", invocationsHourly(
+                          invocationsExportJson("kone-a", std::nullopt,
+                                                {spreadTimes(100, 1, 10), spreadTimes(103, 1, 10),
+                                                 spreadTimes(98, 1, 10)}),
+                          1));
+  dir.write("b1.json", invocationsHourly(invocationsExportJson(
+                                             "kone-b", std::nullopt,
+                                             {spreadTimes(50, 0.5, 10), spreadTimes(51, 0.5, 10)}),
+                                         5));
+  dir.write("b2.json",
+            exportJson(madeAt(machineExport("kone-b", std::nullopt, spreadTimes(49, 0.5, 10)), 8)));
   CompareRequest request = requestOf({dir.file("a.json"), dir.path()});
   request.format = OutputFormat::Json;
   const CapturedOutput printed = compare(request);

@@ -129,11 +129,15 @@ TEST(ComparisonCalibration, TellsTheDifferenceTheModelCouldHaveFound) {
   for (const std::size_t n : {3u, 5u}) {
     const Outcome outcome = simulate(n, 0, 3000 + n);
     // The detectable difference grows with the spread the invocations show, on the log scale
-    // in proportion: recover each comparison's spread, whose mean square is the model's.
+    // in proportion, and the promise takes the upper 80 % bound of that spread, from its
+    // 2 (n - 1) degrees of freedom: recover each comparison's spread, whose mean square is the
+    // model's.
+    const double bound = detectable.promisedSpread(1, 2.0 * (n - 1));
     const double model_pct = detectable.detectablePct(kMedianSpread, n, n);
     double squares = 0;
     for (const double pct : outcome.detectable_pct) {
-      const double spread = kMedianSpread * std::log1p(pct / 100) / std::log1p(model_pct / 100);
+      const double spread =
+          kMedianSpread * std::log1p(pct / 100) / std::log1p(model_pct / 100) / bound;
       squares += spread * spread;
     }
     const double rms_spread = std::sqrt(squares / kComparisons);

@@ -48,13 +48,20 @@ const MeasurementExport kB = machine("kone-b", spreadTimes(50, 0.5, 10));
 const MeasurementExport kC = machine("kone-c", spreadTimes(125, 1.25, 10));
 const MeasurementExport kD = machine("kone-d", spreadTimes(100.5, 1, 10));
 
+// The same export made three hours later: a sitting of its own.
+MeasurementExport later(MeasurementExport exported) {
+  exported.timestamp = "2026-12-25T05:40:00Z";
+  exported.invocation_timestamps = {exported.timestamp};
+  return exported;
+}
+
 // Each machine measured in two invocations alike, so that every entry has a verdict: B and C
 // differ from A, D's half a per cent lies within the least spread the test assumes.
 Comparison comparisonOf(const std::vector<MeasurementExport>& exports) {
   std::vector<MeasurementExport> twice;
   for (const MeasurementExport& exported : exports) {
     twice.push_back(exported);
-    twice.push_back(exported);
+    twice.push_back(later(exported));
   }
   return compareExports(twice, {.compared_on = "2026-12-25"});
 }
@@ -403,9 +410,9 @@ TEST(ComparisonChart, GivesAllCopiesAtOnceAGroupOfTheirOwn) {
       withCopiesOf("kone-a", spreadTimes(100, 1, 10), 4, 120),
       withCopiesOf("kone-b", spreadTimes(50, 0.5, 10), 4, 60),
       kC,
-      withCopiesOf("kone-a", spreadTimes(100, 1, 10), 4, 121),
-      withCopiesOf("kone-b", spreadTimes(50, 0.5, 10), 4, 60.5),
-      kC,
+      later(withCopiesOf("kone-a", spreadTimes(100, 1, 10), 4, 121)),
+      later(withCopiesOf("kone-b", spreadTimes(50, 0.5, 10), 4, 60.5)),
+      later(kC),
   };
   const Comparison comparison = compareExports(exports, {.compared_on = "2026-12-25"});
   ASSERT_EQ(chartGroupsOf(comparison).size(), kFigureCount + 1u);

@@ -1,5 +1,6 @@
 // All copies at once: the copies' figures of --jobs exports compared by their throughput, each
 // export one invocation of copies, against the first entry that has copies.
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "compare/comparison.h"
+#include "compare/timed_fixtures.h"
 #include "support/export_file.h"
 #include "support/messages_in.h"
 
@@ -17,11 +19,15 @@ namespace {
 constexpr std::size_t kWholeRun = kPhaseCount;
 
 // One invocation of a machine: its single copy's runs, and with jobs its copies' whole-run
-// median (split among the phases as the runs are) and scaling.
+// median (split among the phases as the runs are) and scaling. Each made at an hour of its own,
+// by its number and its machine's last letter ("a2.json" of kone-b at 5), a sitting of its own.
 MeasurementExport invocation(const std::string& path, const std::string& host, double single_ms,
                              int jobs = 0, double copies_ms = 0, double scaling = 0,
                              const std::string& processor = "Testisuoritin 3000") {
-  std::string json = exportJson(machineExport(host, std::nullopt, spreadTimes(single_ms, 1, 10)));
+  const int number = std::isdigit(static_cast<unsigned char>(path[1])) ? path[1] - '0' : 0;
+  const int hour = 2 * number + (host.back() - 'a');
+  std::string json =
+      exportJson(madeAt(machineExport(host, std::nullopt, spreadTimes(single_ms, 1, 10)), hour));
   if (jobs > 0) json = withCopies(json, jobs, copies_ms, scaling);
   const std::string marker = "Testisuoritin 3000";
   json.replace(json.find(marker), marker.size(), processor);

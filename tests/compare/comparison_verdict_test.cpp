@@ -10,6 +10,7 @@
 
 #include "compare/comparison.h"
 #include "compare/comparison_reports.h"
+#include "compare/timed_fixtures.h"
 #include "console/messages.h"
 #include "support/captured_output.h"
 #include "support/export_file.h"
@@ -24,12 +25,20 @@ std::vector<double> runsAround(double level_ms) {
   return {level_ms - 1, level_ms + 0.5, level_ms, level_ms + 1, level_ms - 0.5};
 }
 
+// Each machine measured on a day of its own (by the last letter of its description), its
+// invocations an hour apart: each a sitting of its own, none paired with another's.
+int firstHourOf(const std::string& description) {
+  return 24 * (description.back() - 'A');
+}
+
 // One machine in a single export of schema 2 with an invocation per level.
 MeasurementExport inOneExport(const std::string& path, const std::string& description,
                               const std::vector<double>& levels_ms) {
   std::vector<std::vector<double>> invocations;
   for (const double level : levels_ms) invocations.push_back(runsAround(level));
-  return parseExport(invocationsExportJson("kone", description, invocations), path);
+  return parseExport(invocationsHourly(invocationsExportJson("kone", description, invocations),
+                                       firstHourOf(description)),
+                     path);
 }
 
 // One machine in an export of schema 1 per level, pooled by their description.
@@ -37,9 +46,10 @@ std::vector<MeasurementExport> inExportsOfOne(const std::string& description,
                                               const std::vector<double>& levels_ms) {
   std::vector<MeasurementExport> exports;
   for (std::size_t i = 0; i < levels_ms.size(); ++i) {
-    exports.push_back(
-        parseExport(exportJson(machineExport("kone", description, runsAround(levels_ms[i]))),
-                    description + std::to_string(i) + ".json"));
+    const int hour = firstHourOf(description) + static_cast<int>(i);
+    exports.push_back(parseExport(
+        exportJson(madeAt(machineExport("kone", description, runsAround(levels_ms[i])), hour)),
+        description + std::to_string(i) + ".json"));
   }
   return exports;
 }
@@ -75,11 +85,20 @@ TEST(ComparisonByInvocations, TestsTheInvocationMediansOfMixedSchemas) {
   EXPECT_EQ(comparison.entries[0].files.size(), 1u);
   EXPECT_EQ(comparison.entries[1].invocations, 3u);
   EXPECT_EQ(comparison.entries[1].files.size(), 3u);
-  // Every phase is a fixed share of the run, so each tests as the whole run does.
-  for (const FigureComparison& figure : comparison.entries[1].figures) {
+  // Every phase is a fixed share of the run, so each tests as the whole run does, but at the
+  // phases' level of 0.05 / 4, with its interval at 98.75 %.
+  for (std::size_t k = 0; k < kFigureCount; ++k) {
+    const FigureComparison& figure = comparison.entries[1].figures[k];
+    const bool phase = k < kPhaseCount;
+    EXPECT_EQ(comparison.entries[1].test, VerdictTest::Sittings);
+    EXPECT_DOUBLE_EQ(figure.significance_level, phase ? 0.0125 : 0.05) << k;
     EXPECT_NEAR(figure.speed_ratio, 1.08870970720275481590746544976569, 1e-12);
-    EXPECT_NEAR(figure.speed_ratio_low.value_or(0), 1.03922391264690644625919219107408, 1e-9);
-    EXPECT_NEAR(figure.speed_ratio_high.value_or(0), 1.14055191776580072917340671485078, 1e-9);
+    EXPECT_NEAR(figure.speed_ratio_low.value_or(0),
+                phase ? 1.00989185585991002459092452125 : 1.03922391264690644625919219107408, 1e-9)
+        << k;
+    EXPECT_NEAR(figure.speed_ratio_high.value_or(0),
+                phase ? 1.17367896342549452008299742024 : 1.14055191776580072917340671485078, 1e-9)
+        << k;
     EXPECT_NEAR(figure.p_value.value_or(1), 0.00850567387179418151401070850669188, 1e-9);
     EXPECT_EQ(figure.significant, true);
     EXPECT_TRUE(figure.detectable_difference_pct);
@@ -104,8 +123,9 @@ TEST(ComparisonByInvocations, SaysHowMuchItCouldHaveFoundFromThePooledSpread) {
     const LogLevels l = logLevelsOf(levels);
     return l.variance;
   };
-  const double spread = std::sqrt((variance(a) + variance(b)) / 2);
+  // The promise takes the upper 80 % bound of that spread, from its 4 degrees of freedom.
   DetectableDifferences detectable(0.05);
+  const double spread = detectable.promisedSpread(std::sqrt((variance(a) + variance(b)) / 2), 4);
   EXPECT_NEAR(whole.detectable_difference_pct.value_or(0), detectable.detectablePct(spread, 3, 3),
               1e-12);
   EXPECT_EQ(whole.invocations_for_5_pct, detectable.invocationsFor(5, spread));
@@ -126,10 +146,11 @@ TEST(ComparisonByInvocations, GivesNoVerdictForASingleInvocation) {
     EXPECT_EQ(whole.significant, std::nullopt) << e;
     EXPECT_FALSE(whole.speed_ratio_low || whole.speed_ratio_high) << e;
     EXPECT_EQ(whole.detectable_difference_pct, std::nullopt) << e;
-    // What more invocations would find comes from the baseline's own spread.
+    // What more invocations would find comes from the baseline's own spread (its bound).
     DetectableDifferences detectable(0.05);
     EXPECT_EQ(whole.invocations_for_10_pct,
-              detectable.invocationsFor(10, std::sqrt(logLevelsOf(a).variance)))
+              detectable.invocationsFor(
+                  10, detectable.promisedSpread(std::sqrt(logLevelsOf(a).variance), 2)))
         << e;
   }
   EXPECT_NEAR(comparison.entries[1].figures[kWholeRun].speed_ratio,
@@ -145,7 +166,8 @@ TEST(ComparisonByInvocations, TakesTheComparisonsSpreadWhereNeitherSideHasOne) {
                      {});
   DetectableDifferences detectable(0.05);
   EXPECT_EQ(comparison.entries[1].figures[kWholeRun].invocations_for_10_pct,
-            detectable.invocationsFor(10, std::sqrt(logLevelsOf(c).variance)));
+            detectable.invocationsFor(
+                10, detectable.promisedSpread(std::sqrt(logLevelsOf(c).variance), 2)));
   // With no entry of several invocations there is no spread to tell from.
   const Comparison alone =
       compareExports(joined(inExportsOfOne("Kone A", {100}), inExportsOfOne("Kone B", {90})), {});
@@ -164,7 +186,7 @@ TEST(ComparisonByInvocations, SaysTheVerdictsInWords) {
   const std::string b_line = formatted(
       "Kone B: no significant difference from Kone A (p = %.2f; 3 and 3 invocations); "
       "differences under %.0f %% cannot be found with 3 and 3 invocations; 10 %% "
-      "needs %zu each\n",
+      "needs %zu each, at least 10 minutes apart\n",
       *b_whole.p_value, std::ceil(*b_whole.detectable_difference_pct),
       *b_whole.invocations_for_10_pct);
   EXPECT_NE(text.find(b_line), std::string::npos) << b_line << "\nin\n" << text;
@@ -207,7 +229,8 @@ TEST(ComparisonByRuns, SaysItsVerdictsInRunsAndWarnsOfTheDrift) {
       compareExports(joined(inExportsOfOne("Kone A", {100, 106}), inExportsOfOne("Kone B", {50})),
                      {.unit = CompareUnit::Runs});
   const std::string text = textOf(comparison);
-  EXPECT_NE(text.find("~: no significant difference (Mann-Whitney U test, p not below 0.05)\n"),
+  EXPECT_NE(text.find("~: no significant difference (Mann-Whitney U test, p not below 0.05; each "
+                      "phase's not below 0.0125, as the four phases are one family)\n"),
             std::string::npos)
       << text;
   // Fully apart: the exact p of 5 against 10 runs is 2 / C(15, 5) = 0.00067.

@@ -17,13 +17,15 @@ struct WelchCase {
   const char* name;
   std::vector<double> entry_ms, baseline_ms;
   double ratio, low, high, p, df;
+  double alpha = 0.05;  // the interval's level is 1 - alpha
 };
 
 class WelchOnLogs : public ::testing::TestWithParam<WelchCase> {};
 
 TEST_P(WelchOnLogs, GivesTheRatioItsIntervalAndP) {
   const WelchCase& c = GetParam();
-  const InvocationTest test = welchOnLogs(logLevelsOf(c.entry_ms), logLevelsOf(c.baseline_ms));
+  const InvocationTest test =
+      welchOnLogs(logLevelsOf(c.entry_ms), logLevelsOf(c.baseline_ms), c.alpha);
   EXPECT_NEAR(test.speed_ratio, c.ratio, 1e-12);
   EXPECT_NEAR(test.speed_ratio_low.value_or(0), c.low, 1e-9);
   EXPECT_NEAR(test.speed_ratio_high.value_or(0), c.high, 1e-9);
@@ -40,16 +42,36 @@ INSTANTIATE_TEST_SUITE_P(Mpmath, WelchOnLogs,
                                                      1.14055191776580072917340671485078,
                                                      0.00850567387179418151401070850669188,
                                                      3.46672244454519425032502169231581},
-                                           // Both sides agree within less than 0.5 %: each variance
-                                           // is floored at 0.005^2.
+                                           // The same at alpha 0.10 and at a phase's 0.0125: the
+                                           // interval narrows and widens with the level.
+                                           WelchCase{"threeAndThreeAtTenPerCent",
+                                                     {100, 103, 101},
+                                                     {110, 108, 113},
+                                                     1.08870970720275481590746544977,
+                                                     1.05113701890999856874330340691,
+                                                     1.1276254239305751475538241183,
+                                                     0.00850567387179418151401070850669,
+                                                     3.46672244454519425032502169232,
+                                                     0.10},
+                                           WelchCase{"threeAndThreeAtAPhasesLevel",
+                                                     {100, 103, 101},
+                                                     {110, 108, 113},
+                                                     1.08870970720275481590746544977,
+                                                     1.00989185585991002459092452125,
+                                                     1.17367896342549452008299742024,
+                                                     0.00850567387179418151401070850669,
+                                                     3.46672244454519425032502169232,
+                                                     0.0125},
+                                           // Both sides agree within less than 1 %: each variance
+                                           // is floored at 0.01^2.
                                            WelchCase{"bothFloored",
                                                      {100, 100.2},
                                                      {101, 101.1, 100.9},
-                                                     1.00899118277583853791228588148791,
-                                                     0.991443147144262580250846134048401,
-                                                     1.02684980964546382441324083616306,
-                                                     0.173393904966990976214843099620079,
-                                                     2.27272727272727272727272727272785},
+                                                     1.00899118277583853791228588149,
+                                                     0.974200301052281906795869736052,
+                                                     1.04502452505888697790695607505,
+                                                     0.419397422286020119879068750878,
+                                                     2.27272727272727272727272727273},
                                            WelchCase{"fiveAndThreeAlike",
                                                      {100, 104, 98, 101, 103},
                                                      {102, 99, 105},
@@ -59,6 +81,67 @@ INSTANTIATE_TEST_SUITE_P(Mpmath, WelchOnLogs,
                                                      0.718395112825790983609461236945901,
                                                      3.580011462678343422506457685017}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct PairedCase {
+  const char* name;
+  std::vector<double> entry_ms, baseline_ms;  // pair by pair
+  double alpha;
+  double ratio, low, high, p;
+};
+
+class PairedOnLogs : public ::testing::TestWithParam<PairedCase> {};
+
+TEST_P(PairedOnLogs, GivesTheRatioItsIntervalAndP) {
+  const PairedCase& c = GetParam();
+  std::vector<double> differences;
+  for (std::size_t i = 0; i < c.entry_ms.size(); ++i) {
+    differences.push_back(std::log(c.baseline_ms[i]) - std::log(c.entry_ms[i]));
+  }
+  const InvocationTest test = pairedOnLogs(differences, c.alpha);
+  EXPECT_NEAR(test.speed_ratio, c.ratio, 1e-12);
+  EXPECT_NEAR(test.speed_ratio_low.value_or(0), c.low, 1e-9);
+  EXPECT_NEAR(test.speed_ratio_high.value_or(0), c.high, 1e-9);
+  EXPECT_NEAR(test.p_value.value_or(-1), c.p, 1e-9);
+  EXPECT_NEAR(test.degrees_of_freedom.value_or(0), differences.size() - 1.0, 1e-12);
+  // The verdict and the interval agree: the interval holds 1 exactly when p is not below alpha.
+  EXPECT_EQ(*test.speed_ratio_low <= 1 && 1 <= *test.speed_ratio_high, *test.p_value >= c.alpha);
+}
+
+INSTANTIATE_TEST_SUITE_P(Mpmath, PairedOnLogs,
+                         ::testing::Values(PairedCase{"fourPairs",
+                                                      {100, 103, 101, 99},
+                                                      {104, 108, 105, 101},
+                                                      0.05,
+                                                      1.03703518991687073751008579307,
+                                                      1.01395910034032182352043264341,
+                                                      1.06063645443387452876565920922,
+                                                      0.014245551909755546381619569876},
+                                           PairedCase{"fourPairsAtAPhasesLevel",
+                                                      {100, 103, 101, 99},
+                                                      {104, 108, 105, 101},
+                                                      0.0125,
+                                                      1.03703518991687073751008579307,
+                                                      0.998240575097798963615378697684,
+                                                      1.07733747951545414791892092314,
+                                                      0.014245551909755546381619569876},
+                                           // Pairs that differ alike within 1 %: the differences'
+                                           // variance floored at 2 (0.01^2).
+                                           PairedCase{"floored",
+                                                      {100, 100.1, 100.05},
+                                                      {101, 101.1, 101.02},
+                                                      0.05,
+                                                      1.00989504423675722765406101346,
+                                                      0.975032374840055010160475751007,
+                                                      1.04600424220915226084295717126,
+                                                      0.351149049687598809896088771338}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PairedOnLogs, GivesOnlyTheRatioWithASinglePair) {
+  const std::vector<double> one{std::log(1.1)};
+  const InvocationTest test = pairedOnLogs(one, 0.05);
+  EXPECT_NEAR(test.speed_ratio, 1.1, 1e-12);
+  EXPECT_FALSE(test.p_value || test.speed_ratio_low || test.speed_ratio_high);
+}
 
 TEST(WelchOnLogs, GivesOnlyTheRatioWithASingleInvocationOnEitherSide) {
   const std::vector<double> one{95};
@@ -98,7 +181,8 @@ TEST(DetectableDifferences, FindsWithEightyPerCentPower) {
   EXPECT_NEAR(detectable.detectablePct(0.01, 5000, 5000),
               std::expm1(2.801585 * 0.01 * std::sqrt(2 / 5000.0)) * 100, 1e-4);
   // The spread is floored as the test floors it.
-  EXPECT_DOUBLE_EQ(detectable.detectablePct(0.001, 4, 6), detectable.detectablePct(0.005, 4, 6));
+  EXPECT_DOUBLE_EQ(detectable.detectablePct(kLeastLogSpread / 5, 4, 6),
+                   detectable.detectablePct(kLeastLogSpread, 4, 6));
   // Unequal sides: the error of both.
   const double unequal = detectable.detectablePct(0.04, 3, 7);
   EXPECT_NEAR(
@@ -106,10 +190,23 @@ TEST(DetectableDifferences, FindsWithEightyPerCentPower) {
       0.8, 1e-5);
 }
 
+TEST(DetectableDifferences, PromisesWithTheUpperBoundOfTheSpread) {
+  DetectableDifferences detectable(0.05);
+  // With df degrees of freedom the spread's upper 80 % bound is s sqrt(df / chi2(0.2, df))
+  // (mpmath's quantiles): over twice the estimate from two sittings a side, near it from many.
+  EXPECT_NEAR(detectable.promisedSpread(0.03, 2), 0.03 * std::sqrt(2 / 0.44628710262841951153),
+              1e-12);
+  EXPECT_NEAR(detectable.promisedSpread(0.03, 30), 0.03 * std::sqrt(30 / 23.36411457379007219291),
+              1e-12);
+  EXPECT_GT(detectable.promisedSpread(0.03, 1), 3 * 0.03);
+  // Never below what a measurement resolves.
+  EXPECT_EQ(detectable.promisedSpread(0.001, 100), kLeastLogSpread);
+}
+
 TEST(DetectableDifferences, GivesTheLeastInvocationsThatFindADifference) {
   DetectableDifferences detectable(0.05);
-  for (const double spread : {0.005, 0.02, 0.058, 0.2}) {
-    for (const double pct : {5.0, 10.0}) {
+  for (const double spread : {kLeastLogSpread, 0.013, 0.02, 0.037, 0.058, 0.09, 0.2}) {
+    for (const double pct : {1.0, 5.0, 10.0, 20.0}) {
       const std::optional<std::size_t> n = detectable.invocationsFor(pct, spread);
       ASSERT_TRUE(n) << spread << ", " << pct;
       const auto power = [&](std::size_t k) {
@@ -117,6 +214,20 @@ TEST(DetectableDifferences, GivesTheLeastInvocationsThatFindADifference) {
         return welchTPower(lambda, k, k, 0.05);
       };
       EXPECT_GE(power(*n), 0.8 - 1e-4) << spread << ", " << pct;
+      if (*n > 2) {
+        EXPECT_LT(power(*n - 1), 0.8) << spread << ", " << pct;
+      }
+    }
+  }
+  // Paired, Student's t of the pairs' differences at n - 1 degrees of freedom.
+  for (const double spread : {0.02, 0.041, 0.07}) {
+    for (const double pct : {5.0, 10.0}) {
+      const std::optional<std::size_t> n = detectable.pairsFor(pct, spread);
+      ASSERT_TRUE(n) << spread << ", " << pct;
+      const auto power = [&](std::size_t k) {
+        return twoSidedTPower(std::log1p(pct / 100) / (spread / std::sqrt(k)), k - 1.0, 0.05);
+      };
+      EXPECT_GE(power(*n), 0.8 - 1e-9) << spread << ", " << pct;
       if (*n > 2) {
         EXPECT_LT(power(*n - 1), 0.8) << spread << ", " << pct;
       }

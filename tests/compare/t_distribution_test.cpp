@@ -2,6 +2,7 @@
 // closed forms (one and two degrees of freedom), printed t tables, R's power.t.test, and
 // mpmath at 30 digits (its betainc, findroot and quad) for fractional degrees of freedom.
 #include "compare/t_distribution.h"
+#include "compare/chi_square.h"
 
 #include <cmath>
 
@@ -94,6 +95,36 @@ TEST(WelchTestPower, FallsShortOfStudentsAtSmallCountsOnly) {
   for (const std::size_t n : {2u, 3u, 4u, 8u}) EXPECT_LE(welchTPower(0, n, n, 0.05), 0.05);
   const double lambda = welchNoncentralityForPower(0.8, 3, 4, 0.05);
   EXPECT_NEAR(welchTPower(lambda, 3, 4, 0.05), 0.8, 1e-6);
+}
+
+}  // namespace
+}  // namespace nopeustesti::testing
+
+namespace nopeustesti::testing {
+namespace {
+
+// Against mpmath's gammainc at 30 digits (findroot for the quantiles).
+TEST(ChiSquare, QuantilesMatchMpmath) {
+  struct Case {
+    double df, lower_fifth;
+  };
+  for (const Case c :
+       {Case{1, 0.0641847546673015802454533537326}, Case{2, 0.44628710262841951153259018062},
+        Case{4, 1.64877661806596921875914601553}, Case{7.5, 4.20583987843794792940544512587},
+        Case{30, 23.3641145737900721929128968053}}) {
+    EXPECT_NEAR(chiSquareQuantile(0.2, c.df), c.lower_fifth, 1e-10 * c.lower_fifth) << c.df;
+  }
+  EXPECT_NEAR(regularizedLowerGamma(3.5, 2.25), 0.279282726208851106475349912005, 1e-13);
+  EXPECT_NEAR(regularizedLowerGamma(0.5, 7), 0.999817189367018164968240003449, 1e-13);
+  // Two degrees of freedom: P(X <= x) = 1 - e^(-x / 2).
+  EXPECT_NEAR(chiSquareQuantile(0.7, 2), -2 * std::log(0.3), 1e-10);
+}
+
+TEST(NormalQuantile, InvertsTheCdf) {
+  EXPECT_NEAR(normalQuantile(0.975), 1.95996398454005423552459443052, 1e-12);
+  EXPECT_NEAR(normalQuantile(0.8), 0.841621233572914205178706121363, 1e-12);
+  EXPECT_NEAR(normalQuantile(0.5), 0, 1e-15);
+  EXPECT_NEAR(normalQuantile(1e-6), -4.75342430882289894819398818985, 1e-9);
 }
 
 }  // namespace

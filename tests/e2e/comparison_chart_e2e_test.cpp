@@ -37,21 +37,24 @@ void writeFleet(const TempDir& dir) {
   using testing::machineExport;
   using testing::spreadTimes;
   dir.write("a1.json", exportJson(machineExport("kone-a", "Työkone 7", spreadTimes(100, 1, 10))));
-  dir.write("a2.json", exportJson(machineExport("kone-a", "Työkone 7", spreadTimes(102, 1, 10))));
+  // The second invocations three hours after the first: two sittings a machine.
+  const std::string later = "2026-12-25T05:40:00Z";
+  ExportFixture a2 = machineExport("kone-a", "Työkone 7", spreadTimes(102, 1, 10));
+  a2.timestamp = later;
+  dir.write("a2.json", exportJson(a2));
   ExportFixture b = machineExport("kone-b", "Uusi työasema", spreadTimes(50, 0.5, 10));
   for (std::size_t k = 1; k < 4; ++k) {
     for (double& time_ms : b.phases_ms[k]) time_ms *= 4.0 / 3;
   }
   b.total_ms.reset();
   // Each machine in two invocations, so that every bar has a verdict.
-  const std::string c =
-      exportJson(machineExport("kone-c", "Vanha läppäri", spreadTimes(125, 1.25, 10)));
-  const std::string d =
-      exportJson(machineExport("kone-d", std::nullopt, spreadTimes(100.5, 1, 10)));
+  ExportFixture c = machineExport("kone-c", "Vanha läppäri", spreadTimes(125, 1.25, 10));
+  ExportFixture d = machineExport("kone-d", std::nullopt, spreadTimes(100.5, 1, 10));
   for (const char* invocation : {"1", "2"}) {
+    if (invocation[0] == '2') b.timestamp = c.timestamp = d.timestamp = later;
     dir.write(std::string("b") + invocation + ".json", exportJson(b));
-    dir.write(std::string("c") + invocation + ".json", c);
-    dir.write(std::string("d") + invocation + ".json", d);
+    dir.write(std::string("c") + invocation + ".json", exportJson(c));
+    dir.write(std::string("d") + invocation + ".json", exportJson(d));
   }
 }
 
