@@ -52,7 +52,7 @@ std::vector<std::optional<CopiesComparison>> compareCopies(
                                                     : exported.invocation_timestamps.front();
       if (stamp) one.seconds = secondsOf(*stamp);
       for (std::size_t k = 0; k < kFigureCount; ++k) {
-        one.log_ms[k] = std::log(exported.copies->median_ms[k] / exported.copies->jobs);
+        one.log_ms[k] = std::log(copiesWorkMs(exported, k));
       }
     }
     const auto grouped = sittingsOf(timed, settings.sitting_seconds);

@@ -41,6 +41,14 @@ std::vector<std::size_t> placesOf(const std::vector<MeasurementExport>& exports,
   return places;
 }
 
+double copiesWorkMs(const MeasurementExport& exported, std::size_t k) {
+  const MeasurementExport::Copies& copies = *exported.copies;
+  // Timed from the release, the time until the last copy ended is jobs x the single median
+  // / the scaling; timed the old way, the scaling was of the copies' median.
+  return copies.timed_from_release ? median(exported.samples_ms[k]) / copies.scaling[k]
+                                   : copies.median_ms[k] / copies.jobs;
+}
+
 std::vector<GatheredEntry> gatherEntries(const std::vector<MeasurementExport>& exports, bool pool) {
   std::size_t entries = 0;
   const std::vector<std::size_t> places = placesOf(exports, pool, entries);
@@ -69,9 +77,6 @@ std::vector<GatheredEntry> gatherEntries(const std::vector<MeasurementExport>& e
       into.copies_scalings.push_back(copies->scaling[kPhaseCount]);
       for (std::size_t k = 0; k < kFigureCount; ++k) {
         into.copies_medians_ms[k].push_back(copies->median_ms[k]);
-        into.copies_work_ms[k].push_back(copies->timed_from_release
-                                             ? median(exported.samples_ms[k]) / copies->scaling[k]
-                                             : copies->median_ms[k] / copies->jobs);
       }
     }
     // An export made without its invocations' medians (not by the reader) is one invocation.

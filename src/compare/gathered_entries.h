@@ -19,13 +19,9 @@ struct GatheredEntry {
   ComparisonEntry entry;
   std::vector<std::size_t> exports;  // places in the exports given
   std::array<std::vector<double>, kFigureCount> invocation_medians_ms;
-  // Of its exports with copies, one each: the copies' medians, the time a single run's worth
-  // of work took at once, the whole run's scaling, the copies, and whether they were timed from
-  // their common release. The work's time is the time until the last copy ended ÷ jobs, which
-  // is the single copy's median ÷ the scaling; an older export timed each copy from its own
-  // start and had its scaling from the copies' median, so for it the time is median / jobs.
+  // Of its exports with copies, one each: the copies' medians, the whole run's scaling, the
+  // copies, and whether they were timed from their common release.
   std::array<std::vector<double>, kFigureCount> copies_medians_ms;
-  std::array<std::vector<double>, kFigureCount> copies_work_ms;
   std::vector<double> copies_scalings;
   std::vector<int> jobs;
   std::vector<bool> copies_timed_from_release;
@@ -34,6 +30,12 @@ struct GatheredEntry {
   std::vector<std::optional<std::string>> kernels;
   std::vector<std::optional<int>> allowed_processors;
 };
+
+// The time a single run's worth of figure k's work took at once, of an export with copies: the
+// time until the last copy ended ÷ jobs, which is the single copy's median ÷ the scaling. An
+// older export timed each copy from its own start and had its scaling from the copies'
+// median, so for it the time is that median ÷ jobs.
+double copiesWorkMs(const MeasurementExport& exported, std::size_t k);
 
 // Each export's place among the entries, and how many entries there are.
 std::vector<std::size_t> placesOf(const std::vector<MeasurementExport>& exports, bool pool,

@@ -672,15 +672,17 @@ TEST(CompareMode, CountsTheCopiesBarsAgainstTheChartsLimit) {
 struct GatedFleet {
   TempDir dir;
   GatedFleet() {
-    const auto machine = [](const char* host, double scale) {
-      return invocationsExportJson(
-          host, std::nullopt,
-          {spreadTimes(100 * scale, 0.1, 10), spreadTimes(101 * scale, 0.1, 10),
-           spreadTimes(99 * scale, 0.1, 10)});
+    // Each invocation an hour after the one before, so that each is a sitting of its own.
+    const auto machine = [](const char* host, double scale, int first_hour) {
+      return invocationsHourly(invocationsExportJson(host, std::nullopt,
+                                                     {spreadTimes(100 * scale, 0.1, 10),
+                                                      spreadTimes(101 * scale, 0.1, 10),
+                                                      spreadTimes(99 * scale, 0.1, 10)}),
+                               first_hour);
     };
-    dir.write("a.json", machine("kone-a", 1));
-    dir.write("b.json", machine("kone-b", 2));
-    dir.write("c.json", machine("kone-c", 1.04));
+    dir.write("a.json", machine("kone-a", 1, 0));
+    dir.write("b.json", machine("kone-b", 2, 3));
+    dir.write("c.json", machine("kone-c", 1.04, 6));
     dir.write("d.json",
               exportJson(machineExport("kone-d", std::nullopt, spreadTimes(200, 0.2, 10))));
   }

@@ -2,6 +2,7 @@
 // the speed ratios. The machines are those of comparison_test.cpp: B twice as fast as the
 // baseline A, C 0.8 times as fast, D not significantly different; all phases in one ratio.
 #include "compare/comparison_chart.h"
+#include "compare/timed_fixtures.h"
 
 #include <cairo.h>
 #include <dlfcn.h>
@@ -289,11 +290,13 @@ Comparison hundredMachinesOfSchema2() {
       invocations.push_back(spreadTimes(level + shift, 0.5, 20));
     }
     const std::string host = "kone" + std::to_string(k);
+    // Its invocations an hour apart, each a sitting of its own.
     exports.push_back(parseExport(
-        invocationsExportJson(
-            host,
-            "Ty\u00F6asema " + std::to_string(k) + " (" + host + "-20270102T1610-luokka-B.json)",
-            invocations),
+        invocationsHourly(invocationsExportJson(host,
+                                                "Ty\u00F6asema " + std::to_string(k) + " (" + host +
+                                                    "-20270102T1610-luokka-B.json)",
+                                                invocations),
+                          k % 20),
         host + ".json"));
   }
   return compareExports(exports, {.compared_on = "2027-01-03"});
