@@ -1,8 +1,10 @@
 // The slowdown gate of --compare --fail-slower from real exports to the exit status, as a
 // pipeline reads it. The machine measures two entries in turn, Vanha and Uusi, four
-// invocations each; a slower machine is Vanha's exports with every time doubled (Hidas). Their
-// time stamps are set ten minutes apart, alternating, as the README's CI job makes them over a
-// longer measurement, so that each invocation stands for a moment of its own.
+// invocations each; a slower machine is Vanha's exports with every time doubled (Hidas),
+// measured in Uusi's moments. Their time stamps are set a minute apart, alternating, as the
+// README's CI job makes them on one runner, so that the comparison pairs each invocation with
+// its neighbour: the drift they share, which beside the rest of the suite can be larger than
+// any difference, drops out of the verdict.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -66,7 +68,7 @@ class SlowdownGateE2eTest : public ::testing::Test {
         ASSERT_EQ(measured.status, 0) << measured.err;
         nlohmann::ordered_json exported = readJson(run_.file(file));
         ASSERT_EQ(exported["schema_version"], 1);
-        const int minute = 20 * (i - 1) + (name == "vanha" ? 0 : 10);
+        const int minute = 2 * (i - 1) + (name == "vanha" ? 0 : 1);
         exported["timestamp"] = stampAt(minute);
         writeJson(run_.file(file), exported);
         if (name != "vanha") continue;
@@ -74,7 +76,7 @@ class SlowdownGateE2eTest : public ::testing::Test {
         for (auto& phase : exported["phases"]) scaleFigure(phase, 2);
         scaleFigure(exported["total"], 2);
         exported["description"] = "Hidas";
-        exported["timestamp"] = stampAt(minute + 10);
+        exported["timestamp"] = stampAt(minute + 1);
         writeJson(run_.file("hidas" + std::to_string(i) + ".json"), exported);
       }
     }
