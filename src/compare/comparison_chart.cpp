@@ -76,9 +76,10 @@ std::string subtitleOf(const Comparison& comparison) {
               (comparison.unit == CompareUnit::Runs
                    ? formatted(tr("Mann-Whitney U test over runs, significant when p < %g"),
                                comparison.alpha)
-                   : formatted(tr("Welch's t-test of the invocations' medians, significant when "
-                                  "p < %g"),
-                               comparison.alpha));
+                   : formatted(tr("Welch's t-test of the sittings' levels, or paired where "
+                                  "invocations alternate; the whole run significant when p < %g, "
+                                  "a phase when p < %g"),
+                               comparison.alpha, comparison.alpha / kPhaseFamily));
   return subtitle;
 }
 
@@ -90,8 +91,10 @@ void drawHeader(ChartPainter& painter, const Comparison& comparison) {
   painter.text(kMarginPx, kSubtitleBaselinePx, subtitleOf(comparison), kQuietInk);
 }
 
-// The key to the bars, in one line.
-void drawKey(ChartPainter& painter) {
+// The key to the bars, in one line. The whiskers are at each verdict's own level: 1 - alpha
+// for the whole run and 1 - alpha / 4 for a phase, one of a family of four; by runs they are
+// the medians' 95 % intervals.
+void drawKey(ChartPainter& painter, const Comparison& comparison) {
   constexpr double kSwatchWidthPx = 26;
   constexpr double kSwatchHeightPx = 12;
   const double top = kKeyBaselinePx - 10;
@@ -114,13 +117,16 @@ void drawKey(ChartPainter& painter) {
   label(tr("~ not significant"));
   painter.outline(x, top, kSwatchWidthPx, kSwatchHeightPx, kQuietInk);
   x += kSwatchWidthPx + 6;
-  label(tr("? one invocation: no verdict"));
+  label(tr("? one sitting: no verdict"));
   const double middle = top + kSwatchHeightPx / 2;
   painter.line(x, middle, x + kSwatchWidthPx, middle, 1.5, kInk);
   painter.line(x, middle - 4, x, middle + 4, 1.5, kInk);
   painter.line(x + kSwatchWidthPx, middle - 4, x + kSwatchWidthPx, middle + 4, 1.5, kInk);
   x += kSwatchWidthPx + 6;
-  label(formatted(tr("%d %% interval of the ratio"), 95));
+  label(comparison.unit == CompareUnit::Runs
+            ? formatted(tr("%d %% interval of the ratio"), 95)
+            : formatted(tr("interval of the ratio: %g %%, a phase's %g %%"),
+                        100 * (1 - comparison.alpha), 100 * (1 - comparison.alpha / kPhaseFamily)));
 }
 
 // Every other row shaded across the labels and the groups, so that a row is easy to follow.
@@ -255,7 +261,7 @@ void drawChartOn(ChartPainter& painter, const Comparison& comparison) {
   const ChartLayout layout = chartLayoutFor(comparison.entries.size(), groups);
   painter.rectangle(0, 0, kChartWidthPx, chartHeightPx(layout.rows), kWhite);
   drawHeader(painter, comparison);
-  drawKey(painter);
+  drawKey(painter, comparison);
   drawRowShades(painter, layout);
   drawLabels(painter, comparison, layout);
   for (int k = 0; k < layout.groups; ++k) {
