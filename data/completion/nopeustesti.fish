@@ -58,3 +58,4 @@ complete -c nopeustesti -n '__nopeustesti_in_mode compare' -l sort -x -a 'total 
 complete -c nopeustesti -n '__nopeustesti_in_mode compare' -l unit -x -a 'invocations runs' -d 'What the comparison tests'
 complete -c nopeustesti -n '__nopeustesti_in_mode compare' -l plot -x -a '(__nopeustesti_files_ending_in png svg pdf)' -d 'Draw a chart into the file'
 complete -c nopeustesti -n '__nopeustesti_in_mode compare' -l fail-slower -x -d 'Exit with status 3 for an entry slower by more than PERCENT'
+complete -c nopeustesti -n '__nopeustesti_in_mode compare' -l sitting -x -d 'How long one sitting of invocations lasts, in SECONDS'

@@ -80,6 +80,7 @@ int compareAndReport(const CompareRequest& request, const std::optional<ChartFor
   if (exports.size() < 2) return tellTooFewExports(err, exports, files.named_again);
 
   Comparison comparison = compareExports(exports, {.alpha = request.alpha,
+                                                   .sitting_seconds = request.sitting_seconds,
                                                    .pool = request.pool,
                                                    .sort = request.sort,
                                                    .unit = request.unit,

@@ -27,6 +27,8 @@ struct CompareRequest {
   // --fail-slower: the slowdown in per cent (above 0) beyond which an entry significantly slower
   // than the baseline in the whole run fails the comparison with kExitSlowerThanAllowed.
   std::optional<double> fail_slower_pct;
+  // --sitting: how long after a sitting's first invocation one begun still shares its moment.
+  double sitting_seconds = 600;
 };
 
 // Compares the exports of the measuring mode (--measure --export-json): for each entry, each

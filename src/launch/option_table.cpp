@@ -169,6 +169,18 @@ Outcome setFailSlower(const OptionArgument& argument, ParseState& state) {
   return std::nullopt;
 }
 
+Outcome setSitting(const OptionArgument& argument, ParseState& state) {
+  const std::optional<std::chrono::milliseconds> sitting =
+      decimalSeconds(argument.value, kMaxSittingSeconds);
+  if (!sitting || sitting->count() == 0) {
+    return UsageError{formatted(tr("invalid sitting %s: seconds above 0, at most %lld (such as "
+                                   "600 or 90.5)"),
+                                quoted(argument.value).c_str(), kMaxSittingSeconds)};
+  }
+  state.options.compare.sitting_seconds = static_cast<double>(sitting->count()) / 1000;
+  return std::nullopt;
+}
+
 Outcome setPlot(const OptionArgument& argument, ParseState& state) {
   if (!chartFormatFor(argument.value)) {
     return invalid(tr("invalid chart file %s: its name must end in .png, .svg or .pdf"),
@@ -270,6 +282,10 @@ constexpr OptionRow kOptions[] = {
      N_("      --fail-slower=PERCENT  with --compare: exit with status 3 when an entry is\n"
         "                       slower than the baseline by more than PERCENT (5 or 5%)\n"
         "                       in the whole run, its speed ratio's interval and all\n")},
+    {"--sitting", '\0', N_("SECONDS"), kCompareMode, setSitting,
+     N_("      --sitting=SECONDS  with --compare: invocations begun within SECONDS of a\n"
+        "                       sitting's first share its moment and count as one\n"
+        "                       (default 600)\n")},
     {"--plot", '\0', N_("FILE"), kCompareMode, setPlot,
      N_("      --plot=FILE      with --compare: draw a chart in FILE (.png, .svg, .pdf)\n")},
     {"--json", '\0', nullptr, kTerminalModes, setJson,

@@ -18,6 +18,8 @@ inline constexpr long kMaxJobs = 1024;
 inline constexpr long kMaxInvocations = 1000;
 // A day between two invocations: a spread wider than that is a cron job's or a timer's.
 inline constexpr long long kMaxPauseSeconds = 86400;
+// The longest sitting of --sitting, in seconds: a day.
+inline constexpr long long kMaxSittingSeconds = 86400;
 
 // An argument as a usage error quotes it: in single quotes, its control bytes escaped.
 std::string quoted(std::string_view argument);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -740,6 +741,38 @@ TEST(CompareMode, TheGateHoldsAtThePercentageGiven) {
       << beyond.out;
   // Without the gate, the same slowdown is only reported.
   EXPECT_EQ(compare(requestOf(fleet.files({"a.json", "b.json"}))).status, 0);
+}
+
+// --sitting sets how long a sitting lasts: invocations two minutes apart are one sitting by
+// default, which gives no verdict, and with a sitting of a minute each is one of its own.
+TEST(CompareMode, TheSittingIsAsLongAsItIsSet) {
+  TempDir dir;
+  const auto minutesApart = [](const char* host, double scale, int first_minute) {
+    nlohmann::ordered_json json = nlohmann::ordered_json::parse(
+        invocationsExportJson(host, std::nullopt,
+                              {spreadTimes(100 * scale, 0.1, 10), spreadTimes(101 * scale, 0.1, 10),
+                               spreadTimes(99 * scale, 0.1, 10)}));
+    int minute = first_minute;
+    for (auto& invocation : json["invocations"]) {
+      char stamp[32];
+      std::snprintf(stamp, sizeof stamp, "2026-12-25T07:%02d:00Z", minute);
+      invocation["timestamp"] = stamp;
+      minute += 2;
+    }
+    json["timestamp"] = json["invocations"][0]["timestamp"];
+    return json.dump(2) + "\n";
+  };
+  dir.write("a.json", minutesApart("kone-a", 1, 0));
+  dir.write("b.json", minutesApart("kone-b", 2, 30));
+  CompareRequest request = gated({dir.file("a.json"), dir.file("b.json")}, 5);
+  const CapturedOutput by_default = compare(request);
+  EXPECT_EQ(by_default.status, 0) << by_default.out;
+  EXPECT_NE(by_default.out.find("\nCannot tell: kone-b"), std::string::npos) << by_default.out;
+  request.sitting_seconds = 60;
+  const CapturedOutput a_minute = compare(request);
+  EXPECT_EQ(a_minute.status, kExitSlowerThanAllowed) << a_minute.out;
+  EXPECT_NE(a_minute.out.find("\nFails: kone-b, speed ratio 0.50 ("), std::string::npos)
+      << a_minute.out;
 }
 
 // One invocation a side cannot be told from the moment: twice as slow passes the gate, which

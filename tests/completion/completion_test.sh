@@ -101,7 +101,7 @@ expect 'beta gamma' '-o filenames' --directory = b
 expect '--directory=alpha' '-o filenames' --directory=a
 expect 'alpha' '-o filenames' --measure -C a
 # Numbers and free text: nothing, neither options nor files.
-for option in --runs --warmup --save --lock-wait --alpha --fail-slower; do
+for option in --runs --warmup --save --lock-wait --alpha --fail-slower --sitting; do
   expect '' '' "$option" ''
   expect '' '' "$option" a
   expect '' '' "$option" =

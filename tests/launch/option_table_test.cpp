@@ -40,6 +40,7 @@ const std::map<std::string, std::string> kSampleValues = {
     {"--sort", "total"},
     {"--unit", "runs"},
     {"--fail-slower", "5"},
+    {"--sitting", "900"},
     {"--plot", "kuva.svg"},
 };
 
