@@ -74,7 +74,7 @@ std::vector<std::optional<CopiesComparison>> compareCopies(
     compared.scaling = median(one.copies_scalings);
     for (std::size_t k = 0; k < kFigureCount; ++k) {
       FigureComparison& figure = compared.figures[k];
-      figure.summary = summarise(one.copies_medians_ms[k]);
+      figure.summary = medianSummary(one.copies_medians_ms[k]);
       figure.samples = one.jobs.size();
       figure.significance_level = significanceLevelOf(k, settings.alpha);
       if (compared.baseline) {
@@ -163,7 +163,7 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
   for (std::size_t k = 0; k < kFigureCount; ++k) {
     std::vector<double> runs = runsOf(exports, gathered.front().exports, k);
     if (settings.unit == CompareUnit::Runs) baseline_runs[k] = runs;
-    baseline_summaries[k] = summarise(std::move(runs));
+    baseline_summaries[k] = medianSummary(std::move(runs));
   }
 
   std::vector<std::string> entry_of_export(exports.size());
@@ -226,10 +226,10 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
       std::vector<double> runs = runsOf(exports, gathered[e].exports, k);
       figure.samples = runs.size();
       if (settings.unit == CompareUnit::Runs) {
-        figure.summary = summarise(runs);
+        figure.summary = medianSummary(runs);
         compareRuns(figure, runs, baseline_runs[k], baseline_summaries[k], used.u_nulls);
       } else if (pairing) {
-        figure.summary = summarise(std::move(runs));
+        figure.summary = medianSummary(std::move(runs));
         std::vector<double> differences;
         differences.reserve(pairing->pairs.size());
         for (const Pairing::Pair& pair : pairing->pairs) {
@@ -237,7 +237,7 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
         }
         comparePairs(figure, differences, detectable);
       } else {
-        figure.summary = summarise(std::move(runs));
+        figure.summary = medianSummary(std::move(runs));
         compareSittings(figure, levels[e][k], levels[0][k], comparison_wide[k], detectable);
       }
     }
