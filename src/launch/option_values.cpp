@@ -42,19 +42,37 @@ std::optional<int> runCount(const char* text, long lowest) {
   return static_cast<int>(value);
 }
 
+namespace {
+
+// A number written as digits with an optional point and digits after it ("30", "0.5", ".5"):
+// its two parts. allDigits also refuses blanks, signs, exponents and a second point.
+struct PlainDecimal {
+  std::string_view whole;
+  std::string_view fraction;
+};
+
+std::optional<PlainDecimal> plainDecimal(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+  if ((whole.empty() && fraction.empty()) || !allDigits(whole) || !allDigits(fraction)) {
+    return std::nullopt;
+  }
+  return PlainDecimal{whole, fraction};
+}
+
+}  // namespace
+
 // Seconds in digits with an optional decimal part ("30", "0.5"), from 0 to max_seconds, in whole
 // milliseconds: a part of one counts as one, so that a wait above 0 never becomes none. Counted
 // in integers, so that "0.7" is 700 ms and not 701.
 std::optional<std::chrono::milliseconds> decimalSeconds(std::string_view text,
                                                         long long max_seconds) {
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
-  // allDigits also refuses blanks, signs, exponents and a second point.
-  if ((whole.empty() && fraction.empty()) || !allDigits(whole) || !allDigits(fraction)) {
-    return std::nullopt;
-  }
+  const std::optional<PlainDecimal> decimal = plainDecimal(text);
+  if (!decimal) return std::nullopt;
+  const std::string_view whole = decimal->whole;
+  const std::string_view fraction = decimal->fraction;
   long long ms = 0;
   for (const char c : whole) {
     ms = ms * 10 + (c - '0');
@@ -100,13 +118,7 @@ std::optional<double> significanceLevel(const char* text) {
 // so that blanks, signs, exponents, "inf" and "nan" are refused as in the other numbers.
 std::optional<double> slowdownPercent(std::string_view text) {
   if (!text.empty() && text.back() == '%') text.remove_suffix(1);
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
-  if ((whole.empty() && fraction.empty()) || !allDigits(whole) || !allDigits(fraction)) {
-    return std::nullopt;
-  }
+  if (!plainDecimal(text)) return std::nullopt;
   const std::string digits(text);
   errno = 0;
   const double value = std::strtod(digits.c_str(), nullptr);
