@@ -1,18 +1,24 @@
+#include <algorithm>
 #include <string>
 
 #include "console/messages.h"
+#include "console/terminal_text.h"
 #include "measure/measurement_reports.h"
 
 namespace nopeustesti {
 
 namespace {
 
-// A cell's text with the characters that would end or break a Markdown table cell escaped.
+// A cell's text with the characters that would end or break a Markdown table cell escaped, and
+// the control bytes a description or a system's name may hold shown as escapes: the table may
+// go to a terminal (--export-markdown=-).
 std::string cell(const std::string& text) {
+  std::string flat = text;
+  std::replace(flat.begin(), flat.end(), '\n', ' ');
   std::string escaped;
-  for (const char c : text) {
+  for (const char c : withControlBytesEscaped(flat)) {
     if (c == '|' || c == '\\') escaped += '\\';
-    escaped += c == '\n' ? ' ' : c;
+    escaped += c;
   }
   return escaped;
 }

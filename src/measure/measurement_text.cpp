@@ -5,10 +5,21 @@
 
 #include "console/messages.h"
 #include "console/number_format.h"
+#include "console/terminal_text.h"
 #include "measure/measurement_reports.h"
 #include "report/termination_signals.h"
 
 namespace nopeustesti {
+
+namespace {
+
+// A text of the machine or of the command line as the terminal shows it: a description given
+// with --description, or a name the system reports, may hold control bytes.
+std::string shown(const std::string& text) {
+  return withControlBytesEscaped(text);
+}
+
+}  // namespace
 
 namespace {
 
@@ -123,11 +134,11 @@ void writeMeasurementText(const Measurement& measurement, std::FILE* out) {
                classicText(classic.total()).c_str());
   std::fputs("\n", out);
   if (measurement.description) {
-    std::fprintf(out, tr("Description: %s\n"), measurement.description->c_str());
+    std::fprintf(out, tr("Description: %s\n"), shown(*measurement.description).c_str());
   }
-  if (!context.host.empty()) std::fprintf(out, tr("Host: %s\n"), context.host.c_str());
+  if (!context.host.empty()) std::fprintf(out, tr("Host: %s\n"), shown(context.host).c_str());
   std::fprintf(out, tr("Processor: %s (%d)\n"),
-               context.processor.empty() ? tr("unknown") : context.processor.c_str(),
+               context.processor.empty() ? tr("unknown") : shown(context.processor).c_str(),
                context.processors);
   if (measurement.copies) {
     std::fprintf(out, "%s\n%s\n", topologyLine(context).c_str(),
@@ -137,9 +148,9 @@ void writeMeasurementText(const Measurement& measurement, std::FILE* out) {
     std::fprintf(out, tr("Clock: %.0f MHz%s\n"), context.frequency_mhz,
                  context.governor.empty()
                      ? ""
-                     : formatted(tr(", governor %s"), context.governor.c_str()).c_str());
+                     : formatted(tr(", governor %s"), shown(context.governor).c_str()).c_str());
   }
-  std::fprintf(out, tr("Operating system: %s\n"), context.kernel.c_str());
+  std::fprintf(out, tr("Operating system: %s\n"), shown(context.kernel).c_str());
   std::fprintf(out, tr("Program: %s, build %s\n"), context.version.c_str(),
                context.build_type.c_str());
   if (context.load_average >= 0) {

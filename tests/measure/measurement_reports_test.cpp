@@ -52,6 +52,29 @@ std::string jsonOf(const Measurement& measurement) {
       .out;
 }
 
+// A description from the command line and the names the system gives reach the terminal
+// escaped, in the text and in the Markdown (which --export-markdown=- prints), so that none of
+// them can clear the screen or retitle the terminal; the JSON carries them as they are.
+TEST(MeasurementReports, TextsOfTheCommandLineAndTheSystemReachTheTerminalEscaped) {
+  Measurement measurement = fixedMeasurement(true);
+  measurement.description = "Kone \033[2J\x9b";
+  measurement.context.host = "isanta\033]0;x\007";
+  measurement.context.kernel = "Linux\r6.1";
+  const std::string markdown = captureOutput([&](std::FILE* out, std::FILE*) {
+                                 writeMeasurementMarkdown(measurement, out);
+                                 return 0;
+                               }).out;
+  for (const std::string& report : {textOf(measurement), markdown}) {
+    EXPECT_EQ(report.find('\033'), std::string::npos) << report;
+    EXPECT_EQ(report.find('\r'), std::string::npos) << report;
+    EXPECT_EQ(report.find('\x9b'), std::string::npos) << report;
+  }
+  EXPECT_NE(textOf(measurement).find("Description: Kone \\033[2J\\233\n"), std::string::npos)
+      << textOf(measurement);
+  EXPECT_NE(markdown.find("Kone \\\\033[2J"), std::string::npos) << markdown;
+  EXPECT_NE(jsonOf(measurement).find("\"description\": \"Kone \\u001b[2J"), std::string::npos);
+}
+
 TEST(MeasurementReports, TheMedianRunIsTheOneWithTheMedianWholeTime) {
   const Measurement measurement = fixedMeasurement(true);
   EXPECT_EQ(measurement.median_run, 2u);
