@@ -44,8 +44,8 @@ void writeSlowdownGateText(const SlowdownGate& gate, const Comparison& compariso
   }
   for (const SlowdownGate::Entry& entry : gate.undecided) {
     std::fprintf(out,
-                 tr("Cannot tell: %s, speed ratio %s without an interval (too few invocations "
-                    "on a side), so it does not fail the gate\n"),
+                 tr("Cannot tell: %s, speed ratio %s without an interval (a single invocation "
+                    "or sitting on a side), so it does not fail the gate\n"),
                  labelOf(comparison, entry).c_str(), ratioText(entry.speed_ratio).c_str());
   }
   if (gate.failed()) {

@@ -714,8 +714,8 @@ TEST(CompareMode, TheGateFailsWithStatusThreeAndNamesWhatFails) {
       << printed.out;
   EXPECT_NE(gate.find("\nFails: kone-b, speed ratio 0.50 (0.4"), std::string::npos) << gate;
   EXPECT_EQ(gate.find("kone-c"), std::string::npos) << gate;
-  EXPECT_NE(gate.find("\nCannot tell: kone-d, speed ratio 0.50 without an interval (too few "
-                      "invocations on a side), so it does not fail the gate\n"),
+  EXPECT_NE(gate.find("\nCannot tell: kone-d, speed ratio 0.50 without an interval (a single "
+                      "invocation or sitting on a side), so it does not fail the gate\n"),
             std::string::npos)
       << gate;
   const std::string outcome =
