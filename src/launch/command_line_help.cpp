@@ -28,15 +28,19 @@ std::string argumentName(const char* argument) {
 
 // One option in a mode's synopsis: "[--runs=N]", "[-C DIR]".
 std::string synopsisItem(const OptionRow& row) {
+  // Appended a piece at a time: GCC 12 takes a literal joined to a temporary string here for
+  // an overlapping copy (-Wrestrict) in optimised builds.
   std::string item = "[";
   if (row.short_name != '\0') {
-    item += std::string("-") + row.short_name;
-    if (row.argument != nullptr) item += " " + argumentName(row.argument);
+    item += '-';
+    item += row.short_name;
+    if (row.argument != nullptr) item.append(" ").append(argumentName(row.argument));
   } else {
     item += row.name;
-    if (row.argument != nullptr) item += "=" + argumentName(row.argument);
+    if (row.argument != nullptr) item.append("=").append(argumentName(row.argument));
   }
-  return item + "]";
+  item += ']';
+  return item;
 }
 
 // The line of a mode and the options that belong to it, in the table's order, wrapped to the

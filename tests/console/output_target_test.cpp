@@ -142,13 +142,18 @@ TEST(OutputTarget, TheTemporaryNameFitsWhereTheNameFits) {
     std::string name;
     std::string expected;
   };
+  // Joined by append: GCC 12 takes a literal joined to a temporary string for an overlapping
+  // copy (-Wrestrict) in optimised builds.
+  const auto temporaryOf = [](const std::string& kept) {
+    return std::string(".").append(kept).append(".AbC123");
+  };
   const Case cases[] = {
       {"t.json", ".t.json.AbC123"},
-      {std::string(247, 'n'), "." + std::string(247, 'n') + ".AbC123"},  // 255 bytes whole
-      {std::string(248, 'n'), "." + std::string(247, 'n') + ".AbC123"},
-      {std::string(250, 'n') + ".json", "." + std::string(247, 'n') + ".AbC123"},
+      {std::string(247, 'n'), temporaryOf(std::string(247, 'n'))},  // 255 bytes whole
+      {std::string(248, 'n'), temporaryOf(std::string(247, 'n'))},
+      {std::string(250, 'n') + ".json", temporaryOf(std::string(247, 'n'))},
       // 247 bytes would cut an "ä" in two: one byte less.
-      {two_byte_letters, "." + two_byte_letters.substr(0, 246) + ".AbC123"},
+      {two_byte_letters, temporaryOf(two_byte_letters.substr(0, 246))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -195,8 +195,9 @@ TEST(OptionTable, EachModesSynopsisNamesItsOptions) {
     ASSERT_FALSE(synopsis.empty()) << mode_option;
     for (const OptionRow& row : optionTable()) {
       if (row.modes == kAllModes || row.name == mode_option) continue;
-      const std::string item =
-          row.short_name != '\0' ? std::string("[-") + row.short_name : "[" + std::string(row.name);
+      // Joined by append, as GCC 12 takes "[" + a temporary for an overlapping copy.
+      const std::string item = row.short_name != '\0' ? std::string("[-").append(1, row.short_name)
+                                                      : std::string("[").append(row.name);
       const bool named =
           synopsis.find(item + (row.argument == nullptr ? "]" : "")) != std::string::npos;
       EXPECT_EQ(named, (row.modes & mode) != 0) << mode_option << ": " << row.name;
