@@ -17,23 +17,8 @@ namespace nopeustesti {
 
 namespace {
 
-// How many entries a warning names before it counts the rest: its line stays a line.
-constexpr std::size_t kEntriesNamed = 3;
-// How many of the files' own texts (versions, build types, warnings) it names.
+// How many of the files' own texts (versions, build types, warnings) a warning names.
 constexpr std::size_t kTextsNamed = 10;
-
-// "A, B, C", or the first few and how many more.
-std::string listed(const std::vector<std::string>& items, std::size_t named) {
-  std::string text;
-  for (std::size_t i = 0; i < std::min(items.size(), named); ++i) {
-    text += (i == 0 ? "" : ", ") + items[i];
-  }
-  if (items.size() > named) {
-    const unsigned long more = items.size() - named;
-    text = formattedWhole(trPlural("%s and %lu more", "%s and %lu more", more), text, more);
-  }
-  return text;
-}
 
 // Each text once, in the order first met. A fleet's warnings can name every one of its
 // entries, so what was met is looked up, not searched for.
@@ -108,6 +93,18 @@ void warnOfMixedSystems(const std::vector<GatheredEntry>& gathered,
 
 // The files' own warnings in one line: a file alone by its name, as it says them; several by
 // each warning once, with the entries whose files carry it.
+std::string listed(const std::vector<std::string>& items, std::size_t named) {
+  std::string text;
+  for (std::size_t i = 0; i < std::min(items.size(), named); ++i) {
+    text += (i == 0 ? "" : ", ") + items[i];
+  }
+  if (items.size() > named) {
+    const unsigned long more = items.size() - named;
+    text = formattedWhole(trPlural("%s and %lu more", "%s and %lu more", more), text, more);
+  }
+  return text;
+}
+
 void warnOfFilesOwnWarnings(const std::vector<MeasurementExport>& exports,
                             const std::vector<std::string>& entry_of_export,
                             std::vector<ComparisonWarning>& warnings) {

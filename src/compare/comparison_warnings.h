@@ -12,6 +12,12 @@ namespace nopeustesti {
 
 // The warnings of a comparison, each naming the entries it concerns.
 
+// How many entries a warning names before it counts the rest: its line stays a line.
+inline constexpr std::size_t kEntriesNamed = 3;
+
+// "A, B, C", or the first named and how many more; the texts whole, whatever bytes they hold.
+std::string listed(const std::vector<std::string>& items, std::size_t named = kEntriesNamed);
+
 // The files' own warnings in one line: a file alone by its name, as it says them; several by
 // each warning once, with the entries whose files carry it.
 void warnOfFilesOwnWarnings(const std::vector<MeasurementExport>& exports,

@@ -3,38 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "compare/comparison_warnings.h"
+#include "compare/verdict_words.h"
+#include "compare/whole_text.h"
 #include "console/messages.h"
 
 namespace nopeustesti {
-
-namespace {
-
-constexpr std::size_t kNamed = 3;
-
-// "A, B, C", or the first few and how many more.
-std::string named(const std::vector<std::string>& items) {
-  std::string text;
-  for (std::size_t i = 0; i < std::min(items.size(), kNamed); ++i) {
-    text += (i == 0 ? "" : ", ") + items[i];
-  }
-  if (items.size() > kNamed) {
-    const unsigned long more = items.size() - kNamed;
-    text = formatted(trPlural("%s and %lu more", "%s and %lu more", more), text.c_str(), more);
-  }
-  return text;
-}
-
-// A sitting's length as the words give it: whole minutes, else seconds.
-std::string lengthText(double seconds) {
-  if (seconds >= 60 && std::fmod(seconds, 60) == 0) {
-    const unsigned long minutes = static_cast<unsigned long>(seconds / 60);
-    return formatted(trPlural("%lu minute", "%lu minutes", minutes), minutes);
-  }
-  const unsigned long whole = static_cast<unsigned long>(std::lround(seconds));
-  return formatted(trPlural("%lu second", "%lu seconds", whole), whole);
-}
-
-}  // namespace
 
 void warnOfSittings(const std::vector<ComparisonEntry>& entries,
                     const std::vector<std::vector<std::string>>& untimed_files,
@@ -50,13 +24,13 @@ void warnOfSittings(const std::vector<ComparisonEntry>& entries,
     const unsigned long count = files.size();
     warnings.push_back(
         {kWarnNoTimestamps,
-         formatted(trPlural("%s gives no time stamp for its invocations: it counts as one "
-                            "sitting of its own (%s)",
-                            "%s files give no time stamps for their invocations: each counts as "
-                            "one sitting of its own (%s)",
-                            count),
-                   count == 1 ? files.front().c_str() : std::to_string(count).c_str(),
-                   named(untimed).c_str()),
+         formattedWhole(
+             trPlural("%s gives no time stamp for its invocations: it counts as one "
+                      "sitting of its own (%s)",
+                      "%s files give no time stamps for their invocations: each counts as "
+                      "one sitting of its own (%s)",
+                      count),
+             count == 1 ? files.front() : std::to_string(count), listed(untimed)),
          untimed});
   }
 
@@ -74,16 +48,17 @@ void warnOfSittings(const std::vector<ComparisonEntry>& entries,
     const unsigned long count = single.size();
     warnings.push_back(
         {kWarnSingleSitting,
-         formatted(trPlural("%s was measured in one sitting (its invocations begun within %s of "
-                            "each other), and one sitting cannot tell the machine from the "
-                            "hour: no verdict (?); spread its invocations out with --pause, or "
-                            "measure it again later",
-                            "%s were each measured in one sitting (their invocations begun "
-                            "within %s of each other), and one sitting cannot tell the machine "
-                            "from the hour: no verdict (?); spread their invocations out with "
-                            "--pause, or measure them again later",
-                            count),
-                   named(single).c_str(), lengthText(sitting_seconds).c_str()),
+         formattedWhole(
+             trPlural("%s was measured in one sitting (its invocations begun within %s of "
+                      "each other), and one sitting cannot tell the machine from the "
+                      "hour: no verdict (?); spread its invocations out with --pause, or "
+                      "measure it again later",
+                      "%s were each measured in one sitting (their invocations begun "
+                      "within %s of each other), and one sitting cannot tell the machine "
+                      "from the hour: no verdict (?); spread their invocations out with "
+                      "--pause, or measure them again later",
+                      count),
+             listed(single), sittingText(sitting_seconds)),
          single});
   }
 
@@ -97,12 +72,13 @@ void warnOfSittings(const std::vector<ComparisonEntry>& entries,
   if (!unpaired.empty()) {
     warnings.push_back(
         {kWarnUnpaired,
-         formatted(trPlural("paired with the baseline invocation by invocation, %lu invocation "
-                            "without a partner left out (%s)",
-                            "paired with the baseline invocation by invocation, %lu invocations "
-                            "without a partner left out (%s)",
-                            left_out),
-                   left_out, named(unpaired).c_str()),
+         formattedWhole(
+             trPlural("paired with the baseline invocation by invocation, %lu invocation "
+                      "without a partner left out (%s)",
+                      "paired with the baseline invocation by invocation, %lu invocations "
+                      "without a partner left out (%s)",
+                      left_out),
+             left_out, listed(unpaired)),
          unpaired});
   }
 }
