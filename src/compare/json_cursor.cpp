@@ -143,19 +143,7 @@ void JsonCursor::openList() {
 }
 
 bool JsonCursor::nextKey(std::string& key) {
-  skipBlanks();
-  const bool at_end = at_ < text_.size() && text_[at_] == '}';
-  if (at_end) {
-    ++at_;
-    first_.pop_back();
-    return false;
-  }
-  if (first_.back() == 0) {
-    if (at_ >= text_.size() || text_[at_] != ',') unexpected(at_);
-    ++at_;
-    skipBlanks();
-  }
-  first_.back() = 0;
+  if (!nextMember('}')) return false;
   if (at_ >= text_.size() || text_[at_] != '"') unexpected(at_);
   at_ = scanString(at_, &key);
   skipBlanks();

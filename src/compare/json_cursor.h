@@ -66,21 +66,7 @@ class JsonCursor {
   bool nextKey(std::string& key);
   // A list: open it, then true before each item until false at its end.
   void openList();
-  bool nextItem() {
-    skipBlanks();
-    if (at_ < text_.size() && text_[at_] == ']') {
-      ++at_;
-      first_.pop_back();
-      return false;
-    }
-    if (first_.back() == 0) {
-      if (at_ >= text_.size() || text_[at_] != ',') unexpected(at_);
-      ++at_;
-      skipBlanks();
-    }
-    first_.back() = 0;
-    return true;
-  }
+  bool nextItem() { return nextMember(']'); }
 
   // Nothing but blanks after the value.
   void finish();
@@ -102,6 +88,24 @@ class JsonCursor {
   };
 
  private:
+  // Past the blanks: false at the closing bracket of the open list or object, which it closes;
+  // true before its next member, past the comma that parts it from the one before.
+  bool nextMember(char closing) {
+    skipBlanks();
+    if (at_ < text_.size() && text_[at_] == closing) {
+      ++at_;
+      first_.pop_back();
+      return false;
+    }
+    if (first_.back() == 0) {
+      if (at_ >= text_.size() || text_[at_] != ',') unexpected(at_);
+      ++at_;
+      skipBlanks();
+    }
+    first_.back() = 0;
+    return true;
+  }
+
   [[noreturn]] void fault(std::size_t offset) const;
   [[noreturn]] void unexpected(std::size_t start) const;
   void skipBlanks() {
