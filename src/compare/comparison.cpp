@@ -110,15 +110,10 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
   return compareExports(exports, settings, tables);
 }
 
-Comparison compareExports(const std::vector<MeasurementExport>& exports,
-                          const ComparisonSettings& settings, ComparisonTables& tables) {
-  Comparison comparison;
-  comparison.alpha = settings.alpha;
-  comparison.sitting_seconds = settings.sitting_seconds;
-  comparison.pair_seconds = settings.pair_seconds;
-  comparison.unit = settings.unit;
-  comparison.files = exports.size();
-  comparison.compared_on = settings.compared_on;
+namespace {
+
+// The first and the last day of the exports' time stamps, where they give them.
+void noteMeasuredDays(const std::vector<MeasurementExport>& exports, Comparison& comparison) {
   for (const MeasurementExport& exported : exports) {
     const std::optional<std::string> day = dayOf(exported.timestamp);
     if (!day) continue;
@@ -129,124 +124,144 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
       comparison.last_measured_on = day;
     }
   }
-  // Tables kept for another alpha cannot serve this one.
-  std::optional<ComparisonTables> own_tables;
-  if (tables.detectable.alpha() != settings.alpha) own_tables.emplace(settings.alpha);
-  ComparisonTables& used = own_tables ? *own_tables : tables;
+}
 
-  std::vector<GatheredEntry> gathered = gatherEntries(exports, settings.pool);
-  labelEntries(gathered);
-  const std::size_t entry_count = gathered.size();
-
-  // Each entry's invocations in time, their sittings and the sittings' levels, and the spread
-  // between sittings of the whole comparison, for the entries that cannot show their own.
-  std::vector<std::vector<TimedInvocation>> timed(entry_count);
-  std::vector<std::vector<std::vector<std::size_t>>> sittings(entry_count);
-  std::vector<std::array<LogLevels, kFigureCount>> levels(entry_count);
+// Each entry's invocations in time, their sittings and the sittings' levels, and the spread
+// between sittings of the whole comparison, for the entries that cannot show their own.
+struct EntriesInTime {
+  std::vector<std::vector<TimedInvocation>> timed;
+  std::vector<std::vector<std::vector<std::size_t>>> sittings;
+  std::vector<std::array<LogLevels, kFigureCount>> levels;
   std::array<PooledVariance, kFigureCount> comparison_wide;
-  for (std::size_t e = 0; e < entry_count; ++e) {
-    timed[e] = timedInvocationsOf(exports, gathered[e].exports);
-    sittings[e] = sittingsOf(timed[e], settings.sitting_seconds);
+};
+
+EntriesInTime entriesInTime(const std::vector<MeasurementExport>& exports,
+                            const std::vector<GatheredEntry>& gathered, double sitting_seconds) {
+  EntriesInTime in_time;
+  in_time.timed.resize(gathered.size());
+  in_time.sittings.resize(gathered.size());
+  in_time.levels.resize(gathered.size());
+  for (std::size_t e = 0; e < gathered.size(); ++e) {
+    in_time.timed[e] = timedInvocationsOf(exports, gathered[e].exports);
+    in_time.sittings[e] = sittingsOf(in_time.timed[e], sitting_seconds);
     for (std::size_t k = 0; k < kFigureCount; ++k) {
-      levels[e][k] = logLevelsOfLogs(sittingLevels(timed[e], sittings[e], k));
-      comparison_wide[k].add(levels[e][k]);
+      in_time.levels[e][k] =
+          logLevelsOfLogs(sittingLevels(in_time.timed[e], in_time.sittings[e], k));
+      in_time.comparison_wide[k].add(in_time.levels[e][k]);
     }
   }
+  return in_time;
+}
 
-  // All copies at once, by sittings whatever the unit: each export holds one figure of them.
-  std::vector<std::optional<CopiesComparison>> copies =
-      compareCopies(gathered, exports, settings, used);
+// The baseline's figures by its runs: their summaries, and the runs themselves where the other
+// entries are compared by runs with them.
+struct BaselineRuns {
+  std::array<Summary, kFigureCount> summaries;
+  std::array<std::vector<double>, kFigureCount> runs;
+};
 
-  // The baseline's runs are kept while the other entries are compared by runs with them.
-  std::array<Summary, kFigureCount> baseline_summaries;
-  std::array<std::vector<double>, kFigureCount> baseline_runs;
+BaselineRuns baselineRunsOf(const std::vector<MeasurementExport>& exports,
+                            const GatheredEntry& baseline, CompareUnit unit) {
+  BaselineRuns baseline_runs;
   for (std::size_t k = 0; k < kFigureCount; ++k) {
-    std::vector<double> runs = runsOf(exports, gathered.front().exports, k);
-    if (settings.unit == CompareUnit::Runs) baseline_runs[k] = runs;
-    baseline_summaries[k] = medianSummary(std::move(runs));
+    std::vector<double> runs = runsOf(exports, baseline.exports, k);
+    if (unit == CompareUnit::Runs) baseline_runs.runs[k] = runs;
+    baseline_runs.summaries[k] = medianSummary(std::move(runs));
   }
+  return baseline_runs;
+}
 
+// Which test an entry other than the baseline is compared by: by runs where asked, pair by
+// pair where its invocations were taken in turn with the baseline's on one host, else by
+// sittings. The pairs, where it is paired.
+std::optional<Pairing> chooseTest(ComparisonEntry& entry, const EntriesInTime& in_time,
+                                  std::size_t e, const std::string& baseline_host,
+                                  const ComparisonSettings& settings) {
+  if (settings.unit == CompareUnit::Runs) {
+    entry.test = VerdictTest::Runs;
+    return std::nullopt;
+  }
+  std::optional<Pairing> pairing;
+  if (entry.host == baseline_host) {
+    pairing = alternatingPairs(in_time.timed[e], in_time.timed[0], settings.pair_seconds);
+  }
+  entry.test = pairing ? VerdictTest::Paired : VerdictTest::Sittings;
+  if (pairing) {
+    entry.pairs = pairing->pairs.size();
+    entry.unpaired_invocations = pairing->left_out;
+  }
+  return pairing;
+}
+
+// The baseline's figure k: its summary, its samples, and its own interval against itself, as
+// the others' against it.
+void compareBaselineFigure(FigureComparison& figure, std::size_t k,
+                           const std::vector<MeasurementExport>& exports,
+                           const GatheredEntry& baseline, const BaselineRuns& baseline_runs,
+                           const EntriesInTime& in_time, CompareUnit unit) {
+  figure.summary = baseline_runs.summaries[k];
+  figure.samples = 0;
+  for (const std::size_t place : baseline.exports) {
+    figure.samples += exports[place].samples_ms[k].size();
+  }
+  if (unit == CompareUnit::Runs) {
+    const Summary& own = figure.summary;
+    if (own.ci_low && own.ci_high) {
+      figure.speed_ratio_low = *own.ci_low / *own.ci_high;
+      figure.speed_ratio_high = *own.ci_high / *own.ci_low;
+    }
+    return;
+  }
+  const InvocationTest itself =
+      welchOnLogs(in_time.levels[0][k], in_time.levels[0][k], figure.significance_level);
+  figure.speed_ratio_low = itself.speed_ratio_low;
+  figure.speed_ratio_high = itself.speed_ratio_high;
+}
+
+// Figure k of entry e against the baseline's, by the entry's test.
+void compareFigure(FigureComparison& figure, std::size_t k, std::size_t e,
+                   const std::vector<MeasurementExport>& exports, const GatheredEntry& gathered,
+                   const std::optional<Pairing>& pairing, const BaselineRuns& baseline_runs,
+                   const EntriesInTime& in_time, const ComparisonSettings& settings,
+                   ComparisonTables& tables) {
+  DetectableDifferences& detectable = k < kPhaseCount ? tables.phase_detectable : tables.detectable;
+  std::vector<double> runs = runsOf(exports, gathered.exports, k);
+  figure.samples = runs.size();
+  if (settings.unit == CompareUnit::Runs) {
+    figure.summary = medianSummary(runs);
+    compareRuns(figure, runs, baseline_runs.runs[k], baseline_runs.summaries[k], tables.u_nulls);
+  } else if (pairing) {
+    figure.summary = medianSummary(std::move(runs));
+    std::vector<double> differences;
+    differences.reserve(pairing->pairs.size());
+    for (const Pairing::Pair& pair : pairing->pairs) {
+      differences.push_back(pairDifference(pair, in_time.timed[e], in_time.timed[0], k));
+    }
+    comparePairs(figure, differences, detectable);
+  } else {
+    figure.summary = medianSummary(std::move(runs));
+    compareSittings(figure, in_time.levels[e][k], in_time.levels[0][k], in_time.comparison_wide[k],
+                    detectable);
+  }
+}
+
+// Each export's entry by its label, taken before the entries are moved out of what was gathered.
+std::vector<std::string> entryOfExport(const std::vector<MeasurementExport>& exports,
+                                       const std::vector<GatheredEntry>& gathered) {
   std::vector<std::string> entry_of_export(exports.size());
   for (const GatheredEntry& one : gathered) {
     for (const std::size_t place : one.exports) entry_of_export[place] = one.entry.label;
   }
+  return entry_of_export;
+}
 
-  // Before the entries are moved out of what was gathered.
-  std::vector<ComparisonWarning> mixed_entries;
-  warnOfMixedEntries(gathered, mixed_entries);
-
-  const std::string baseline_host = gathered.front().entry.host;
-  comparison.entries.reserve(entry_count);
-  for (std::size_t e = 0; e < entry_count; ++e) {
-    ComparisonEntry entry = std::move(gathered[e].entry);
-    entry.baseline = e == 0;
-    entry.copies = std::move(copies[e]);
-    entry.sittings = sittings[e].size();
-    // Invocations taken in turn with the baseline's on one host are compared pair by pair.
-    std::optional<Pairing> pairing;
-    if (!entry.baseline) {
-      if (settings.unit == CompareUnit::Runs) {
-        entry.test = VerdictTest::Runs;
-      } else {
-        if (entry.host == baseline_host) {
-          pairing = alternatingPairs(timed[e], timed[0], settings.pair_seconds);
-        }
-        entry.test = pairing ? VerdictTest::Paired : VerdictTest::Sittings;
-        if (pairing) {
-          entry.pairs = pairing->pairs.size();
-          entry.unpaired_invocations = pairing->left_out;
-        }
-      }
-    }
-    for (std::size_t k = 0; k < kFigureCount; ++k) {
-      FigureComparison& figure = entry.figures[k];
-      figure.significance_level = significanceLevelOf(k, settings.alpha);
-      DetectableDifferences& detectable = k < kPhaseCount ? used.phase_detectable : used.detectable;
-      if (entry.baseline) {
-        figure.summary = baseline_summaries[k];
-        figure.samples = 0;
-        for (const std::size_t place : gathered[e].exports) {
-          figure.samples += exports[place].samples_ms[k].size();
-        }
-        // Its own interval against itself, as the others' against it.
-        if (settings.unit == CompareUnit::Runs) {
-          const Summary& own = figure.summary;
-          if (own.ci_low && own.ci_high) {
-            figure.speed_ratio_low = *own.ci_low / *own.ci_high;
-            figure.speed_ratio_high = *own.ci_high / *own.ci_low;
-          }
-        } else {
-          const InvocationTest itself =
-              welchOnLogs(levels[e][k], levels[e][k], figure.significance_level);
-          figure.speed_ratio_low = itself.speed_ratio_low;
-          figure.speed_ratio_high = itself.speed_ratio_high;
-        }
-        continue;
-      }
-      std::vector<double> runs = runsOf(exports, gathered[e].exports, k);
-      figure.samples = runs.size();
-      if (settings.unit == CompareUnit::Runs) {
-        figure.summary = medianSummary(runs);
-        compareRuns(figure, runs, baseline_runs[k], baseline_summaries[k], used.u_nulls);
-      } else if (pairing) {
-        figure.summary = medianSummary(std::move(runs));
-        std::vector<double> differences;
-        differences.reserve(pairing->pairs.size());
-        for (const Pairing::Pair& pair : pairing->pairs) {
-          differences.push_back(pairDifference(pair, timed[e], timed[0], k));
-        }
-        comparePairs(figure, differences, detectable);
-      } else {
-        figure.summary = medianSummary(std::move(runs));
-        compareSittings(figure, levels[e][k], levels[0][k], comparison_wide[k], detectable);
-      }
-    }
-    std::array<double, kPhaseCount> phase_ratios{};
-    for (std::size_t k = 0; k < kPhaseCount; ++k) phase_ratios[k] = entry.figures[k].speed_ratio;
-    entry.geomean_speed_ratio = geometricMean(phase_ratios);
-    comparison.entries.push_back(std::move(entry));
-  }
-
+// The comparison's warnings, in the order the reports give them; entry_of_export and
+// mixed_entries were worked out while the entries were still gathered.
+void warnOfComparison(Comparison& comparison, const std::vector<MeasurementExport>& exports,
+                      const std::vector<GatheredEntry>& gathered,
+                      const std::vector<std::string>& entry_of_export,
+                      std::vector<ComparisonWarning> mixed_entries,
+                      const ComparisonSettings& settings) {
   warnOfMixedFiles(exports, comparison.warnings);
   warnOfFilesOwnWarnings(exports, entry_of_export, comparison.warnings);
   if (settings.unit == CompareUnit::Runs) {
@@ -259,8 +274,8 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
   }
   warnOfSingleInvocations(comparison.entries, settings.unit, comparison.warnings);
   if (settings.unit == CompareUnit::Invocations) {
-    std::vector<std::vector<std::string>> untimed_files(entry_count);
-    for (std::size_t e = 0; e < entry_count; ++e) {
+    std::vector<std::vector<std::string>> untimed_files(gathered.size());
+    for (std::size_t e = 0; e < gathered.size(); ++e) {
       for (const std::size_t place : exportsWithoutTime(exports, gathered[e].exports)) {
         untimed_files[e].push_back(exports[place].path);
       }
@@ -269,8 +284,11 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
                    comparison.warnings);
   }
   comparison.warnings.insert(comparison.warnings.end(), mixed_entries.begin(), mixed_entries.end());
+}
 
-  if (settings.sort == CompareSort::Total) {
+// The entries in the order asked for; the baseline stays the baseline wherever it stands.
+void orderEntries(Comparison& comparison, CompareSort sort) {
+  if (sort == CompareSort::Total) {
     std::stable_sort(comparison.entries.begin(), comparison.entries.end(),
                      [](const ComparisonEntry& a, const ComparisonEntry& b) {
                        return a.figures[kPhaseCount].summary.median <
@@ -280,13 +298,66 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
   for (std::size_t e = 0; e < comparison.entries.size(); ++e) {
     if (comparison.entries[e].baseline) comparison.baseline = e;
   }
-  return comparison;
 }
 
-std::size_t entriesOf(const std::vector<MeasurementExport>& exports, bool pool) {
-  std::size_t entries = 0;
-  placesOf(exports, pool, entries);
-  return entries;
+}  // namespace
+
+Comparison compareExports(const std::vector<MeasurementExport>& exports,
+                          const ComparisonSettings& settings, ComparisonTables& tables) {
+  Comparison comparison;
+  comparison.alpha = settings.alpha;
+  comparison.sitting_seconds = settings.sitting_seconds;
+  comparison.pair_seconds = settings.pair_seconds;
+  comparison.unit = settings.unit;
+  comparison.files = exports.size();
+  comparison.compared_on = settings.compared_on;
+  noteMeasuredDays(exports, comparison);
+  // Tables kept for another alpha cannot serve this one.
+  std::optional<ComparisonTables> own_tables;
+  if (tables.detectable.alpha() != settings.alpha) own_tables.emplace(settings.alpha);
+  ComparisonTables& used = own_tables ? *own_tables : tables;
+
+  std::vector<GatheredEntry> gathered = gatherEntries(exports, settings.pool);
+  labelEntries(gathered);
+  const EntriesInTime in_time = entriesInTime(exports, gathered, settings.sitting_seconds);
+  // All copies at once, by sittings whatever the unit: each export holds one figure of them.
+  std::vector<std::optional<CopiesComparison>> copies =
+      compareCopies(gathered, exports, settings, used);
+  const BaselineRuns baseline_runs = baselineRunsOf(exports, gathered.front(), settings.unit);
+  // Before the entries are moved out of what was gathered.
+  const std::vector<std::string> entry_of_export = entryOfExport(exports, gathered);
+  std::vector<ComparisonWarning> mixed_entries;
+  warnOfMixedEntries(gathered, mixed_entries);
+
+  const std::string baseline_host = gathered.front().entry.host;
+  comparison.entries.reserve(gathered.size());
+  for (std::size_t e = 0; e < gathered.size(); ++e) {
+    ComparisonEntry entry = std::move(gathered[e].entry);
+    entry.baseline = e == 0;
+    entry.copies = std::move(copies[e]);
+    entry.sittings = in_time.sittings[e].size();
+    const std::optional<Pairing> pairing =
+        entry.baseline ? std::nullopt : chooseTest(entry, in_time, e, baseline_host, settings);
+    for (std::size_t k = 0; k < kFigureCount; ++k) {
+      FigureComparison& figure = entry.figures[k];
+      figure.significance_level = significanceLevelOf(k, settings.alpha);
+      if (entry.baseline) {
+        compareBaselineFigure(figure, k, exports, gathered[e], baseline_runs, in_time,
+                              settings.unit);
+      } else {
+        compareFigure(figure, k, e, exports, gathered[e], pairing, baseline_runs, in_time, settings,
+                      used);
+      }
+    }
+    std::array<double, kPhaseCount> phase_ratios{};
+    for (std::size_t k = 0; k < kPhaseCount; ++k) phase_ratios[k] = entry.figures[k].speed_ratio;
+    entry.geomean_speed_ratio = geometricMean(phase_ratios);
+    comparison.entries.push_back(std::move(entry));
+  }
+  warnOfComparison(comparison, exports, gathered, entry_of_export, std::move(mixed_entries),
+                   settings);
+  orderEntries(comparison, settings.sort);
+  return comparison;
 }
 
 std::string ratioText(double ratio) {

@@ -198,10 +198,6 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
 Comparison compareExports(const std::vector<MeasurementExport>& exports,
                           const ComparisonSettings& settings, ComparisonTables& tables);
 
-// The entries that exports make with or without pooling, without comparing them: what a
-// chart's size depends on, known before the statistics are worked out.
-std::size_t entriesOf(const std::vector<MeasurementExport>& exports, bool pool);
-
 // A speed ratio as the report and the chart print it: three decimals below 0.1.
 std::string ratioText(double ratio);
 
