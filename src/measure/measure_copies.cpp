@@ -155,6 +155,29 @@ int pinnedTo(int processor) {
   return ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
 }
 
+// Where the copies ran: one to a processor of those allowed, or why not.
+void notePinning(CopiesMeasurement& measured, bool pin, const std::vector<int>& allowed,
+                 const std::vector<int>& pin_errors) {
+  const int copies = measured.copies;
+  if (!pin) {
+    measured.not_pinned =
+        allowed.empty()
+            ? tr("the processors this process may run on are unknown")
+            : formatted(trPlural("%d copies but %zu processor to run on",
+                                 "%d copies but %zu processors to run on", allowed.size()),
+                        copies, allowed.size());
+    return;
+  }
+  for (int copy = 0; copy < copies; ++copy) {
+    if (pin_errors[copy] != 0) {
+      measured.not_pinned = formatted(tr("the system refused to pin a copy to processor %d: %s"),
+                                      allowed[copy], std::strerror(pin_errors[copy]));
+      return;
+    }
+  }
+  measured.processors.assign(allowed.begin(), allowed.begin() + copies);
+}
+
 }  // namespace
 
 CopiesMeasurement measureCopies(const std::string& directory, int copies, int warmup_runs,
@@ -225,23 +248,7 @@ CopiesMeasurement measureCopies(const std::string& directory, int copies, int wa
     }
   }
   *cut_short = stopped_before_start || rounds.stopped();
-  if (!pin) {
-    measured.not_pinned =
-        allowed.empty()
-            ? tr("the processors this process may run on are unknown")
-            : formatted(trPlural("%d copies but %zu processor to run on",
-                                 "%d copies but %zu processors to run on", allowed.size()),
-                        copies, allowed.size());
-    return measured;
-  }
-  for (int copy = 0; copy < copies; ++copy) {
-    if (pin_errors[copy] != 0) {
-      measured.not_pinned = formatted(tr("the system refused to pin a copy to processor %d: %s"),
-                                      allowed[copy], std::strerror(pin_errors[copy]));
-      return measured;
-    }
-  }
-  measured.processors.assign(allowed.begin(), allowed.begin() + copies);
+  notePinning(measured, pin, allowed, pin_errors);
   return measured;
 }
 

@@ -144,7 +144,7 @@ std::map<std::string, std::vector<std::string>> zshArrays(const std::string& tex
   return arrays;
 }
 
-// The options a zsh spec's exclusion list names, with the arrays expanded.
+// The options a zsh option description's exclusion list names, with the arrays expanded.
 std::set<std::string> excluded(const std::string& list,
                                const std::map<std::string, std::vector<std::string>>& arrays) {
   std::set<std::string> names;
@@ -180,10 +180,10 @@ std::set<std::string> otherModeOptions(Modes modes) {
 TEST(OptionDocuments, TheZshCompletionHasEveryOptionInItsModes) {
   const std::string text = sourceFile("data/completion/_nopeustesti");
   const auto arrays = zshArrays(text);
-  const std::regex spec(R"(['"]\(([^)]*)\)['"]?(-[A-Za-z]|--[a-z-]+)[=+]?\[)");
+  const std::regex described(R"(['"]\(([^)]*)\)['"]?(-[A-Za-z]|--[a-z-]+)[=+]?\[)");
   std::map<std::string, std::set<std::string>> exclusions;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), spec); it != std::sregex_iterator();
-       ++it) {
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), described);
+       it != std::sregex_iterator(); ++it) {
     exclusions[(*it)[2]] = excluded((*it)[1], arrays);
   }
   const std::regex plain(R"(\n  '(--[a-z-]+)=?\[)");
