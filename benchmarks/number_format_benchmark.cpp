@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "console/number_format.h"
+#include "text/number_format.h"
 
 namespace nopeustesti {
 namespace {

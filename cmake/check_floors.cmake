@@ -6,6 +6,8 @@
 # The floors, lowest first. A folder not listed here fails the check, so that a new folder gets
 # a floor when it is made.
 set(floors
+  "text"
+  "files"
   "console"
   "platform platform/headless platform/sdl"
   "run_data"

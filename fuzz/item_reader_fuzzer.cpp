@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/failure.h"
-#include "console/files.h"
+#include "files/files.h"
 #include "fuzz_files.h"
 #include "platform/headless/headless_platform.h"
+#include "text/failure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace nopeustesti;

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "console/failure.h"
 #include "fuzz_files.h"
 #include "platform/headless/headless_platform.h"
 #include "results/save_result.h"
 #include "run_data/program_state.h"
 #include "run_data/result_record.h"
+#include "text/failure.h"
 
 namespace {
 

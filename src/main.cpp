@@ -1,10 +1,10 @@
 #include <csignal>
 #include <cstdio>
 
-#include "console/messages.h"
 #include "launch/launch.h"
 #include "launch/message_catalogue.h"
 #include "launch/standard_descriptors.h"
+#include "text/messages.h"
 #include "window_start.h"
 
 int main(int argc, char* argv[]) {

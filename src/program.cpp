@@ -4,13 +4,13 @@
 #include <utility>
 
 #include "bench/run_benchmark.h"
-#include "console/file_replacement.h"
-#include "console/messages.h"
+#include "files/file_replacement.h"
 #include "results/comparison_table.h"
 #include "results/results_screen.h"
 #include "results/save_result.h"
 #include "shell/menus.h"
 #include "shell/start_up.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

@@ -25,8 +25,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/font.h"
+#include "text/cp437.h"
 
 namespace {
 

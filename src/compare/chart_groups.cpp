@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "console/messages.h"
 #include "report/figure_names.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

@@ -6,7 +6,7 @@
 
 #include "compare/cairo_chart.h"
 #include "compare/chart_support.h"
-#include "console/messages.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

@@ -13,10 +13,10 @@
 #include "compare/export_reader.h"
 #include "compare/slowdown_gate.h"
 #include "compare/whole_text.h"
-#include "console/messages.h"
-#include "console/terminal_text.h"
 #include "report/export_file.h"
 #include "report/termination_signals.h"
+#include "text/messages.h"
+#include "text/terminal_text.h"
 
 namespace nopeustesti {
 

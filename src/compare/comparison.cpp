@@ -9,7 +9,7 @@
 #include "compare/gathered_entries.h"
 #include "compare/sitting_warnings.h"
 #include "compare/sittings.h"
-#include "console/messages.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

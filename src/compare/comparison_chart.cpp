@@ -11,9 +11,9 @@
 #include "compare/chart_painter.h"
 #include "compare/svg_chart_painter.h"
 #include "compare/svg_font_widths.h"
-#include "console/cp437.h"
-#include "console/messages.h"
-#include "console/terminal_text.h"
+#include "text/cp437.h"
+#include "text/messages.h"
+#include "text/terminal_text.h"
 
 namespace nopeustesti {
 

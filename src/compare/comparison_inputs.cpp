@@ -11,8 +11,8 @@
 #include <system_error>
 #include <utility>
 
-#include "console/messages.h"
-#include "console/terminal_text.h"
+#include "text/messages.h"
+#include "text/terminal_text.h"
 
 namespace nopeustesti {
 

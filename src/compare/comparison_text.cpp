@@ -5,8 +5,8 @@
 
 #include "compare/comparison_reports.h"
 #include "compare/verdict_words.h"
-#include "console/messages.h"
-#include "console/terminal_text.h"
+#include "text/messages.h"
+#include "text/terminal_text.h"
 
 namespace nopeustesti {
 

@@ -11,7 +11,7 @@
 
 #include "compare/comparison_statistics.h"
 #include "compare/whole_text.h"
-#include "console/messages.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "compare/whole_text.h"
-#include "console/messages.h"
 #include "report/statistics.h"
+#include "text/messages.h"
 
 namespace nopeustesti::export_checks {
 

@@ -12,11 +12,11 @@
 
 #include "compare/export_checks.h"
 #include "compare/whole_text.h"
-#include "console/messages.h"
-#include "console/system_errors.h"
-#include "console/terminal_text.h"
-#include "console/unique_fd.h"
+#include "files/system_errors.h"
+#include "files/unique_fd.h"
 #include "report/statistics.h"
+#include "text/messages.h"
+#include "text/terminal_text.h"
 
 namespace nopeustesti {
 

@@ -6,7 +6,7 @@
 #include "compare/comparison_warnings.h"
 #include "compare/verdict_words.h"
 #include "compare/whole_text.h"
-#include "console/messages.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

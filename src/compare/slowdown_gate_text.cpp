@@ -1,8 +1,8 @@
 #include <string>
 
 #include "compare/comparison_reports.h"
-#include "console/messages.h"
-#include "console/terminal_text.h"
+#include "text/messages.h"
+#include "text/terminal_text.h"
 
 namespace nopeustesti {
 

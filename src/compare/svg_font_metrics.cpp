@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "compare/svg_font_widths.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace nopeustesti {
 

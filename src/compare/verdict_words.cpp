@@ -3,7 +3,7 @@
 #include <cmath>
 #include <optional>
 
-#include "console/messages.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

@@ -5,7 +5,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "console/messages.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

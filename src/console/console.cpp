@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "console/font.h"
-#include "console/number_format.h"
+#include "text/number_format.h"
 
 namespace nopeustesti {
 

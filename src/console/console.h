@@ -5,12 +5,12 @@
 #include <string_view>
 
 #include "console/drawing.h"
-#include "console/failure.h"
-#include "console/files.h"
 #include "console/framebuffer.h"
 #include "console/numeric.h"
 #include "console/platform.h"
 #include "console/random_sequence.h"
+#include "files/files.h"
+#include "text/failure.h"
 
 namespace nopeustesti {
 

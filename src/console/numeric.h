@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "console/failure.h"
+#include "text/failure.h"
 
 namespace nopeustesti {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/messages.h"
 #include "report/termination_signals.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

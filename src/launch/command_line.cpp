@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "console/messages.h"
 #include "launch/option_rules.h"
 #include "launch/option_table.h"
 #include "launch/option_values.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "compare/compare_mode.h"
-#include "console/messages.h"
 #include "platform/sdl/window_renderer.h"
 #include "report/output_format.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/messages.h"
+#include "text/messages.h"
 
 #include "launch/option_table.h"
 

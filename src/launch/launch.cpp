@@ -11,9 +11,7 @@
 
 #include "compare/chart_support.h"
 #include "compare/compare_mode.h"
-#include "console/messages.h"
-#include "console/paths.h"
-#include "console/terminal_text.h"
+#include "files/paths.h"
 #include "launch/checked_output.h"
 #include "launch/command_line.h"
 #include "launch/option_values.h"
@@ -25,6 +23,8 @@
 #include "measure/measure_mode.h"
 #include "measure/processor_topology.h"
 #include "run_data/result_record.h"
+#include "text/messages.h"
+#include "text/terminal_text.h"
 
 namespace nopeustesti {
 

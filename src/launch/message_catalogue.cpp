@@ -5,7 +5,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "console/messages.h"
+#include "text/messages.h"
 
 #if !defined(NOPEUSTESTI_LOCALEDIR) || !defined(NOPEUSTESTI_LOCALEDIR_FROM_BINDIR) || \
     !defined(NOPEUSTESTI_LANGUAGES)

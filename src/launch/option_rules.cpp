@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/messages.h"
 #include "launch/option_values.h"
 #include "run_data/description_rule.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

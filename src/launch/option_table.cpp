@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "compare/comparison_chart.h"
-#include "console/messages.h"
 #include "launch/option_values.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/terminal_text.h"
+#include "text/terminal_text.h"
 
 namespace nopeustesti {
 

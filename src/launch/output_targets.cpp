@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "console/messages.h"
-#include "console/output_target.h"
+#include "files/output_target.h"
 #include "launch/option_table.h"
 #include "launch/option_values.h"
 #include "report/export_target.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

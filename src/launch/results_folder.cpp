@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "console/messages.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

@@ -1,8 +1,8 @@
 #include <string>
 
-#include "console/cp437.h"
 #include "listing/listing_writer.h"
 #include "report/json_text.h"
+#include "text/cp437.h"
 
 namespace nopeustesti {
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
-#include "console/messages.h"
-#include "console/number_format.h"
-#include "console/terminal_text.h"
 #include "listing/listing_writer.h"
 #include "report/figure_names.h"
 #include "run_data/run_stamps.h"
 #include "run_data/table_figures.h"
+#include "text/cp437.h"
+#include "text/messages.h"
+#include "text/number_format.h"
+#include "text/terminal_text.h"
 
 namespace nopeustesti {
 

@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "console/failure.h"
-#include "console/files.h"
-#include "console/messages.h"
-#include "console/paths.h"
-#include "console/terminal_text.h"
+#include "files/files.h"
+#include "files/paths.h"
 #include "listing/listing_writer.h"
 #include "run_data/result_record.h"
 #include "run_data/table_figures.h"
+#include "text/failure.h"
+#include "text/messages.h"
+#include "text/terminal_text.h"
 
 namespace nopeustesti {
 

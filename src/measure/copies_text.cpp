@@ -1,7 +1,7 @@
 #include <string>
 
-#include "console/messages.h"
 #include "measure/measurement_reports.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <fstream>
 
-#include "console/paths.h"
+#include "files/paths.h"
 
 #ifndef NOPEUSTESTI_VERSION
 #define NOPEUSTESTI_VERSION "unknown"

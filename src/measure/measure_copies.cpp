@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "console/messages.h"
 #include "measure/measurer.h"
 #include "measure/processor_topology.h"
 #include "platform/monotonic_clock.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

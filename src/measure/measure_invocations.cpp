@@ -14,9 +14,9 @@
 #include <numeric>
 #include <thread>
 
-#include "console/messages.h"
 #include "measure/stopping_invocation.h"
 #include "run_data/phase_times.h"
+#include "text/messages.h"
 
 extern char** environ;
 

@@ -8,11 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/files.h"
-#include "console/messages.h"
-#include "console/paths.h"
-#include "console/terminal_text.h"
+#include "files/files.h"
+#include "files/paths.h"
 #include "measure/measure_copies.h"
 #include "measure/measure_invocations.h"
 #include "measure/measurement_reports.h"
@@ -21,6 +18,9 @@
 #include "report/termination_signals.h"
 #include "run_data/precise_seconds.h"
 #include "run_data/record_save.h"
+#include "text/cp437.h"
+#include "text/messages.h"
+#include "text/terminal_text.h"
 
 namespace nopeustesti {
 

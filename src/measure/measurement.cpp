@@ -7,9 +7,9 @@
 #include <ctime>
 #include <numeric>
 
-#include "console/messages.h"
 #include "measure/measure_copies.h"
 #include "measure/measurer.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

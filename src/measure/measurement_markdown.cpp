@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <string>
 
-#include "console/messages.h"
-#include "console/terminal_text.h"
 #include "measure/measurement_reports.h"
+#include "text/messages.h"
+#include "text/terminal_text.h"
 
 namespace nopeustesti {
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "console/messages.h"
-#include "console/number_format.h"
-#include "console/terminal_text.h"
 #include "measure/measurement_reports.h"
 #include "report/termination_signals.h"
+#include "text/messages.h"
+#include "text/number_format.h"
+#include "text/terminal_text.h"
 
 namespace nopeustesti {
 

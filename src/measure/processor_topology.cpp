@@ -10,7 +10,7 @@
 #include <set>
 #include <utility>
 
-#include "console/paths.h"
+#include "files/paths.h"
 
 namespace nopeustesti {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "console/messages.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "console/whole_output.h"
+#include "files/whole_output.h"
 #include "report/export_target.h"
 
 namespace nopeustesti {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "console/messages.h"
 #include "run_data/result_record.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

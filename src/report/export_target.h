@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/output_target.h"
+#include "files/output_target.h"
 
 namespace nopeustesti {
 

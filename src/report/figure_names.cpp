@@ -3,8 +3,8 @@
 #include <array>
 #include <cstddef>
 
-#include "console/messages.h"
 #include "run_data/run_stamps.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

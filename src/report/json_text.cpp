@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "console/messages.h"
-#include "console/number_format.h"
+#include "text/messages.h"
+#include "text/number_format.h"
 
 namespace nopeustesti {
 

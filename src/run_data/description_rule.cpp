@@ -1,7 +1,7 @@
 #include "run_data/description_rule.h"
 
-#include "console/cp437.h"
-#include "console/messages.h"
+#include "text/cp437.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/number_format.h"
+#include "text/number_format.h"
 
 namespace nopeustesti {
 

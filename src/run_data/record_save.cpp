@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
-#include "console/file_replacement.h"
-#include "console/messages.h"
-#include "console/paths.h"
-#include "console/system_errors.h"
-#include "console/terminal_text.h"
+#include "files/file_replacement.h"
+#include "files/paths.h"
+#include "files/system_errors.h"
 #include "run_data/result_record.h"
+#include "text/failure.h"
+#include "text/messages.h"
+#include "text/terminal_text.h"
 
 namespace nopeustesti {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/files.h"
+#include "files/files.h"
 #include "run_data/phase_times.h"
 
 namespace nopeustesti {

@@ -17,10 +17,10 @@
 #include "compare/chart_groups.h"
 #include "compare/chart_layout.h"
 #include "compare/svg_font_widths.h"
-#include "console/cp437.h"
 #include "support/export_file.h"
 #include "support/png_reader.h"
 #include "support/well_formed_xml.h"
+#include "text/cp437.h"
 
 namespace nopeustesti::testing {
 namespace {

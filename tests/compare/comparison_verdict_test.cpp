@@ -11,9 +11,9 @@
 #include "compare/comparison.h"
 #include "compare/comparison_reports.h"
 #include "compare/timed_fixtures.h"
-#include "console/messages.h"
 #include "support/captured_output.h"
 #include "support/export_file.h"
+#include "text/messages.h"
 
 namespace nopeustesti::testing {
 namespace {

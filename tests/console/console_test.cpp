@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/number_format.h"
+#include "text/number_format.h"
 
 #include <cmath>
 #include <limits>

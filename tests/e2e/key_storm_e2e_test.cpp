@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "console/failure.h"
-#include "console/files.h"
 #include "e2e/program_in_xvfb.h"
+#include "files/files.h"
 #include "support/expected_screens.h"
 #include "support/screen_reader.h"
+#include "text/failure.h"
 
 namespace nopeustesti::e2e {
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "console/messages.h"
 #include "e2e/child_process.h"
 #include "e2e/pseudo_terminal.h"
 #include "e2e/terminal_run.h"
 #include "support/temp_dir.h"
+#include "text/messages.h"
 
 namespace nopeustesti::e2e {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/files.h"
+#include "files/files.h"
 #include "run_data/result_record.h"
 #include "support/expected_screens.h"
 #include "support/program_run.h"

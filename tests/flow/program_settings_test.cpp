@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/file_replacement.h"
 #include "console/keys.h"
+#include "files/file_replacement.h"
 #include "platform/headless/headless_platform.h"
 #include "program.h"
 #include "support/expected_screens.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console/messages.h"
 #include "launch/command_line.h"
 #include "support/messages_in.h"
+#include "text/messages.h"
 
 #ifndef NOPEUSTESTI_LINGUAS
 #error "NOPEUSTESTI_LINGUAS names po/LINGUAS, the languages of the catalogue"

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "console/messages.h"
 #include "measure/measure_copies.h"
 #include "measure/measurement.h"
 #include "measure/measurement_reports.h"
@@ -20,6 +19,7 @@
 #include "support/captured_output.h"
 #include "support/messages_in.h"
 #include "support/temp_dir.h"
+#include "text/messages.h"
 
 namespace nopeustesti::testing {
 namespace {

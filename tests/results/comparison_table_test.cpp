@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/font.h"
 #include "listing/table_listing.h"
 #include "support/captured_output.h"
@@ -19,6 +18,7 @@
 #include "support/results_file.h"
 #include "support/screen_reader.h"
 #include "support/table_screen_reader.h"
+#include "text/cp437.h"
 
 namespace nopeustesti::testing {
 namespace {

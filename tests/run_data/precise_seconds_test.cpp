@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "console/number_format.h"
 #include "platform/headless/headless_platform.h"
 #include "results/comparison_table.h"
 #include "run_data/program_state.h"
 #include "support/results_file.h"
 #include "support/screen_reader.h"
 #include "support/temp_dir.h"
+#include "text/number_format.h"
 
 namespace nopeustesti::testing {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/files.h"
+#include "files/files.h"
 #include "run_data/result_record.h"
 #include "support/temp_dir.h"
 

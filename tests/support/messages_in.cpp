@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "console/messages.h"
+#include "text/messages.h"
 
 #ifndef NOPEUSTESTI_CATALOGUE_DIR
 #error "NOPEUSTESTI_CATALOGUE_DIR names the build tree's catalogues"

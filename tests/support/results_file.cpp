@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "console/failure.h"
-#include "console/files.h"
+#include "files/files.h"
+#include "text/failure.h"
 
 namespace nopeustesti::testing {
 

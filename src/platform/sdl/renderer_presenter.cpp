@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "console/messages.h"
 #include "console/palette.h"
 #include "platform/sdl/scaled_expansion.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

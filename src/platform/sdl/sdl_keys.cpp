@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/cp437.h"
 #include "console/keys.h"
+#include "text/cp437.h"
 
 namespace nopeustesti {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"  // cp437FromUtf8, for the text the window types
+#include "text/cp437.h"  // cp437FromUtf8, for the text the window types
 
 namespace nopeustesti {
 

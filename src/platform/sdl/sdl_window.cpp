@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "console/app_icon.h"
-#include "console/messages.h"
 #include "platform/monotonic_clock.h"
 #include "platform/sdl/input_mailbox.h"
 #include "platform/sdl/renderer_presenter.h"
@@ -14,6 +13,7 @@
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/surface_presenter.h"
 #include "platform/sdl/x_errors.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

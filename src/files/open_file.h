@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "console/failure.h"
-#include "console/files.h"
-#include "console/item_bytes.h"
+#include "files/files.h"
+#include "files/item_bytes.h"
+#include "text/failure.h"
 
 namespace nopeustesti {
 

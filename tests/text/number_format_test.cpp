@@ -1,6 +1,6 @@
-#include "console/number_format.h"
+#include "text/number_format.h"
 
-#include "console/failure.h"
+#include "text/failure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/exact_decimal.h"
+#include "text/exact_decimal.h"
 
 namespace nopeustesti {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/file_replacement.h"
+#include "files/file_replacement.h"
 
 namespace nopeustesti {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/unique_fd.h"
+#include "files/unique_fd.h"
 
 namespace nopeustesti {
 

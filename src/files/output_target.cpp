@@ -1,4 +1,4 @@
-#include "console/output_target.h"
+#include "files/output_target.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <deque>
 
-#include "console/paths.h"
+#include "files/paths.h"
 
 namespace nopeustesti {
 

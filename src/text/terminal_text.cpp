@@ -1,8 +1,8 @@
-#include "console/terminal_text.h"
+#include "text/terminal_text.h"
 
 #include <optional>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace nopeustesti {
 

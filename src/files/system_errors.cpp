@@ -1,4 +1,4 @@
-#include "console/system_errors.h"
+#include "files/system_errors.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

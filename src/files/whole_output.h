@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/output_target.h"
+#include "files/output_target.h"
 
 namespace nopeustesti {
 

@@ -1,4 +1,4 @@
-#include "console/whole_output.h"
+#include "files/whole_output.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "console/unique_fd.h"
+#include "files/unique_fd.h"
 
 namespace nopeustesti {
 

@@ -1,4 +1,4 @@
-#include "console/file_replacement.h"
+#include "files/file_replacement.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <thread>
 
-#include "console/failure.h"
-#include "console/paths.h"
-#include "console/system_errors.h"
+#include "files/paths.h"
+#include "files/system_errors.h"
+#include "text/failure.h"
 
 namespace nopeustesti {
 

@@ -1,6 +1,6 @@
-#include "console/failure.h"
+#include "text/failure.h"
 
-#include "console/messages.h"
+#include "text/messages.h"
 
 namespace nopeustesti {
 

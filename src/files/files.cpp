@@ -1,4 +1,4 @@
-#include "console/files.h"
+#include "files/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,12 +10,12 @@
 #include <cstring>
 #include <system_error>
 
-#include "console/failure.h"
-#include "console/item_bytes.h"
-#include "console/number_format.h"
-#include "console/open_file.h"
-#include "console/system_errors.h"
-#include "console/unique_fd.h"
+#include "files/item_bytes.h"
+#include "files/open_file.h"
+#include "files/system_errors.h"
+#include "files/unique_fd.h"
+#include "text/failure.h"
+#include "text/number_format.h"
 
 namespace nopeustesti {
 

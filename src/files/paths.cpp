@@ -1,4 +1,4 @@
-#include "console/paths.h"
+#include "files/paths.h"
 
 namespace nopeustesti {
 

@@ -1,7 +1,7 @@
-#include "console/number_format.h"
+#include "text/number_format.h"
 
-#include "console/exact_decimal.h"
-#include "console/failure.h"
+#include "text/exact_decimal.h"
+#include "text/failure.h"
 
 #include <array>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "console/open_file.h"
+#include "files/open_file.h"
 
 #include <unistd.h>
 
@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/number_format.h"
-#include "console/system_errors.h"
+#include "files/system_errors.h"
+#include "text/number_format.h"
 
 namespace nopeustesti {
 

@@ -1,4 +1,4 @@
-#include "console/files.h"
+#include "files/files.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/failure.h"
 #include "support/temp_dir.h"
+#include "text/failure.h"
 
 namespace nopeustesti {
 

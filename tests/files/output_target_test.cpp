@@ -1,4 +1,4 @@
-#include "console/output_target.h"
+#include "files/output_target.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/whole_output.h"
+#include "files/whole_output.h"
 
 #include "support/temp_dir.h"
 

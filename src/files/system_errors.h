@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/failure.h"
+#include "text/failure.h"
 
 namespace nopeustesti {
 

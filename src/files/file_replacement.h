@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/failure.h"
-#include "console/unique_fd.h"
+#include "files/unique_fd.h"
+#include "text/failure.h"
 
 namespace nopeustesti {
 

@@ -1,4 +1,4 @@
-#include "console/messages.h"
+#include "text/messages.h"
 
 #include <libintl.h>
 
