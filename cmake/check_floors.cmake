@@ -7,7 +7,7 @@
 # a floor when it is made.
 set(floors
   "text"
-  "files"
+  "files files/posix files/windows"
   "console"
   "platform platform/headless platform/sdl"
   "run_data"

@@ -1,9 +1,5 @@
 #include "compare/export_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -12,8 +8,7 @@
 
 #include "compare/export_checks.h"
 #include "compare/whole_text.h"
-#include "files/system_errors.h"
-#include "files/unique_fd.h"
+#include "files/file_system.h"
 #include "report/statistics.h"
 #include "text/messages.h"
 #include "text/terminal_text.h"
@@ -200,29 +195,28 @@ MeasurementExport readExport(const std::string& path) {
         formattedWhole(tr("cannot read %s: %s"), shown, std::string(std::strerror(error))));
   };
   // Not blocking on the open: a FIFO in a folder of exports must not stop the comparison.
-  const UniqueFd fd(openRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const FileHandle fd = openToRead(path);
   if (!fd.valid()) throw cannotRead(errno);
-  struct stat status {};
-  if (::fstat(fd.get(), &status) != 0) throw cannotRead(errno);
-  if (!S_ISREG(status.st_mode)) {
+  const std::optional<FileStatus> status = statusOf(fd);
+  if (!status) throw cannotRead(errno);
+  if (!status->regular) {
     throw BadExport(formattedWhole(tr("cannot read %s: it is not a regular file"), shown));
   }
   const auto tooLarge = [&] {
     return BadExport(formattedWhole(tr("%s is larger than an export can be (%zu MiB)"), shown,
                                     kLargestExportBytes >> 20));
   };
-  if (static_cast<unsigned long long>(status.st_size) > kLargestExportBytes) throw tooLarge();
+  if (status->size > kLargestExportBytes) throw tooLarge();
   // Read whole in one go where the size holds; a file that grows meanwhile is read to its end.
   std::string text;
-  text.resize(static_cast<std::size_t>(status.st_size) + 1);
+  text.resize(static_cast<std::size_t>(status->size) + 1);
   std::size_t filled = 0;
   for (;;) {
     if (filled == text.size()) {
       if (text.size() > kLargestExportBytes) throw tooLarge();
       text.resize(std::min(text.size() * 2, kLargestExportBytes + 1));
     }
-    const ssize_t n = ::read(fd.get(), text.data() + filled, text.size() - filled);
-    if (n < 0 && errno == EINTR) continue;
+    const std::ptrdiff_t n = readSome(fd, text.data() + filled, text.size() - filled);
     if (n < 0) throw cannotRead(errno);
     if (n == 0) break;
     filled += static_cast<std::size_t>(n);

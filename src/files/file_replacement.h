@@ -1,21 +1,21 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "files/unique_fd.h"
+#include "files/file_system.h"
 #include "text/failure.h"
 
 namespace nopeustesti {
 
 // Puts a folder's changed entries on the disk: 0, or the error number.
-using SyncFolder = int (*)(int folder_fd);
-// fsync of the folder; a file system that cannot sync a folder (EINVAL) counts as done.
-int syncFolderToDisk(int folder_fd);
+using SyncFolder = int (*)(const FileHandle& folder);
+// The system's sync of the folder; a file system that cannot sync a folder (EINVAL) counts as
+// done. The system's part (file_system.h), as are finalTargetOf and FileReplacement.
+int syncFolderToDisk(const FileHandle& folder);
 
 struct ReplacementSettings {
   // How long a save waits for another one to finish with the file. A save of a million records
@@ -40,12 +40,13 @@ std::string finalTargetOf(const std::string& path);
 // fresh temporary file beside it is written, put on the disk and renamed over it, so the name
 // always holds the whole old file or the whole new one.
 //
-// Rewrites are serialised by an exclusive record lock (fcntl, which NFS and SMB clients carry to
-// the server) on the file itself: it is what every machine shares, whatever path leads to it,
-// and no further file appears in the folder. The lock belongs to the open file description
-// (F_OFD_SETLK), so closing another descriptor of the file, as a channel that read it does,
-// does not drop it. Since the file is replaced by a rename, a waiting rewrite may get the lock of
-// a file that no longer has the name; it then opens the name anew and tries again.
+// Rewrites are serialised by an exclusive lock on the file itself, of the kind that network
+// clients carry to the server: it is what every machine shares, whatever path leads to it, and
+// no further file appears in the folder. The lock belongs to the open file, so closing another
+// handle of the file, as a channel that read it does, does not drop it (on POSIX systems
+// fcntl's F_OFD_SETLK, which NFS and SMB clients carry). Since the file is replaced by a rename,
+// a waiting rewrite may get the lock of a file that no longer has the name; it then opens the
+// name anew and tries again.
 //
 // The temporary file's name is shared by every results file whose real file is in the same
 // folder, so it is locked too, from its creation to the rename: a save removes a temporary file
@@ -71,46 +72,26 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  // A new read-only descriptor of the locked file at its first byte; the caller owns it.
-  int openForReading();
+  // The locked file opened anew, read-only, at its first byte.
+  FileHandle openForReading();
 
   // Creates the temporary file beside the real file, with the file's owner, group and mode as
   // far as the system allows. A temporary file already there is removed first, never written
   // through, once no other save holds it (waiting at most settings.lock_wait for that). Returns
-  // a descriptor for writing that the caller owns; a second call starts the temporary file anew.
-  int createTemporary();
+  // it opened for writing; a second call starts the temporary file anew.
+  FileHandle createTemporary();
 
   // Renames the temporary file over the file. Once this returns the rewrite has happened: the
   // result is 0, or the error number of the folder sync that followed the rename.
   int replace();
 
   // Where the file really lives, links followed.
-  const std::string& filePath() const { return file_path_; }
+  const std::string& filePath() const;
 
  private:
-  void lockOnce(const std::string& named_path, bool* locked);
-  bool claimTemporary();
-  void removeUnheldTemporary();
-  // Fails with at_deadline once the deadline has passed.
-  void waitBeforeTrying(std::chrono::steady_clock::time_point deadline,
-                        const Failure& at_deadline) const;
-  void releaseTemporary();
-  void unlock();
-
-  ReplacementSettings settings_;
-  std::string temporary_name_;
-  std::string file_path_;
-  std::string temporary_path_;
-  UniqueFd lock_fd_;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
-  uid_t owner_ = 0;
-  gid_t group_ = 0;
-  mode_t mode_ = 0;
-  // The temporary file, held open and locked from its creation to the rename.
-  UniqueFd temporary_fd_;
-  bool created_ = false;
-  bool replaced_ = false;
+  // What the rewrite holds, in the system's own terms.
+  class Held;
+  std::unique_ptr<Held> held_;
 };
 
 }  // namespace nopeustesti

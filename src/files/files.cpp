@@ -1,19 +1,15 @@
 #include "files/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
 
+#include "files/file_system.h"
 #include "files/item_bytes.h"
 #include "files/open_file.h"
 #include "files/system_errors.h"
-#include "files/unique_fd.h"
 #include "text/failure.h"
 #include "text/number_format.h"
 
@@ -57,29 +53,24 @@ void FileChannels::openFile(std::string_view name, int channel, FileMode mode) {
   if (channel < 1 || channel > kMaxChannel) fail(FailureKind::BadChannel);
   const std::string path = pathOf(name);
   if (channels_[channel]) fail(FailureKind::ChannelAlreadyOpen);
-  // Without O_NONBLOCK the open of a FIFO would wait for a writer or reader that never comes.
-  // Output never follows a symbolic link at the name itself, so that a link planted in place of
-  // the temporary file cannot make the program overwrite another file.
-  const int flags = mode == FileMode::Input
-                        ? O_RDONLY | O_NONBLOCK | O_CLOEXEC
-                        : O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  const int fd = openRetrying(path.c_str(), flags);
-  if (fd < 0) failOnPath(errno, path);
-  adoptFile(channel, fd, mode);
+  // Neither open waits for the writer or reader of a FIFO, which may never come; output never
+  // follows a symbolic link at the name itself.
+  FileHandle file = mode == FileMode::Input ? openToRead(path) : openToWrite(path);
+  if (!file.valid()) failOnPath(errno, path);
+  adoptFile(channel, std::move(file), mode);
 }
 
-void FileChannels::adoptFile(int channel, int fd, FileMode mode) {
+void FileChannels::adoptFile(int channel, FileHandle handle, FileMode mode) {
   auto file = std::make_unique<OpenFile>(mode);
-  file->adopt(fd);  // closed by the channel from here on, also when this fails
+  file->adopt(std::move(handle));  // closed by the channel from here on, also when this fails
   if (channel < 1 || channel > kMaxChannel) fail(FailureKind::BadChannel);
   if (channels_[channel]) fail(FailureKind::ChannelAlreadyOpen);
   // Only a regular file ends, and only a regular file can be replaced: a folder, FIFO, device or
   // socket under the name is refused at once.
-  struct stat status;
-  if (::fstat(fd, &status) != 0) fail(failureKindOf(errno));
-  if (!S_ISREG(status.st_mode)) fail(FailureKind::NotRegularFile);
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) fail(failureKindOf(errno));
+  const std::optional<FileStatus> status = statusOf(file->file());
+  if (!status) fail(failureKindOf(errno));
+  if (!status->regular) fail(FailureKind::NotRegularFile);
+  if (const int error = makeWaiting(file->file()); error != 0) fail(failureKindOf(error));
   channels_[channel] = std::move(file);
 }
 
@@ -132,7 +123,9 @@ void FileChannels::syncFile(int channel) {
   if (file.mode() != FileMode::Output) return;
   if (const int error = file.flush(); error != 0) fail(failureKindOf(error));
   // EINVAL and EROFS: a file that cannot be synced, such as a terminal; nothing is held back.
-  if (::fsync(file.fd()) != 0 && errno != EINVAL && errno != EROFS) fail(failureKindOf(errno));
+  if (const int error = syncToDisk(file.file()); error != 0 && error != EINVAL && error != EROFS) {
+    fail(failureKindOf(error));
+  }
 }
 
 bool FileChannels::lastItemEndedLine(int channel) {
@@ -146,19 +139,19 @@ void FileChannels::failAtDamagedEndMark(int channel) {
 }
 
 bool lastLineLacksLineEnd(const std::string& path) {
-  const UniqueFd fd{openRetrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-  if (fd.get() < 0) return false;
-  struct stat status;
-  if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  const FileHandle file = openToRead(path);
+  if (!file.valid()) return false;
+  const std::optional<FileStatus> status = statusOf(file);
+  if (!status || !status->regular) return false;
   // Backwards over the bytes that read as nothing, to the first byte 26 among them.
-  constexpr off_t kChunkBytes = 4096;
+  constexpr std::uint64_t kChunkBytes = 4096;
   char chunk[kChunkBytes];
-  off_t end = status.st_size;  // the text's end
-  for (off_t at = status.st_size; at > 0;) {
-    const off_t start = std::max<off_t>(0, at - kChunkBytes);
-    const ssize_t count = ::pread(fd.get(), chunk, static_cast<std::size_t>(at - start), start);
-    if (count != at - start) return false;
-    off_t i = count;
+  std::uint64_t end = status->size;  // the text's end
+  for (std::uint64_t at = status->size; at > 0;) {
+    const std::uint64_t start = at > kChunkBytes ? at - kChunkBytes : 0;
+    const std::ptrdiff_t count = readAt(file, chunk, static_cast<std::size_t>(at - start), start);
+    if (count < 0 || static_cast<std::uint64_t>(count) != at - start) return false;
+    std::uint64_t i = static_cast<std::uint64_t>(count);
     while (i > 0 && readsAsNothing(chunk[i - 1])) {
       --i;
       if (chunk[i] == kEndMark) end = start + i;
@@ -167,7 +160,7 @@ bool lastLineLacksLineEnd(const std::string& path) {
     at = start;
   }
   char last = '\n';
-  if (end > 0 && ::pread(fd.get(), &last, 1, end - 1) != 1) return false;
+  if (end > 0 && readAt(file, &last, 1, end - 1) != 1) return false;
   // A lone CR ends a line for the reader and the save as well.
   return last != kLineFeed && last != kCarriageReturn;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "files/file_replacement.h"
+#include "files/file_system.h"
 
 namespace nopeustesti {
 
@@ -52,9 +53,9 @@ class FileChannels {
   // it: for an item that ran into one, which is cut rather than at the end of the text.
   void failAtDamagedEndMark(int channel);
 
-  // Opens the channel on a descriptor opened elsewhere (by a FileReplacement, say); the channel
-  // owns it from the call on, also when the call fails. Only a regular file is taken.
-  void adoptFile(int channel, int fd, FileMode mode);
+  // Opens the channel on a file opened elsewhere (by a FileReplacement, say); the channel owns
+  // it from the call on, also when the call fails. Only a regular file is taken.
+  void adoptFile(int channel, FileHandle file, FileMode mode);
 
   bool isOpen(int channel) const;
 

@@ -1,7 +1,5 @@
 #include "files/open_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -21,14 +19,13 @@ namespace {
 // Calls each(bytes, count) for the bytes of the file from offset on, chunk by chunk, without
 // moving the descriptor's offset, until each returns false or the file ends.
 template <typename Each>
-void scanFile(int fd, off_t offset, Each each) {
+void scanFile(const FileHandle& file, std::uint64_t offset, Each each) {
   const auto chunk = std::make_unique_for_overwrite<char[]>(kBufferSize);
   for (;;) {
-    const ssize_t count = ::pread(fd, chunk.get(), kBufferSize, offset);
-    if (count < 0 && errno == EINTR) continue;
+    const std::ptrdiff_t count = readAt(file, chunk.get(), kBufferSize, offset);
     if (count < 0) fail(failureKindOf(errno));
     if (count == 0 || !each(chunk.get(), static_cast<std::size_t>(count))) return;
-    offset += count;
+    offset += static_cast<std::uint64_t>(count);
   }
 }
 
@@ -36,12 +33,9 @@ void scanFile(int fd, off_t offset, Each each) {
 
 bool OpenFile::fill() {
   if (physical_end_) return false;
-  ssize_t count;
-  do {
-    count = ::read(fd_, buffer_.get(), kBufferSize);
-  } while (count < 0 && errno == EINTR);
+  const std::ptrdiff_t count = readSome(file_, buffer_.get(), kBufferSize);
   if (count < 0) fail(failureKindOf(errno));
-  buffer_offset_ += static_cast<off_t>(filled_);
+  buffer_offset_ += filled_;
   position_ = 0;
   filled_ = static_cast<std::size_t>(count);
   if (count == 0) physical_end_ = true;
@@ -57,23 +51,23 @@ void OpenFile::skipBlanks() {
 // reader takes them: CR LF, a lone CR, a lone LF.
 long OpenFile::damagedEndMarkLine() {
   if (end_mark_line_ < 0) {
-    const off_t at = buffer_offset_ + static_cast<off_t>(position_);
+    const std::uint64_t at = buffer_offset_ + position_;
     bool data_behind = false;
-    scanFile(fd_, at + 1, [&](const char* bytes, std::size_t count) {
+    scanFile(file_, at + 1, [&](const char* bytes, std::size_t count) {
       data_behind = !std::all_of(bytes, bytes + count, readsAsNothing);
       return !data_behind;
     });
     long line_ends = 0;
     if (data_behind) {
       bool after_return = false;
-      off_t left = at;
-      scanFile(fd_, 0, [&](const char* bytes, std::size_t count) {
+      std::uint64_t left = at;
+      scanFile(file_, 0, [&](const char* bytes, std::size_t count) {
         const std::size_t taken = std::min<std::size_t>(count, static_cast<std::size_t>(left));
         for (std::size_t i = 0; i < taken; ++i) {
           if (bytes[i] == kCarriageReturn || (bytes[i] == kLineFeed && !after_return)) ++line_ends;
           after_return = bytes[i] == kCarriageReturn;
         }
-        left -= static_cast<off_t>(taken);
+        left -= taken;
         return left > 0;
       });
     }
@@ -148,33 +142,19 @@ float OpenFile::readNumber() {
   return parseNumber(number_item_);
 }
 
-int OpenFile::writeAll(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd_, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (written == 0) return ENOSPC;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return 0;
-}
-
 int OpenFile::flush() {
   const std::size_t held = filled_;
   // What failed to be written is dropped: the next write or the close must not fail again
   // for the same lines.
   filled_ = 0;
-  return held == 0 ? 0 : writeAll(buffer_.get(), held);
+  return held == 0 ? 0 : writeAll(file_, buffer_.get(), held);
 }
 
 void OpenFile::write(const char* data, std::size_t size) {
   if (size > kBufferSize - filled_) {
     if (const int error = flush(); error != 0) fail(failureKindOf(error));
     if (size >= kBufferSize) {
-      if (const int error = writeAll(data, size); error != 0) fail(failureKindOf(error));
+      if (const int error = writeAll(file_, data, size); error != 0) fail(failureKindOf(error));
       return;
     }
   }
@@ -183,11 +163,9 @@ void OpenFile::write(const char* data, std::size_t size) {
 }
 
 int OpenFile::finish() {
-  int error = mode_ == FileMode::Output ? flush() : 0;
-  // After EINTR the descriptor is closed all the same on this system, so it is not retried.
-  if (::close(fd_) != 0 && error == 0 && errno != EINTR) error = errno;
-  fd_ = -1;
-  return error;
+  const int error = mode_ == FileMode::Output ? flush() : 0;
+  const int closed = closeReporting(std::move(file_));
+  return error != 0 ? error : closed;
 }
 
 }  // namespace nopeustesti

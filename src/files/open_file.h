@@ -1,11 +1,11 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "files/file_system.h"
 #include "files/files.h"
 #include "files/item_bytes.h"
 #include "text/failure.h"
@@ -28,14 +28,14 @@ class OpenFile {
   explicit OpenFile(FileMode mode)
       : mode_(mode), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
   ~OpenFile() {
-    if (fd_ >= 0) static_cast<void>(finish());
+    if (file_.valid()) static_cast<void>(finish());
   }
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
 
   FileMode mode() const { return mode_; }
-  int fd() const { return fd_; }
-  void adopt(int fd) { fd_ = fd; }
+  const FileHandle& file() const { return file_; }
+  void adopt(FileHandle file) { file_ = std::move(file); }
 
   std::string readText();
   float readNumber();
@@ -71,15 +71,14 @@ class OpenFile {
   // that byte unread.
   template <typename IsStop>
   void takeUntil(std::string& item, IsStop is_stop);
-  int writeAll(const char* data, std::size_t size);
 
   FileMode mode_;
-  int fd_ = -1;
+  FileHandle file_;
   std::unique_ptr<char[]> buffer_;
-  std::size_t position_ = 0;  // input: next byte to read
-  std::size_t filled_ = 0;    // input: bytes in the buffer; output: bytes held
-  off_t buffer_offset_ = 0;   // input: where in the file the buffer starts
-  long end_mark_line_ = -1;   // input: the damaged byte 26's line, 0 for none, -1 not yet looked
+  std::size_t position_ = 0;         // input: next byte to read
+  std::size_t filled_ = 0;           // input: bytes in the buffer; output: bytes held
+  std::uint64_t buffer_offset_ = 0;  // input: where in the file the buffer starts
+  long end_mark_line_ = -1;  // input: the damaged byte 26's line, 0 for none, -1 not yet looked
   bool physical_end_ = false;
   bool ended_line_ = false;
   std::string number_item_;  // kept to reuse its storage from one number to the next

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "files/unique_fd.h"
+#include "files/file_system.h"
 
 namespace nopeustesti {
 
@@ -23,13 +23,6 @@ enum class OutputKind {
   Unreachable,  // the name cannot be followed (a link loop, a folder that cannot be read)
 };
 
-// A file as the system knows it, whatever name leads to it.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
 // A name in a folder, the folder known by its identity: what a file not made yet is known by.
 struct FilePlace {
   FileIdentity folder;
@@ -37,10 +30,13 @@ struct FilePlace {
   bool operator==(const FilePlace&) const = default;
 };
 
-// The file open on the descriptor; and the one that stands at the name in the folder, the name
-// not followed if it is a link. Nothing where there is none.
-std::optional<FileIdentity> identityOfOpenFile(int fd);
-std::optional<FileIdentity> identityAt(int folder_fd, const std::string& name);
+// The file open there, the one open as the program's standard output, and the one that stands
+// at the name in the folder, the name not followed if it is a link. Nothing where there is none.
+// These, lookUpOutputTarget and GuardedFile's constructor are the system's part
+// (file_system.h); the rest is the same on every system.
+std::optional<FileIdentity> identityOfOpenFile(const FileHandle& file);
+std::optional<FileIdentity> identityOfStandardOutput();
+std::optional<FileIdentity> identityAt(const FileHandle& folder, const std::string& name);
 
 // Where an output's name leads at the moment it is looked up. The final folder is held open,
 // so that what is done there afterwards (the check, the creation, the rename) is done in that
@@ -62,15 +58,14 @@ class OutputTarget {
   bool standsForOpenFile() const { return through_kernel_; }
 
  private:
-  // The look-up makes it; the guard and the writer work in its folder, as this system's form of
-  // the held folder (another system holds its own kind of handle).
-  friend OutputTarget lookUpOutputTarget(const std::string& path);
+  // The look-up's steps make it; the guard and the writer work in its folder.
+  friend struct OutputTargetLookUp;
   friend class GuardedFile;
   friend struct OutputWriter;
   OutputKind kind_ = OutputKind::Unreachable;
   int error_ = 0;
   std::string final_path_;
-  UniqueFd folder_;
+  FileHandle folder_;
   std::optional<FileIdentity> folder_identity_;
   std::string name_;
   std::optional<FileIdentity> identity_;

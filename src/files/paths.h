@@ -9,4 +9,7 @@ namespace nopeustesti {
 // bare name when the folder is "".
 std::string joinedPath(const std::string& folder, std::string_view name);
 
+// The directory part of a path: "." for a bare name, "/" for a name in the root.
+std::string parentDirectoryOf(const std::string& path);
+
 }  // namespace nopeustesti

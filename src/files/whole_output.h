@@ -36,6 +36,16 @@ struct OutputWritten {
 OutputWritten writeOutputWhole(const std::string& path, const GuardedFile& guarded,
                                std::string_view bytes);
 
+// The writer's steps, which work in the target's held folder: the system's part (file_system.h).
+struct OutputWriter {
+  // A new name or a regular file, replaced whole by a temporary file beside it.
+  static OutputWritten replaceInFolder(const OutputTarget& target, const GuardedFile& guarded,
+                                       std::string_view bytes);
+  // A FIFO, a character device or a name in /proc for an open file, written into.
+  static OutputWritten writeIntoStream(const OutputTarget& target, const GuardedFile& guarded,
+                                       std::string_view bytes);
+};
+
 // The temporary name for a file of that name: ".<name>.<suffix>", with as much of the name as
 // fits in longest_name bytes (cut between characters of UTF-8), so that it never ends as the
 // name does and a name that fits always has a temporary name that fits.

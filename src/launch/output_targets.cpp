@@ -1,7 +1,5 @@
 #include "launch/output_targets.h"
 
-#include <unistd.h>
-
 #include <vector>
 
 #include "files/output_target.h"
@@ -80,7 +78,7 @@ std::string spelled(const Output& output) {
 
 std::optional<UsageError> twoInOnePlace(const CommandLineOptions& options,
                                         const std::vector<Output>& outputs) {
-  const std::optional<FileIdentity> standard_output = identityOfOpenFile(STDOUT_FILENO);
+  const std::optional<FileIdentity> standard_output = identityOfStandardOutput();
   // An explicit report format asks for the report, which an export to "-" would take the
   // place of.
   std::optional<std::string> first_onto_standard_output;

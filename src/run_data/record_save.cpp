@@ -1,8 +1,5 @@
 #include "run_data/record_save.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,8 +9,8 @@
 #include <vector>
 
 #include "files/file_replacement.h"
+#include "files/file_system.h"
 #include "files/paths.h"
-#include "files/system_errors.h"
 #include "run_data/result_record.h"
 #include "text/failure.h"
 #include "text/messages.h"
@@ -120,10 +117,9 @@ void writeInOrder(FileChannels& files, FileReplacement& replacement, const Resul
 // A temporary file left by another user's save that this user may not remove (a sticky folder,
 // say): it stops every save of this user until its owner removes it.
 bool isOthersTemporaryFile(const Failure& failure, const std::string& target_path) {
-  struct stat status;
   return failure.kind() == FailureKind::AccessRefused &&
          failure.path() == joinedPath(parentDirectoryOf(target_path), kTemporaryFileName) &&
-         ::lstat(failure.path().c_str(), &status) == 0 && status.st_uid != ::geteuid();
+         ownedByAnotherUser(failure.path());
 }
 
 // Where the screen's lines say too little, the user is told what to do.

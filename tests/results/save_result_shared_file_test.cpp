@@ -394,7 +394,7 @@ class SaveInProcess : public ::testing::Test {
 // and the user is not led to save the same result twice.
 TEST_F(SaveInProcess, AFolderSyncErrorAfterTheRenameStillReportsTheSave) {
   dir_.write(kResults, kA + "\r\n");
-  settings().sync_folder = [](int) { return EIO; };
+  settings().sync_folder = [](const FileHandle&) { return EIO; };
   ::testing::internal::CaptureStderr();
   const std::string message = save();
   const std::string told = ::testing::internal::GetCapturedStderr();

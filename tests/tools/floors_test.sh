@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The floor check passes on the tree as it is, and fails on a copy of it with one include planted
 # that runs up a floor (the console including a command-line mode, the text utilities the file
-# layer) or across one (one screen folder including another).
+# layer) or across one (one screen folder including another, the file layer's common sources
+# one system's own).
 set -euo pipefail
 source_dir=$1
 check="$source_dir/cmake/check_floors.cmake"
@@ -26,8 +27,9 @@ plant() {  # plant FILE INCLUDE: a copy of src/ with the include added to the fi
 }
 plant console/console.cpp measure/measure_mode.h
 plant text/messages.cpp files/paths.h
+plant files/files.cpp files/posix/descriptors.h
 plant compare/comparison.cpp measure/measurement.h
 plant listing/table_listing.cpp compare/comparison.h
 plant run_data/phase_times.cpp results/save_result.h
 plant bench/run_benchmark.cpp results/comparison_table.h
-echo "floors: the tree keeps to them, and six planted includes fail"
+echo "floors: the tree keeps to them, and seven planted includes fail"

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "files/paths.h"
+#include "files/posix/descriptors.h"
 #include "files/system_errors.h"
 #include "text/failure.h"
 
@@ -65,25 +66,89 @@ constexpr int kHeldElsewhere = -1;
 // An exclusive (or, on a descriptor open only for reading, a shared) lock of the whole file,
 // without waiting: kLocked, kHeldElsewhere when another holds a lock that conflicts, or the
 // error number (ENOLCK: a network mount without a lock service).
-int lockWithoutWaiting(int fd, short type) {
+int lockWithoutWaiting(const FileHandle& file, short type) {
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
-  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return kLocked;
+  if (::fcntl(descriptorOf(file), F_OFD_SETLK, &lock) == 0) return kLocked;
   const int error = errno;
   if (error == EAGAIN || error == EACCES || error == EINTR) return kHeldElsewhere;
   return error;
 }
 
 // Whether the name (not followed if it is a link) is the file open on fd.
-bool nameLeadsTo(const std::string& path, int fd) {
+bool nameLeadsTo(const std::string& path, const FileHandle& file) {
   struct stat named;
   struct stat opened;
-  return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 &&
+  return ::lstat(path.c_str(), &named) == 0 && ::fstat(descriptorOf(file), &opened) == 0 &&
          sameFile(named, opened.st_dev, opened.st_ino);
 }
 
 }  // namespace
+
+// The rewrite as this system holds it: the locked file's descriptor, what the file was when it
+// was locked, and the temporary file's descriptor.
+class FileReplacement::Held {
+ public:
+  Held(const std::string& directory, std::string_view name, std::string_view temporary_name,
+       const ReplacementSettings& settings);
+  ~Held();
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+  FileHandle openForReading();
+  FileHandle createTemporary();
+  int replace();
+  const std::string& filePath() const { return file_path_; }
+
+ private:
+  void lockOnce(const std::string& named_path, bool* locked);
+  bool claimTemporary();
+  void removeUnheldTemporary();
+  // Fails with at_deadline once the deadline has passed.
+  void waitBeforeTrying(std::chrono::steady_clock::time_point deadline,
+                        const Failure& at_deadline) const;
+  void releaseTemporary();
+  void unlock();
+
+  ReplacementSettings settings_;
+  std::string temporary_name_;
+  std::string file_path_;
+  std::string temporary_path_;
+  FileHandle lock_fd_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  uid_t owner_ = 0;
+  gid_t group_ = 0;
+  mode_t mode_ = 0;
+  // The temporary file, held open and locked from its creation to the rename.
+  FileHandle temporary_fd_;
+  bool created_ = false;
+  bool replaced_ = false;
+};
+
+FileReplacement::FileReplacement(const std::string& directory, std::string_view name,
+                                 std::string_view temporary_name,
+                                 const ReplacementSettings& settings)
+    : held_(std::make_unique<Held>(directory, name, temporary_name, settings)) {}
+
+FileReplacement::~FileReplacement() = default;
+
+FileHandle FileReplacement::openForReading() {
+  return held_->openForReading();
+}
+
+FileHandle FileReplacement::createTemporary() {
+  return held_->createTemporary();
+}
+
+int FileReplacement::replace() {
+  return held_->replace();
+}
+
+const std::string& FileReplacement::filePath() const {
+  return held_->filePath();
+}
 
 std::string finalTargetOf(const std::string& path) {
   try {
@@ -96,14 +161,13 @@ std::string finalTargetOf(const std::string& path) {
   }
 }
 
-int syncFolderToDisk(int folder_fd) {
-  if (::fsync(folder_fd) == 0 || errno == EINVAL) return 0;
+int syncFolderToDisk(const FileHandle& folder) {
+  if (::fsync(descriptorOf(folder)) == 0 || errno == EINVAL) return 0;
   return errno;
 }
 
-FileReplacement::FileReplacement(const std::string& directory, std::string_view name,
-                                 std::string_view temporary_name,
-                                 const ReplacementSettings& settings)
+FileReplacement::Held::Held(const std::string& directory, std::string_view name,
+                            std::string_view temporary_name, const ReplacementSettings& settings)
     : settings_(settings), temporary_name_(temporary_name) {
   const std::string named_path = joinedPath(directory, name);
   const auto deadline = std::chrono::steady_clock::now() + settings_.lock_wait;
@@ -115,19 +179,19 @@ FileReplacement::FileReplacement(const std::string& directory, std::string_view 
   }
 }
 
-void FileReplacement::waitBeforeTrying(std::chrono::steady_clock::time_point deadline,
-                                       const Failure& at_deadline) const {
+void FileReplacement::Held::waitBeforeTrying(std::chrono::steady_clock::time_point deadline,
+                                             const Failure& at_deadline) const {
   if (settings_.wait_abandoned && settings_.wait_abandoned()) fail(FailureKind::WaitAbandoned);
   if (std::chrono::steady_clock::now() >= deadline) throw at_deadline;
   std::this_thread::sleep_for(kLockRetryInterval);
 }
 
 // One try: open the file, lock it without waiting, and check that the name still leads to it.
-void FileReplacement::lockOnce(const std::string& named_path, bool* locked) {
+void FileReplacement::Held::lockOnce(const std::string& named_path, bool* locked) {
   bool named_missing = false;
   file_path_ = realFileOf(named_path, &named_missing);
   // O_NONBLOCK: a FIFO in the file's place must not hold the open up.
-  UniqueFd fd(openRetrying(file_path_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  FileHandle fd(openRetrying(file_path_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   bool created = false;
   if (!fd.valid() && errno == ENOENT && named_missing) {
     fd.reset(openRetrying(file_path_.c_str(),
@@ -139,9 +203,9 @@ void FileReplacement::lockOnce(const std::string& named_path, bool* locked) {
   if (!fd.valid()) failOnPath(errno, file_path_);
 
   struct stat status;
-  if (::fstat(fd.get(), &status) != 0) fail(failureKindOf(errno));
+  if (::fstat(descriptorOf(fd), &status) != 0) fail(failureKindOf(errno));
   if (!S_ISREG(status.st_mode)) fail(FailureKind::NotRegularFile);
-  if (const int outcome = lockWithoutWaiting(fd.get(), F_WRLCK); outcome != kLocked) {
+  if (const int outcome = lockWithoutWaiting(fd, F_WRLCK); outcome != kLocked) {
     if (outcome == kHeldElsewhere) return;
     fail(failureKindOf(outcome));
   }
@@ -149,10 +213,10 @@ void FileReplacement::lockOnce(const std::string& named_path, bool* locked) {
   // Locked. Opening the name again (an open revalidates what a network client has cached)
   // tells whether the file still has the name or was replaced while this waited.
   bool again_missing = false;
-  const UniqueFd check(openRetrying(realFileOf(named_path, &again_missing).c_str(),
-                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  const FileHandle check(openRetrying(realFileOf(named_path, &again_missing).c_str(),
+                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   struct stat now;
-  if (!check.valid() || ::fstat(check.get(), &now) != 0 ||
+  if (!check.valid() || ::fstat(descriptorOf(check), &now) != 0 ||
       !sameFile(now, status.st_dev, status.st_ino)) {
     return;
   }
@@ -177,22 +241,22 @@ void FileReplacement::lockOnce(const std::string& named_path, bool* locked) {
   *locked = true;
 }
 
-FileReplacement::~FileReplacement() {
+FileReplacement::Held::~Held() {
   releaseTemporary();
   unlock();
 }
 
-void FileReplacement::releaseTemporary() {
+void FileReplacement::Held::releaseTemporary() {
   if (!temporary_fd_.valid()) return;
   // Still held, so the name is this rewrite's file unless a program that does not lock it took
   // the name: only then is it left alone.
-  if (!replaced_ && nameLeadsTo(temporary_path_, temporary_fd_.get())) {
+  if (!replaced_ && nameLeadsTo(temporary_path_, temporary_fd_)) {
     ::unlink(temporary_path_.c_str());
   }
   temporary_fd_.reset();
 }
 
-void FileReplacement::unlock() {
+void FileReplacement::Held::unlock() {
   if (!lock_fd_.valid()) return;
   if (created_ && !replaced_) {
     // Removed only while it is still the empty file made for the lock, before the unlock lets
@@ -206,20 +270,20 @@ void FileReplacement::unlock() {
   lock_fd_.reset();
 }
 
-int FileReplacement::openForReading() {
-  UniqueFd fd(openRetrying(file_path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+FileHandle FileReplacement::Held::openForReading() {
+  FileHandle fd(openRetrying(file_path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) failOnPath(errno, file_path_);
   struct stat status;
-  if (::fstat(fd.get(), &status) != 0 || !sameFile(status, device_, inode_)) {
+  if (::fstat(descriptorOf(fd), &status) != 0 || !sameFile(status, device_, inode_)) {
     fail(FailureKind::AccessRefused);
   }
-  return fd.release();
+  return fd;
 }
 
-int FileReplacement::createTemporary() {
+FileHandle FileReplacement::Held::createTemporary() {
   if (temporary_fd_.valid()) {
     // Already this rewrite's and locked: it starts anew.
-    if (::ftruncate(temporary_fd_.get(), 0) != 0) fail(failureKindOf(errno));
+    if (::ftruncate(descriptorOf(temporary_fd_), 0) != 0) fail(failureKindOf(errno));
   } else {
     temporary_path_ = joinedPath(parentDirectoryOf(file_path_), temporary_name_);
     const auto deadline = std::chrono::steady_clock::now() + settings_.lock_wait;
@@ -231,23 +295,23 @@ int FileReplacement::createTemporary() {
     // The owner first: a change of owner clears the set-id bits that the mode then puts back.
     // Where the system does not allow the owner (an ordinary user saving another's file), the
     // group alone keeps a group-shared file writable for the group.
-    if (::fchown(temporary_fd_.get(), owner_, group_) != 0)
-      static_cast<void>(::fchown(temporary_fd_.get(), static_cast<uid_t>(-1), group_));
-    static_cast<void>(::fchmod(temporary_fd_.get(), mode_));
+    if (::fchown(descriptorOf(temporary_fd_), owner_, group_) != 0)
+      static_cast<void>(::fchown(descriptorOf(temporary_fd_), static_cast<uid_t>(-1), group_));
+    static_cast<void>(::fchmod(descriptorOf(temporary_fd_), mode_));
   }
-  if (::lseek(temporary_fd_.get(), 0, SEEK_SET) != 0) fail(failureKindOf(errno));
+  if (::lseek(descriptorOf(temporary_fd_), 0, SEEK_SET) != 0) fail(failureKindOf(errno));
   // A descriptor of its own for the caller: the lock lasts until the last descriptor of the
   // open file is closed, so the caller's close does not drop it.
-  const int fd = ::fcntl(temporary_fd_.get(), F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) fail(failureKindOf(errno));
+  FileHandle fd(::fcntl(descriptorOf(temporary_fd_), F_DUPFD_CLOEXEC, 0));
+  if (!fd.valid()) fail(failureKindOf(errno));
   return fd;
 }
 
 // One try at the temporary name: true with a file of this rewrite's own under it, locked.
-bool FileReplacement::claimTemporary() {
-  UniqueFd fd(openRetrying(temporary_path_.c_str(),
-                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                           static_cast<int>(mode_ & 0666)));
+bool FileReplacement::Held::claimTemporary() {
+  FileHandle fd(openRetrying(temporary_path_.c_str(),
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             static_cast<int>(mode_ & 0666)));
   if (!fd.valid()) {
     // Anything but EEXIST means that no temporary file is there and the folder refused a new
     // one: the folder is what stops the save, not the name.
@@ -257,22 +321,23 @@ bool FileReplacement::claimTemporary() {
   }
   // Between the creation and the lock another save may have taken the new file for a stale one
   // and removed it; then the name no longer leads here.
-  const int outcome = lockWithoutWaiting(fd.get(), F_WRLCK);
+  const int outcome = lockWithoutWaiting(fd, F_WRLCK);
   if (outcome == kHeldElsewhere) return false;
   if (outcome != kLocked) {
     ::unlink(temporary_path_.c_str());
     throw Failure(failureKindOf(outcome), temporary_path_);
   }
-  if (!nameLeadsTo(temporary_path_, fd.get())) return false;
+  if (!nameLeadsTo(temporary_path_, fd)) return false;
   temporary_fd_ = std::move(fd);
   return true;
 }
 
 // A temporary file that no save holds is gone after this; one that another save holds stays.
 // What stops the removal is named in the failure: it is a file the user may have to remove.
-void FileReplacement::removeUnheldTemporary() {
+void FileReplacement::Held::removeUnheldTemporary() {
   // O_NONBLOCK: a FIFO under the name must not hold the open up.
-  UniqueFd fd(openRetrying(temporary_path_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  FileHandle fd(
+      openRetrying(temporary_path_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   short lock_type = F_WRLCK;
   if (!fd.valid() && errno == EACCES) {
     // Another user's file that this one may only read: a shared lock still tells whether a
@@ -294,20 +359,20 @@ void FileReplacement::removeUnheldTemporary() {
     return;
   }
   struct stat status;
-  if (::fstat(fd.get(), &status) != 0) throw Failure(failureKindOf(errno), temporary_path_);
+  if (::fstat(descriptorOf(fd), &status) != 0) throw Failure(failureKindOf(errno), temporary_path_);
   if (S_ISREG(status.st_mode)) {
-    const int outcome = lockWithoutWaiting(fd.get(), lock_type);
+    const int outcome = lockWithoutWaiting(fd, lock_type);
     if (outcome == kHeldElsewhere) return;  // a save is writing it
     if (outcome != kLocked) throw Failure(failureKindOf(outcome), temporary_path_);
   }
   // Under the lock the name cannot be given to another file by a save that locks it.
-  if (nameLeadsTo(temporary_path_, fd.get()) && ::unlink(temporary_path_.c_str()) != 0 &&
+  if (nameLeadsTo(temporary_path_, fd) && ::unlink(temporary_path_.c_str()) != 0 &&
       errno != ENOENT) {
     failOnPath(errno, temporary_path_);
   }
 }
 
-int FileReplacement::replace() {
+int FileReplacement::Held::replace() {
   if (!temporary_fd_.valid()) fail(FailureKind::FileNotFound);
   // The temporary name must still be the file written. Saves that lock it cannot have taken it
   // while this one holds it; a program that does not lock it might have, and its file must not
@@ -315,7 +380,7 @@ int FileReplacement::replace() {
   struct stat named;
   struct stat held;
   if (::lstat(temporary_path_.c_str(), &named) != 0) failOnPath(errno, temporary_path_);
-  if (::fstat(temporary_fd_.get(), &held) != 0) fail(failureKindOf(errno));
+  if (::fstat(descriptorOf(temporary_fd_), &held) != 0) fail(failureKindOf(errno));
   if (!sameFile(named, held.st_dev, held.st_ino)) {
     throw Failure(FailureKind::AccessRefused, temporary_path_);
   }
@@ -326,9 +391,9 @@ int FileReplacement::replace() {
   replaced_ = true;
   releaseTemporary();
   const std::string folder = parentDirectoryOf(file_path_);
-  const UniqueFd folder_fd(openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const FileHandle folder_fd(openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder_fd.valid()) return errno;
-  return settings_.sync_folder(folder_fd.get());
+  return settings_.sync_folder(folder_fd);
 }
 
 }  // namespace nopeustesti

@@ -1,9 +1,10 @@
 #include "files/system_errors.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+
+#include "files/paths.h"
 
 namespace nopeustesti {
 
@@ -50,13 +51,6 @@ FailureKind failureKindOf(int error) {
   }
 }
 
-std::string parentDirectoryOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 namespace {
 
 FailureKind kindOfMissing(const std::string& path) {
@@ -94,14 +88,6 @@ void failRename(int error, const std::string& old_path, const std::string& new_p
     throw Failure(kindOfMissing(new_path), new_path);
   }
   throw Failure(failureKindOf(error));
-}
-
-int openRetrying(const char* path, int flags, int mode) {
-  int fd;
-  do {
-    fd = ::open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 }  // namespace nopeustesti
