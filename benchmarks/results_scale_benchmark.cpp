@@ -61,7 +61,7 @@ void BM_TableFirstPage(benchmark::State& state) {
   for (auto _ : state) {
     showComparisonTable(program);
     drawTablePage(program);
-    program.console.files().closeFile(1);  // as the scroll step after a page does
+    program.files.closeFile(1);  // as the scroll step after a page does
   }
   state.counters["bytes_read"] = benchmark::Counter(static_cast<double>(bytesReadSoFar() - before),
                                                     benchmark::Counter::kAvgIterations);

@@ -7,8 +7,7 @@
 # a floor when it is made.
 set(floors
   "text"
-  "files files/posix files/windows"
-  "console"
+  "files files/posix files/windows console"
   "platform platform/headless platform/sdl"
   "run_data"
   "bench results shell report"

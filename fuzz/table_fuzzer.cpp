@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
   }
-  if (state.console.files().isOpen(1)) std::abort();
+  if (state.files.isOpen(1)) std::abort();
   return 0;
 }

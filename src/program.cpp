@@ -17,7 +17,7 @@ namespace nopeustesti {
 Program::Program(Platform& platform, const ProgramSettings& settings)
     : state_(platform, settings.file_directory) {
   state_.shown_folder = settings.shown_folder;
-  ReplacementSettings& replacement = state_.console.files().replacementSettings();
+  ReplacementSettings& replacement = state_.files.replacementSettings();
   if (settings.lock_wait) replacement.lock_wait = *settings.lock_wait;
   // Closing the window while a save waits for another one ends the wait at once: the save
   // fails with nothing written, and the program ends as at any other screen.
@@ -62,7 +62,7 @@ int Program::run() {
     return endAfterUnhandledFailure(failure);
   }
   try {
-    state_.console.files().closeAll();
+    state_.files.closeAll();
   } catch (const Failure& failure) {
     std::fprintf(stderr, "nopeustesti: %s\n",
                  formatted(tr("%s while closing files"), tr(failure.what())).c_str());
@@ -86,7 +86,7 @@ int Program::endAfterUnhandledFailure(const Failure& failure) {
   } catch (const Failure&) {
   }
   try {
-    console.files().closeAll();
+    state_.files.closeAll();
   } catch (const Failure&) {
   }
   return 1;

@@ -29,8 +29,7 @@ constexpr int kScrollRegionHeightPx = kScrollRegionBottomRow * kCellHeightPx;
 
 }  // namespace
 
-Console::Console(Platform& platform, std::string file_directory)
-    : platform_(platform), files_(std::move(file_directory)) {}
+Console::Console(Platform& platform) : platform_(platform) {}
 
 void Console::enterGraphicsMode() {
   if (graphics_mode_) return;

@@ -9,7 +9,6 @@
 #include "console/numeric.h"
 #include "console/platform.h"
 #include "console/random_sequence.h"
-#include "files/files.h"
 #include "text/failure.h"
 
 namespace nopeustesti {
@@ -23,11 +22,12 @@ struct ProgramEndRequested {};
 inline constexpr int kScrollRegionBottomRow = 29;
 inline constexpr int kDefaultColour = 15;
 
-// The one console of the program: display, text grid, keys, clock, random sequence and files.
-// Everything the screens draw goes into memory; the platform only shows it.
+// The one console of the program: display, text grid, keys, clock and random sequence (the
+// files are the program state's, beside it). Everything the screens draw goes into memory; the
+// platform only shows it.
 class Console {
  public:
-  explicit Console(Platform& platform, std::string file_directory = ".");
+  explicit Console(Platform& platform);
 
   // Text screen.
   void enterGraphicsMode();
@@ -74,8 +74,6 @@ class Console {
   float nextRandom(float /*positive*/) { return random_.next(); }
   const RandomSequence& randomSequence() const { return random_; }
 
-  FileChannels& files() { return files_; }
-
   const Framebuffer& framebuffer() const { return framebuffer_; }
   int cursorRow() const { return cursor_row_; }
   int cursorColumn() const { return cursor_column_; }
@@ -100,7 +98,6 @@ class Console {
 
   Platform& platform_;
   Framebuffer framebuffer_;
-  FileChannels files_;
   RandomSequence random_;
   bool graphics_mode_ = false;
   bool frame_changed_ = true;

@@ -7,8 +7,9 @@
 
 namespace nopeustesti {
 
-Measurer::Measurer(const std::string& directory, std::function<std::uint64_t()> at_reading)
-    : console_(platform_, directory), at_reading_(std::move(at_reading)) {
+// The run opens no file, so the folder of the files goes unused.
+Measurer::Measurer(const std::string& /*directory*/, std::function<std::uint64_t()> at_reading)
+    : console_(platform_), at_reading_(std::move(at_reading)) {
   platform_.setSilent(true);
   platform_.useSystemClock();
   platform_.setClockObserver([this] { noteReading(); });

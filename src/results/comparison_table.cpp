@@ -80,7 +80,7 @@ void drawRecordRow(Console& console, int j, const ResultRecord& record, std::opt
 }  // namespace
 
 Screen showComparisonTable(ProgramState& state) {
-  FileChannels& files = state.console.files();
+  FileChannels& files = state.files;
   TableState& table = state.table;
   table.pageFull = false;
   table.scrollOffset = 0;
@@ -101,7 +101,7 @@ Screen showComparisonTable(ProgramState& state) {
 
 Screen drawTablePage(ProgramState& state) {
   Console& console = state.console;
-  FileChannels& files = console.files();
+  FileChannels& files = state.files;
   TableState& table = state.table;
   console.clearScreen();
   drawFixedTexts(console);

@@ -30,8 +30,8 @@ void reportFailure(Console& console) {
 
 Screen saveResult(ProgramState& state) {
   Console& console = state.console;
-  const SaveReport report = saveRecord(console.files(), {state.description, state.times});
-  tellAboutSave(report, console.files().directory(), state.shown_folder, stderr);
+  const SaveReport report = saveRecord(state.files, {state.description, state.times});
+  tellAboutSave(report, state.files.directory(), state.shown_folder, stderr);
   if (report.saved) {
     reportSuccess(console);
   } else {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "files/files.h"
 #include "run_data/phase_times.h"
 #include "run_data/run_stamps.h"
 
@@ -18,9 +19,11 @@ struct TableState {
 // Everything the program keeps between screens; the only mutable state of the program.
 struct ProgramState {
   explicit ProgramState(Platform& platform, std::string file_directory = ".")
-      : console(platform, std::move(file_directory)) {}
+      : console(platform), files(std::move(file_directory)) {}
 
   Console console;
+  // The results file's channels, named relative to the program's file directory.
+  FileChannels files;
   RunStamps stamps;
   PhaseTimes times;
   std::string description;

@@ -28,8 +28,8 @@ void startUp(ProgramState& state) {
   Console& console = state.console;
   console.clearScreen();
   console.enterGraphicsMode();
-  console.files().closeFile(1);
-  console.files().closeFile(2);
+  state.files.closeFile(1);
+  state.files.closeFile(2);
   drawWelcomeScreen(console);
 }
 

@@ -89,8 +89,8 @@ TEST(KeyStorm, EveryScreenSurvivesRandomKeys) {
     }
     EXPECT_GT(frames, 0);
     EXPECT_EQ(unknown_frames, 0);
-    EXPECT_FALSE(run.state().console.files().isOpen(1));
-    EXPECT_FALSE(run.state().console.files().isOpen(2));
+    EXPECT_FALSE(run.state().files.isOpen(1));
+    EXPECT_FALSE(run.state().files.isOpen(2));
     expectWellFormedResults(run.dir());
   }
 }

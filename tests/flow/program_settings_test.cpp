@@ -24,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 
 ReplacementSettings& replacementOf(Program& program) {
-  return program.state().console.files().replacementSettings();
+  return program.state().files.replacementSettings();
 }
 
 TEST(ProgramSettings, WithoutOptionsTheSaveKeepsItsOwnWait) {

@@ -312,7 +312,7 @@ TEST_P(DamagedFile, ShowsTheRowsItCanReadThenTheRestartMenu) {
   EXPECT_EQ(table().recordCount, c.recordCount);
   EXPECT_FALSE(table().pageFull);
   // A page cut short by damage still closes the file it read.
-  EXPECT_FALSE(run_.state().console.files().isOpen(1));
+  EXPECT_FALSE(run_.state().files.isOpen(1));
   // The terminal listing reads the file by the same rules: the rows the page shows come first,
   // with the same figures.
   const std::vector<std::string> listed = listedRows(run_.dir());
@@ -499,7 +499,7 @@ TEST_P(EdgeTotals, ShowEveryRowThatCanBeReadWithBarsOnlyForUsableTotals) {
   for (int j = rows + 1; j <= 13; ++j) EXPECT_TRUE(rowIsBlank(fb(), j)) << "row " << j;
   EXPECT_TRUE(restartMenuShown(fb(), 1));
   EXPECT_EQ(table().recordCount, c.recordCount);
-  EXPECT_FALSE(run_.state().console.files().isOpen(1));
+  EXPECT_FALSE(run_.state().files.isOpen(1));
   // The terminal listing shows the same rows, with a bar where the page has one.
   const std::vector<std::string> listed = listedRows(run_.dir());
   ASSERT_EQ(listed.size(), c.rows.size());

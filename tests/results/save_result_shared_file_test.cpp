@@ -383,7 +383,7 @@ class SaveInProcess : public ::testing::Test {
     saveResult(state_);
     return withoutLeadingBlanks(trimmedRow(state_.console.framebuffer(), 16));
   }
-  ReplacementSettings& settings() { return state_.console.files().replacementSettings(); }
+  ReplacementSettings& settings() { return state_.files.replacementSettings(); }
 
   TempDir dir_;
   HeadlessPlatform platform_;
@@ -493,7 +493,7 @@ TEST(TwoResultsFilesInOneFolder, ASaveWaitsWhileTheOtherHoldsTheTemporaryFile) {
     HeadlessPlatform platform({kUntilIdle, "x"});
     ProgramState state(platform, directory);
     state.console.enterGraphicsMode();
-    adjust(state.console.files().replacementSettings());
+    adjust(state.files.replacementSettings());
     state.description = "Uusi";
     state.times = {1, 2, 3, 4, 25};
     saveResult(state);
@@ -541,7 +541,7 @@ TEST(TwoResultsFilesInOneFolder, AHeldTemporaryFileIsNeitherRemovedNorRenamed) {
   HeadlessPlatform platform({kUntilIdle, "x"});
   ProgramState state(platform, dir.path());
   state.console.enterGraphicsMode();
-  state.console.files().replacementSettings().lock_wait = std::chrono::milliseconds(200);
+  state.files.replacementSettings().lock_wait = std::chrono::milliseconds(200);
   state.description = "Uusi";
   state.times = {1, 2, 3, 4, 25};
   ::testing::internal::CaptureStderr();

@@ -128,8 +128,8 @@ class SaveResultTest : public ::testing::Test {
   std::string results() const { return dir_.read(kResults); }
 
   void expectChannelsClosed() {
-    EXPECT_FALSE(state_.console.files().isOpen(1));
-    EXPECT_FALSE(state_.console.files().isOpen(2));
+    EXPECT_FALSE(state_.files.isOpen(1));
+    EXPECT_FALSE(state_.files.isOpen(2));
   }
 
   TempDir dir_;
