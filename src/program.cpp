@@ -24,8 +24,8 @@ Program::Program(Platform& platform, const ProgramSettings& settings)
   replacement.wait_abandoned = [&platform] { return platform.quitRequested(); };
 }
 
-Program::Program(Platform& platform, std::string file_directory)
-    : Program(platform, ProgramSettings{std::move(file_directory), std::nullopt, ""}) {}
+Program::Program(Platform& platform, std::string folder)
+    : Program(platform, ProgramSettings{std::move(folder), std::nullopt, ""}) {}
 
 Screen Program::show(Screen screen) {
   switch (screen) {

@@ -13,7 +13,7 @@ namespace nopeustesti {
 class Program {
  public:
   explicit Program(Platform& platform, const ProgramSettings& settings = {});
-  Program(Platform& platform, std::string file_directory);
+  Program(Platform& platform, std::string folder);
 
   // Runs start-up and then the screens until the program ends; returns the exit status.
   int run();

@@ -34,11 +34,11 @@ void noteDamage(ReadOutcome& outcome, const Failure& failure, std::string damage
 
 // Reads the results file record by record as the table does, calling each(record, speed), the
 // speed figure only for a record with a usable total.
-ReadOutcome readRecords(const std::string& directory,
+ReadOutcome readRecords(const std::string& folder,
                         const std::function<void(const ResultRecord&, std::optional<float>)>& each,
                         bool* missing) {
   ReadOutcome outcome;
-  FileChannels files(directory);
+  FileChannels files(folder);
   try {
     files.openFile(kResultsFileName, kReadChannel, FileMode::Input);
   } catch (const Failure& failure) {
@@ -108,15 +108,15 @@ int reportOutcome(const ReadOutcome& first, bool missing, const std::string& sho
 
 }  // namespace
 
-int printResultsTable(const std::string& directory, const std::string& given_path,
-                      OutputFormat format, std::FILE* out, std::FILE* err) {
+int printResultsTable(const std::string& folder, const std::string& given_path, OutputFormat format,
+                      std::FILE* out, std::FILE* err) {
   // The folder as the user named it (-C), shown as a terminal may show it.
   const std::string shown_path = withControlBytesEscaped(given_path);
   // The first pass finds the fastest record, to which every bar is scaled.
   float fastest_speed = 0;
   bool missing = false;
   const ReadOutcome first = readRecords(
-      directory,
+      folder,
       [&](const ResultRecord&, std::optional<float> speed) {
         if (speed && *speed > fastest_speed) fastest_speed = *speed;
       },
@@ -126,7 +126,7 @@ int printResultsTable(const std::string& directory, const std::string& given_pat
   writer->begin();
   long printed = 0;
   readRecords(
-      directory,
+      folder,
       [&](const ResultRecord& record, std::optional<float> speed) {
         if (printed == first.records) return;  // the file grew since the first pass
         writer->row(record, speed, fastest_speed);
@@ -137,7 +137,7 @@ int printResultsTable(const std::string& directory, const std::string& given_pat
   const int status = reportOutcome(first, missing, shown_path, err);
   // The listing reads such a last line as it stands, but a save refuses the file, since a total
   // of " 20" cut to " 2" would be saved again as 2.
-  if (lastLineLacksLineEnd(joinedPath(directory, kResultsFileName))) {
+  if (lastLineLacksLineEnd(joinedPath(folder, kResultsFileName))) {
     std::fprintf(err, "nopeustesti: %s\n",
                  formatted(tr("the last line of %s has no line end, so its last record may be cut "
                               "short; check that record, then add a line end (CR LF) by hand to "

@@ -5,7 +5,6 @@
 namespace nopeustesti {
 
 std::string HeadlessPlatform::nextKey() {
-  ++next_key_calls_;
   if (keys_.empty() || keys_.front() == kUntilIdle) return {};
   std::string key = std::move(keys_.front());
   keys_.pop_front();

@@ -33,7 +33,6 @@ class HeadlessPlatform : public Platform {
     return platform;
   }
 
-  void queueKey(std::string key) { keys_.push_back(std::move(key)); }
   void queueKeys(const std::vector<std::string>& keys) {
     keys_.insert(keys_.end(), keys.begin(), keys.end());
   }
@@ -61,7 +60,6 @@ class HeadlessPlatform : public Platform {
   void requestQuit() { quit_ = true; }
 
   int framesShown() const { return frames_shown_; }
-  int nextKeyCalls() const { return next_key_calls_; }
   int waits() const { return waits_; }
 
   bool show(const Framebuffer& framebuffer, ShowWhen) override {
@@ -87,7 +85,6 @@ class HeadlessPlatform : public Platform {
   std::function<void(const Framebuffer&)> show_observer_;
   bool quit_ = false;
   int frames_shown_ = 0;
-  int next_key_calls_ = 0;
   int waits_ = 0;
 };
 
