@@ -18,10 +18,11 @@ struct GroupKind {
 
 // Figure k of the single copy, against the comparison's baseline by the comparison's unit.
 template <int k>
-constexpr GroupKind kSingleCopyFigure{[] { return nameOfFigure(k); },
-                                      [](const ComparisonEntry& entry) -> std::optional<ChartBar> {
-                                        return barOf(entry.figures[k], entry.baseline);
-                                      }};
+requires(k >= 0 && k < kFigureCount) constexpr GroupKind kSingleCopyFigure{
+    [] { return nameOfFigure(k); },
+    [](const ComparisonEntry& entry) -> std::optional<ChartBar> {
+      return barOf(entry.figures[k], entry.baseline);
+    }};
 
 // The chart's groups, left to right.
 constexpr std::array kGroupKinds{
