@@ -21,8 +21,9 @@ namespace nopeustesti {
 //   ScriptExhausted (the headless platform ran out of keys) to the test that scripted them.
 // - Everything else that can fail in a way the user is told returns a Result: the value, or a
 //   Problem, the message already in the user's language and the exit status the program ends
-//   with if it goes no further. No out-parameter for the message, no "" standing for success,
-//   no errno handed up: the function that meets the error words it (strerror included), and a
+//   with if it goes no further. No out-parameter for the message and no "" standing for
+//   success. An error number goes no further than the file layer's own answers (a target's
+//   kind, a whole write's outcome) and the one function that words it into a Problem; a
 //   caller that adds its own words wraps the message ("cannot write FILE: " + message).
 // - Inside one terminal mode, an exception of the mode's own (BadExport, BadComparisonInput,
 //   CopiesFailed) may carry such a message from deep in its work to the mode's entry, which
