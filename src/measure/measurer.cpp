@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "bench/run_benchmark.h"
+#include "console/contract.h"
 #include "platform/monotonic_clock.h"
 
 namespace nopeustesti {
@@ -31,6 +32,7 @@ MeasuredRun Measurer::run() {
   ends_.clear();
   starts_.clear();
   runBenchmark(console_, stamps_);
+  NOPEUSTESTI_EXPECT(ends_.size() == kPhaseCount + 1 && starts_.size() == kPhaseCount + 1);
   MeasuredRun measured;
   // Exactly five readings: the run reads the clock nowhere else. Each phase counts from the
   // moment it counts from to its end, so that a wait at a reading before that moment is left
