@@ -18,11 +18,13 @@ struct GroupKind {
 
 // Figure k of the single copy, against the comparison's baseline by the comparison's unit.
 template <int k>
-requires(k >= 0 && k < kFigureCount) constexpr GroupKind kSingleCopyFigure{
-    [] { return nameOfFigure(k); },
-    [](const ComparisonEntry& entry) -> std::optional<ChartBar> {
-      return barOf(entry.figures[k], entry.baseline);
-    }};
+constexpr GroupKind kSingleCopyFigure{[] {
+                                        static_assert(k >= 0 && k < kFigureCount, "no such figure");
+                                        return nameOfFigure(k);
+                                      },
+                                      [](const ComparisonEntry& entry) -> std::optional<ChartBar> {
+                                        return barOf(entry.figures[k], entry.baseline);
+                                      }};
 
 // The chart's groups, left to right.
 constexpr std::array kGroupKinds{
