@@ -79,8 +79,14 @@ class WindowOn {
     // An X server that resets when its last client leaves (Xvfb without -noreset) refuses
     // connections for a moment after the previous benchmark closed its window.
     for (int attempt = 0; attempt < 50 && !window_; ++attempt) {
-      window_ = SdlWindow::create(&error_, SdlWindow::FirstFrame::Black, renderer);
-      if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds{20});
+      Result<std::unique_ptr<SdlWindow>> opened =
+          SdlWindow::create(SdlWindow::FirstFrame::Black, renderer);
+      if (opened) {
+        window_ = std::move(*opened);
+      } else {
+        error_ = opened.message();
+        std::this_thread::sleep_for(std::chrono::milliseconds{20});
+      }
     }
   }
   ~WindowOn() {

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DNOPEUSTESTI_FUZZ=ON -DNOPEUSTESTI_TESTS=OFF -DNOPEUSTESTI_BENCHMARKS=OFF > /dev/null
+  -DNOPEUSTESTI_FUZZ=ON -DNOPEUSTESTI_ASSERTIONS=ON -DNOPEUSTESTI_TESTS=OFF -DNOPEUSTESTI_BENCHMARKS=OFF > /dev/null
 cmake --build build-fuzz -j "${NOPEUSTESTI_JOBS:-$(nproc)}" --target item_reader_fuzzer table_fuzzer save_fuzzer \
   export_reader_fuzzer
 

@@ -40,7 +40,7 @@ for package in nopeustesti nopeustesti-nox; do
     "NOPEUSTESTI_WINDOW=$window)"
   # CMAKE_BUILD_TYPE None: the flags above are the whole story, as in Debian's own builds.
   logged "$dir/configure.log" cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=None \
-    -DNOPEUSTESTI_WINDOW="$window" -DNOPEUSTESTI_TESTS=OFF -DNOPEUSTESTI_BENCHMARKS=OFF \
+    -DNOPEUSTESTI_WINDOW="$window" -DNOPEUSTESTI_ASSERTIONS=OFF -DNOPEUSTESTI_TESTS=OFF -DNOPEUSTESTI_BENCHMARKS=OFF \
     -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
   say "$package: compiling with $jobs jobs (log: $dir/build.log)"
   logged "$dir/build.log" cmake --build "$dir" -j "$jobs"

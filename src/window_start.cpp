@@ -17,14 +17,14 @@ int runWindow(const Launch& launch) {
     std::fprintf(stderr, "nopeustesti: %s\n", message->c_str());
     return 1;
   }
-  std::string error;
-  auto window = SdlWindow::create(&error, SdlWindow::FirstFrame::FromProgram, launch.renderer);
+  Result<std::unique_ptr<SdlWindow>> window =
+      SdlWindow::create(SdlWindow::FirstFrame::FromProgram, launch.renderer);
   if (!window) {
-    std::fprintf(stderr, "nopeustesti: %s\n", error.c_str());
-    return 1;
+    std::fprintf(stderr, "nopeustesti: %s\n", window.message().c_str());
+    return window.exitStatus();
   }
   // The window is served on this thread; the program runs on its own, off the display's clock.
-  return runOnProgramThread(*window, [&launch](Platform& program_side) {
+  return runOnProgramThread(**window, [&launch](Platform& program_side) {
     return runProgram(program_side, launch.program);
   });
 }

@@ -23,15 +23,13 @@
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 10;
   const int pause_ms = argc > 2 ? std::atoi(argv[2]) : 0;
-  std::string error;
-  auto window =
-      nopeustesti::SdlWindow::create(&error, nopeustesti::SdlWindow::FirstFrame::FromProgram);
+  auto window = nopeustesti::SdlWindow::create(nopeustesti::SdlWindow::FirstFrame::FromProgram);
   if (!window) {
-    std::fprintf(stderr, "nopeustesti_repeatability: %s\n", error.c_str());
+    std::fprintf(stderr, "nopeustesti_repeatability: %s\n", window.message().c_str());
     return 1;
   }
-  return nopeustesti::runOnProgramThread(*window, [runs,
-                                                   pause_ms](nopeustesti::Platform& program_side) {
+  return nopeustesti::runOnProgramThread(**window, [runs,
+                                                    pause_ms](nopeustesti::Platform& program_side) {
     nopeustesti::ProgramState state(program_side);
     state.console.clearScreen();
     state.console.enterGraphicsMode();

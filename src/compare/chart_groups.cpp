@@ -18,7 +18,10 @@ struct GroupKind {
 
 // Figure k of the single copy, against the comparison's baseline by the comparison's unit.
 template <int k>
-constexpr GroupKind kSingleCopyFigure{[] { return nameOfFigure(k); },
+constexpr GroupKind kSingleCopyFigure{[] {
+                                        static_assert(k >= 0 && k < kFigureCount, "no such figure");
+                                        return nameOfFigure(k);
+                                      },
                                       [](const ComparisonEntry& entry) -> std::optional<ChartBar> {
                                         return barOf(entry.figures[k], entry.baseline);
                                       }};

@@ -113,12 +113,10 @@ int compareAndReport(const CompareRequest& request, const std::optional<ChartFor
   std::optional<std::string> failure;
   try {
     const std::string chart = drawChart(comparison, *chart_format);
-    std::string why;
-    if (!writeFileWhole(
-            *request.plot_path,
-            [&](std::FILE* file) { std::fwrite(chart.data(), 1, chart.size(), file); }, &why)) {
-      failure = why;
-    }
+    const Result<void> written = writeFileWhole(*request.plot_path, [&](std::FILE* file) {
+      std::fwrite(chart.data(), 1, chart.size(), file);
+    });
+    if (!written) failure = written.message();
   } catch (const std::runtime_error& error) {
     failure = error.what();
   }

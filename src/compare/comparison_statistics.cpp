@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/contract.h"
+
 namespace nopeustesti {
 
 namespace {
@@ -79,6 +81,7 @@ Ranked rank(std::span<const double> first, std::span<const double> second) {
 }  // namespace
 
 double UNullDistributions::lowerTail(int n1, int n2, int u) {
+  NOPEUSTESTI_EXPECT(n1 >= 1 && n2 >= 1 && u >= 0 && u <= n1 * n2);
   // U of n1 against n2 is distributed as U of n2 against n1.
   const std::pair<int, int> key = std::minmax(n1, n2);
   auto found = lower_tails_.find(key);
@@ -106,6 +109,7 @@ namespace {
 
 UTestResult uTest(std::span<const double> first, std::span<const double> second,
                   UNullDistributions* known) {
+  NOPEUSTESTI_EXPECT(!first.empty() && !second.empty());
   const double n1 = static_cast<double>(first.size());
   const double n2 = static_cast<double>(second.size());
   const Ranked ranked = rank(first, second);
@@ -153,6 +157,7 @@ double smallestExactPValue(int n1, int n2) {
 }
 
 double geometricMean(std::span<const double> values) {
+  NOPEUSTESTI_EXPECT(!values.empty());
   double logarithms = 0;
   for (const double value : values) logarithms += std::log(value);
   return std::exp(logarithms / static_cast<double>(values.size()));

@@ -30,8 +30,6 @@ namespace nopeustesti {
 
 namespace {
 
-constexpr int kExitUsage = 2;
-
 Launch endedByUsageError(const UsageError& usage, std::FILE* err) {
   std::fprintf(err, "nopeustesti: %s\n%s\n", usage.message.c_str(), tr(kUsageHint));
   return {kExitUsage, {}};
@@ -76,36 +74,31 @@ const char* homeFolder() {
   return account != nullptr ? account->pw_dir : nullptr;
 }
 
-// Makes the folder the options name the current directory; *shown_folder is set to the folder
-// as the user named it, for messages. The exit status when that fails.
-std::optional<int> enterFolderOf(const CommandLineOptions& options, std::FILE* err,
-                                 std::string* shown_folder) {
+// Makes the folder the options name the current directory, and gives the folder as the user
+// named it, for messages ("" for the current directory).
+Result<std::string> enterFolderOf(const CommandLineOptions& options) {
   std::string folder;
   switch (options.results_folder) {
     case ResultsFolder::Current:
-      return std::nullopt;
+      return folder;
     case ResultsFolder::Given:
       folder = options.directory;
       break;
     case ResultsFolder::DataHome: {
       const auto data_home = dataHomeFolder(std::getenv("XDG_DATA_HOME"), homeFolder());
       if (!data_home) {
-        std::fprintf(err, "nopeustesti: %s\n",
-                     tr("cannot find the folder for --data-home: HOME must be an absolute path, "
-                        "or XDG_DATA_HOME one"));
-        return EXIT_FAILURE;
+        return Problem{
+            tr("cannot find the folder for --data-home: HOME must be an absolute path, "
+               "or XDG_DATA_HOME one")};
       }
       folder = *data_home;
       break;
     }
   }
-  std::string error;
-  if (!enterResultsFolder(folder, &error)) {
-    std::fprintf(err, "nopeustesti: %s\n", withControlBytesEscaped(error).c_str());
-    return EXIT_FAILURE;
+  if (const Result<void> entered = enterResultsFolder(folder); !entered) {
+    return Problem{withControlBytesEscaped(entered.message()), entered.exitStatus()};
   }
-  *shown_folder = folder;
-  return std::nullopt;
+  return folder;
 }
 
 // Runs a mode that needs no window, printing on out; its exit status.
@@ -172,15 +165,20 @@ Launch prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err, Bui
   }
   // Known only here, from the affinity mask the program was started with.
   if (options.action == CommandAction::Measure && options.jobs > 0) {
-    const std::string refused =
-        copiesRefusal(options.jobs, static_cast<int>(allowedProcessors().size()));
-    if (!refused.empty()) return endedByUsageError(UsageError{refused}, err);
+    const Result<void> taken =
+        copiesTaken(options.jobs, static_cast<int>(allowedProcessors().size()));
+    if (!taken) return endedByUsageError(UsageError{taken.message()}, err);
   }
   std::string shown_folder;
   const bool prints_only =
       options.action == CommandAction::ShowHelp || options.action == CommandAction::ShowVersion;
   if (!prints_only) {
-    if (const auto status = enterFolderOf(options, err, &shown_folder)) return {status, {}};
+    Result<std::string> entered = enterFolderOf(options);
+    if (!entered) {
+      std::fprintf(err, "nopeustesti: %s\n", entered.message().c_str());
+      return {entered.exitStatus(), {}};
+    }
+    shown_folder = std::move(*entered);
   }
   if (options.action == CommandAction::OpenWindow) {
     return {std::nullopt, programSettingsFor(options, shown_folder), options.renderer};

@@ -144,10 +144,9 @@ Outcome pauseBetweenInvocations(const ParseState& state) {
 Outcome descriptionsTaken(const ParseState& state) {
   for (const char* text : {state.save, state.description}) {
     if (text == nullptr) continue;
-    std::string why;
-    if (!descriptionFromCommandLine(text, &why)) {
-      return UsageError{
-          formatted(tr("invalid description %s: %s"), quoted(text).c_str(), why.c_str())};
+    if (const Result<std::string> taken = descriptionFromCommandLine(text); !taken) {
+      return UsageError{formatted(tr("invalid description %s: %s"), quoted(text).c_str(),
+                                  taken.message().c_str())};
     }
   }
   return std::nullopt;
@@ -185,11 +184,12 @@ std::optional<UsageError> brokenRule(const ParseState& state) {
 
 CommandLineOptions finishedOptions(ParseState state) {
   CommandLineOptions& options = state.options;
-  std::string why;
-  if (state.save != nullptr)
-    options.save_description = descriptionFromCommandLine(state.save, &why);
+  // Both were taken by the rules before.
+  if (state.save != nullptr) {
+    options.save_description = descriptionFromCommandLine(state.save).taken();
+  }
   if (state.description != nullptr) {
-    options.description = descriptionFromCommandLine(state.description, &why);
+    options.description = descriptionFromCommandLine(state.description).taken();
   }
   if (selected(state, kMeasureMode)) options.action = CommandAction::Measure;
   if (selected(state, kTableMode)) options.action = CommandAction::ShowTable;

@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "files/output_target.h"
+
 #include "launch/option_table.h"
 #include "launch/option_values.h"
 #include "report/export_target.h"
 #include "text/messages.h"
+#include "text/result.h"
 
 namespace nopeustesti {
 
@@ -31,21 +33,24 @@ std::vector<Output> outputsOf(const CommandLineOptions& options) {
   return outputs;
 }
 
-// Why the file must not be written there; "" when it may be.
-std::string whyRefused(const OutputTarget& target, const GuardedFile& results) {
+// Whether the file may be written there; otherwise why not.
+Result<void> writable(const OutputTarget& target, const GuardedFile& results) {
   switch (target.kind()) {
     case OutputKind::Folder:
     case OutputKind::Socket:
     case OutputKind::BlockDevice:
-      return whyNotWritten(target.kind(), target.error());
+      return Problem{whyNotWritten(target.kind(), target.error()), kExitUsage};
     case OutputKind::Unreachable:  // told when it is written, as any file that fails
-      return "";
+      return {};
     case OutputKind::NewFile:
     case OutputKind::RegularFile:
     case OutputKind::Stream:
       break;
   }
-  return whyRefused(results.matchOf(target));
+  if (const GuardedMatch match = results.matchOf(target); match != GuardedMatch::None) {
+    return Problem{whyRefused(match), kExitUsage};
+  }
+  return {};
 }
 
 UsageError refusal(const char* option, const std::string& path, const std::string& why) {
@@ -113,8 +118,9 @@ std::optional<UsageError> refusedOutputTarget(const CommandLineOptions& options,
   const std::vector<Output> outputs = outputsOf(options);
   for (const Output& output : outputs) {
     if (output.path == "-") continue;
-    const std::string why = whyRefused(output.target, results);
-    if (!why.empty()) return refusal(output.option, output.path, why);
+    if (const Result<void> taken = writable(output.target, results); !taken) {
+      return refusal(output.option, output.path, taken.message());
+    }
   }
   return twoInOnePlace(options, outputs);
 }

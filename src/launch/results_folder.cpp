@@ -25,20 +25,18 @@ std::optional<std::string> dataHomeFolder(const char* xdg_data_home, const char*
   return std::nullopt;
 }
 
-bool enterResultsFolder(const std::string& folder, std::string* error) {
+Result<void> enterResultsFolder(const std::string& folder) {
   std::error_code created;
   if (!folder.empty()) std::filesystem::create_directories(folder, created);
   if (created) {
-    *error = formatted(tr("cannot create the folder '%s': %s"), folder.c_str(),
-                       created.message().c_str());
-    return false;
+    return Problem{formatted(tr("cannot create the folder '%s': %s"), folder.c_str(),
+                             created.message().c_str())};
   }
   if (chdir(folder.c_str()) != 0) {
-    *error =
-        formatted(tr("cannot enter the folder '%s': %s"), folder.c_str(), std::strerror(errno));
-    return false;
+    return Problem{
+        formatted(tr("cannot enter the folder '%s': %s"), folder.c_str(), std::strerror(errno))};
   }
-  return true;
+  return {};
 }
 
 }  // namespace nopeustesti

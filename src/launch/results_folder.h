@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "text/result.h"
+
 namespace nopeustesti {
 
 // The folder --data-home keeps the results file in: $XDG_DATA_HOME/nopeustesti, or
@@ -13,8 +15,7 @@ namespace nopeustesti {
 std::optional<std::string> dataHomeFolder(const char* xdg_data_home, const char* home);
 
 // Creates the folder with its missing parents and makes it the current directory, so that
-// the program then works exactly as if started there. False, with *error set to a message
-// for the user, when that cannot be done.
-bool enterResultsFolder(const std::string& folder, std::string* error);
+// the program then works exactly as if started there. Otherwise why that cannot be done.
+Result<void> enterResultsFolder(const std::string& folder);
 
 }  // namespace nopeustesti

@@ -252,15 +252,17 @@ CopiesMeasurement measureCopies(const std::string& directory, int copies, int wa
   return measured;
 }
 
-std::string copiesRefusal(int copies, int allowed_processors) {
-  if (allowed_processors <= 0 || copies <= kMostCopiesPerProcessor * allowed_processors) return "";
-  return formatted(trPlural("too many copies %d for the %d processor this process may run on: at "
-                            "most %d (%d a processor)",
-                            "too many copies %d for the %d processors this process may run on: at "
-                            "most %d (%d a processor)",
-                            static_cast<unsigned long>(allowed_processors)),
-                   copies, allowed_processors, kMostCopiesPerProcessor * allowed_processors,
-                   kMostCopiesPerProcessor);
+Result<void> copiesTaken(int copies, int allowed_processors) {
+  if (allowed_processors <= 0 || copies <= kMostCopiesPerProcessor * allowed_processors) return {};
+  return Problem{
+      formatted(trPlural("too many copies %d for the %d processor this process may run on: at "
+                         "most %d (%d a processor)",
+                         "too many copies %d for the %d processors this process may run on: at "
+                         "most %d (%d a processor)",
+                         static_cast<unsigned long>(allowed_processors)),
+                copies, allowed_processors, kMostCopiesPerProcessor * allowed_processors,
+                kMostCopiesPerProcessor),
+      kExitUsage};
 }
 
 }  // namespace nopeustesti

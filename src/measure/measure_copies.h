@@ -5,6 +5,7 @@
 #include <string>
 
 #include "measure/measurement.h"
+#include "text/result.h"
 
 namespace nopeustesti {
 
@@ -20,9 +21,9 @@ class CopiesFailed : public std::runtime_error {
 // a signal lets finish, within about this many single runs' time.
 inline constexpr int kMostCopiesPerProcessor = 8;
 
-// Why that many copies are refused on that many processors (0: not known, then none is), in the
-// user's language; "" when they are taken.
-std::string copiesRefusal(int copies, int allowed_processors);
+// Whether that many copies are taken on that many processors (0: not known, then any number
+// is); otherwise why they are refused, a usage error.
+Result<void> copiesTaken(int copies, int allowed_processors);
 
 // Runs `copies` copies of the real run at once, each on a thread of its own with its own
 // headless platform and console, pinned to a processor of its own where the affinity mask has

@@ -250,16 +250,15 @@ std::optional<InvocationNumber> invocationNumberFrom(std::string_view value) {
   return InvocationNumber{*number, *count};
 }
 
-std::optional<InvocationMeasurement> invocationFromJson(const std::string& text, int pid,
-                                                        std::string* why) {
+Result<InvocationMeasurement> invocationFromJson(const std::string& text, int pid) {
   std::optional<InvocationMeasurement> invocation;
   try {
     invocation = readInvocation(json::parse(text), pid);
   } catch (const json::exception&) {
     invocation.reset();
   }
-  if (!invocation) *why = tr("it wrote no whole measurement");
-  return invocation;
+  if (!invocation) return Problem{tr("it wrote no whole measurement")};
+  return std::move(*invocation);
 }
 
 InvocationsOutcome measureInvocations(const InvocationsPlan& plan,
@@ -311,10 +310,9 @@ InvocationsOutcome measureInvocations(const InvocationsPlan& plan,
               : formatted(tr("exit status %d"), WEXITSTATUS(ended.status)));
       return outcome;
     }
-    std::string why;
-    auto invocation = invocationFromJson(ended.out, static_cast<int>(pid), &why);
+    auto invocation = invocationFromJson(ended.out, static_cast<int>(pid));
     if (!invocation) {
-      outcome.failure = invocationFailed(number, plan.count, why);
+      outcome.failure = invocationFailed(number, plan.count, invocation.message());
       return outcome;
     }
     outcome.finished.push_back(std::move(*invocation));

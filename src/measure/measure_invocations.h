@@ -10,6 +10,7 @@
 
 #include "measure/measurement.h"
 #include "report/termination_signals.h"
+#include "text/result.h"
 
 namespace nopeustesti {
 
@@ -58,9 +59,8 @@ struct InvocationsOutcome {
 InvocationsOutcome measureInvocations(const InvocationsPlan& plan,
                                       const TerminationNoted& termination);
 
-// One invocation's measurement from the JSON it wrote; nothing, with *why set, when it holds no
-// whole measurement. Pure, so that the reading can be checked from fixed text.
-std::optional<InvocationMeasurement> invocationFromJson(const std::string& json, int pid,
-                                                        std::string* why);
+// One invocation's measurement from the JSON it wrote; otherwise why it holds no whole
+// measurement. Pure, so that the reading can be checked from fixed text.
+Result<InvocationMeasurement> invocationFromJson(const std::string& json, int pid);
 
 }  // namespace nopeustesti

@@ -239,14 +239,14 @@ int measureReportAndSave(const MeasureRequest& request, const TerminationNoted& 
   for (const MeasureExport& one : request.exports) {
     if (toStandardOutput(one)) continue;
     const std::string report = reportIn(one.format, measurement);
-    std::string why;
-    if (!writeFileWhole(
-            one.path, [&](std::FILE* file) { writeText(report, file); }, &why)) {
+    const Result<void> written =
+        writeFileWhole(one.path, [&](std::FILE* file) { writeText(report, file); });
+    if (!written) {
       std::fprintf(err, "nopeustesti: %s\n",
                    formatted(tr("cannot write %s: %s"), withControlBytesEscaped(one.path).c_str(),
-                             why.c_str())
+                             written.message().c_str())
                        .c_str());
-      status = 1;
+      status = written.exitStatus();
     }
     // A signal while it was written: it is whole or gone, and the others are not begun.
     if (termination.noted() && !invocations_cut_short) return termination.exitStatus();

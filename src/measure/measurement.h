@@ -13,6 +13,7 @@
 #include "report/statistics.h"
 #include "run_data/phase_times.h"
 #include "run_data/run_stamps.h"
+#include "text/contract.h"
 
 namespace nopeustesti {
 
@@ -22,13 +23,17 @@ struct MeasuredRun {
   PhaseTimes classic;
 
   double phaseMs(int phase) const {
+    NOPEUSTESTI_EXPECT(phase >= 1 && phase <= kPhaseCount);
     return static_cast<double>(readings_ns[phase] - readings_ns[phase - 1]) / 1e6;
   }
   double totalMs() const {
     return static_cast<double>(readings_ns[kPhaseCount] - readings_ns[0]) / 1e6;
   }
   // Figure k: phases 1 to 4 (k = 0 to 3), then the whole run (k = 4).
-  double figureMs(int k) const { return k < kPhaseCount ? phaseMs(k + 1) : totalMs(); }
+  double figureMs(int k) const {
+    NOPEUSTESTI_EXPECT(k >= 0 && k < kFigureCount);
+    return k < kPhaseCount ? phaseMs(k + 1) : totalMs();
+  }
 };
 
 // Why the figures may mislead: a code for programs, which never changes with the language, and

@@ -4,6 +4,7 @@
 
 #include "bench/run_benchmark.h"
 #include "platform/monotonic_clock.h"
+#include "text/contract.h"
 
 namespace nopeustesti {
 
@@ -32,6 +33,7 @@ MeasuredRun Measurer::run() {
   ends_.clear();
   starts_.clear();
   runBenchmark(console_, stamps_);
+  NOPEUSTESTI_EXPECT(ends_.size() == kPhaseCount + 1 && starts_.size() == kPhaseCount + 1);
   MeasuredRun measured;
   // Exactly five readings: the run reads the clock nowhere else. Each phase counts from the
   // moment it counts from to its end, so that a wait at a reading before that moment is left

@@ -10,37 +10,27 @@
 
 namespace nopeustesti {
 
-bool writeFileWhole(const std::string& path, const std::function<void(std::FILE*)>& write,
-                    std::string* error) {
+Result<void> writeFileWhole(const std::string& path, const std::function<void(std::FILE*)>& write) {
   // Made in memory first, so that the file's own write, sync and close give their errors as
   // they are (a full disk as such, not as a stream's "input/output error").
   char* bytes = nullptr;
   std::size_t size = 0;
   std::FILE* memory = ::open_memstream(&bytes, &size);
-  if (memory == nullptr) {
-    *error = std::strerror(errno);
-    return false;
-  }
+  if (memory == nullptr) return Problem{std::strerror(errno)};
   write(memory);
   const bool made = std::ferror(memory) == 0;
   const int made_error = errno;
   if (std::fclose(memory) != 0 || !made) {
     std::free(bytes);
-    *error = std::strerror(made ? errno : made_error);
-    return false;
+    return Problem{std::strerror(made ? errno : made_error)};
   }
   const OutputWritten written =
       writeOutputWhole(path, resultsFilesIn("."), std::string_view(bytes, size));
   std::free(bytes);
-  if (written.written()) return true;
-  if (written.refused != GuardedMatch::None) {
-    *error = whyRefused(written.refused);
-  } else if (written.error != 0) {
-    *error = std::strerror(written.error);
-  } else {
-    *error = whyNotWritten(written.kind, written.error);
-  }
-  return false;
+  if (written.written()) return {};
+  if (written.refused != GuardedMatch::None) return Problem{whyRefused(written.refused)};
+  if (written.error != 0) return Problem{std::strerror(written.error)};
+  return Problem{whyNotWritten(written.kind, written.error)};
 }
 
 }  // namespace nopeustesti

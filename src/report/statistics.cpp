@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "text/contract.h"
+
 namespace nopeustesti {
 
 namespace {
@@ -11,6 +13,7 @@ namespace {
 // before it and the larger after, without sorting either side (a fleet's comparison summarises
 // tens of thousands of figures).
 double medianInPlace(std::vector<double>& values) {
+  NOPEUSTESTI_EXPECT(!values.empty());
   const std::size_t middle = values.size() / 2;
   std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
                    values.end());
@@ -70,6 +73,7 @@ void placeMedianAndInterval(std::vector<double>& samples, Summary& summary) {
 }  // namespace
 
 Summary summarise(std::vector<double> samples) {
+  NOPEUSTESTI_EXPECT(!samples.empty());
   Summary summary;
   const std::size_t n = samples.size();
   double sum = 0;

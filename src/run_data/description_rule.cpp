@@ -3,6 +3,9 @@
 #include "text/cp437.h"
 #include "text/messages.h"
 
+#include <optional>
+#include <utility>
+
 namespace nopeustesti {
 
 bool descriptionEntryTakes(unsigned char byte) {
@@ -10,23 +13,23 @@ bool descriptionEntryTakes(unsigned char byte) {
   return byte >= ' ' && byte < 0xA6;
 }
 
-std::optional<std::string> descriptionFromCommandLine(std::string_view utf8, std::string* why) {
-  const std::optional<std::string> cp437 = cp437FromUtf8Exactly(utf8);
+Result<std::string> descriptionFromCommandLine(std::string_view utf8) {
+  std::optional<std::string> cp437 = cp437FromUtf8Exactly(utf8);
   if (!cp437) {
-    *why = tr("it holds a character that code page 437 lacks, or a control character");
-    return std::nullopt;
+    return Problem{tr("it holds a character that code page 437 lacks, or a control character"),
+                   kExitUsage};
   }
   if (cp437->empty() || cp437->size() > kMaxDescriptionLength) {
-    *why = tr("it must be 1 to 20 characters long");
-    return std::nullopt;
+    return Problem{tr("it must be 1 to 20 characters long"), kExitUsage};
   }
   for (const char c : *cp437) {
     if (!descriptionEntryTakes(static_cast<unsigned char>(c))) {
-      *why = tr("it must not hold , . : ; or characters the description entry does not take");
-      return std::nullopt;
+      return Problem{
+          tr("it must not hold , . : ; or characters the description entry does not take"),
+          kExitUsage};
     }
   }
-  return cp437;
+  return std::move(*cp437);
 }
 
 }  // namespace nopeustesti

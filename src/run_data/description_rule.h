@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "text/result.h"
 
 namespace nopeustesti {
 
@@ -17,7 +18,7 @@ bool descriptionEntryTakes(unsigned char byte);
 
 // The description typed on a command line (UTF-8) as the description entry would take it:
 // 1 to 20 characters of code page 437, none of them a control character or one of , . : ;
-// Nothing, with *why set, when the entry would refuse it.
-std::optional<std::string> descriptionFromCommandLine(std::string_view utf8, std::string* why);
+// Otherwise why the entry would refuse it, a usage error.
+Result<std::string> descriptionFromCommandLine(std::string_view utf8);
 
 }  // namespace nopeustesti

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "run_data/run_stamps.h"
+#include "text/contract.h"
 
 namespace nopeustesti {
 
@@ -13,7 +14,10 @@ struct PhaseTimes {
   std::array<float, kPhaseCount + 1> seconds{};
 
   // phase from 1 to 4.
-  float phase(int phase) const { return seconds[phase - 1]; }
+  float phase(int phase) const {
+    NOPEUSTESTI_EXPECT(phase >= 1 && phase <= kPhaseCount);
+    return seconds[phase - 1];
+  }
   float phase1() const { return seconds[0]; }
   float phase2() const { return seconds[1]; }
   float phase3() const { return seconds[2]; }

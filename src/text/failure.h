@@ -42,8 +42,9 @@ enum class FailureKind {
 // for the catalogue, so that the command line can give it in the user's language with tr().
 const char* failureName(FailureKind kind);
 
-// A console operation that fails throws this; the stage that set the failure handler catches
-// it and resumes where its handler says. Whatever the operation had done stays done.
+// A console or file operation that fails throws this; the screen or mode that can go on
+// catches it, and Program::run any that none catches (text/result.h gives the whole error
+// policy). Whatever the operation had done stays done.
 class Failure : public std::exception {
  public:
   // path: the file the failure met, where the operation knows it; line: the line of the file

@@ -21,10 +21,9 @@ namespace {
 void openWindowThenRequest(const std::string& display_name, RequestToGoneWindow request) {
   setenv("DISPLAY", display_name.c_str(), 1);
   setenv("SDL_VIDEODRIVER", "x11", 1);
-  std::string error;
-  const std::unique_ptr<SdlWindow> window = SdlWindow::create(&error);
+  const Result<std::unique_ptr<SdlWindow>> window = SdlWindow::create();
   if (!window) {
-    std::fprintf(stderr, "no window: %s\n", error.c_str());
+    std::fprintf(stderr, "no window: %s\n", window.message().c_str());
     std::_Exit(2);
   }
   makeRequestToGoneWindow(display_name, request);

@@ -52,15 +52,15 @@ class EnterResultsFolderTest : public ::testing::Test {
 
 TEST_F(EnterResultsFolderTest, CreatesMissingParentsAndMakesTheFolderCurrent) {
   const std::string folder = dir_.file("a/b/c");
-  std::string error;
-  ASSERT_TRUE(enterResultsFolder(folder, &error)) << error;
+  const Result<void> entered = enterResultsFolder(folder);
+  ASSERT_TRUE(entered.ok()) << entered.message();
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(folder));
 }
 
 TEST_F(EnterResultsFolderTest, EntersAnExistingFolderAndLeavesItsFiles) {
   dir_.write("vekaro42.dat", "kept");
-  std::string error;
-  ASSERT_TRUE(enterResultsFolder(dir_.path(), &error)) << error;
+  const Result<void> entered = enterResultsFolder(dir_.path());
+  ASSERT_TRUE(entered.ok()) << entered.message();
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir_.path()));
   EXPECT_EQ(dir_.read("vekaro42.dat"), "kept");
 }
@@ -69,15 +69,15 @@ TEST_F(EnterResultsFolderTest, FailsWithAMessageWhereNoFolderCanBe) {
   dir_.write("file", "");
   ASSERT_EQ(mkdir(dir_.file("shut").c_str(), 0), 0);
   for (const std::string& folder : {dir_.file("file"), dir_.file("file/below"), std::string{}}) {
-    std::string error;
-    EXPECT_FALSE(enterResultsFolder(folder, &error)) << folder;
-    EXPECT_NE(error.find("'" + folder + "'"), std::string::npos) << error;
+    const Result<void> entered = enterResultsFolder(folder);
+    ASSERT_FALSE(entered.ok()) << folder;
+    EXPECT_NE(entered.message().find("'" + folder + "'"), std::string::npos) << entered.message();
+    EXPECT_EQ(entered.exitStatus(), kExitFailure);
     EXPECT_EQ(std::filesystem::current_path(), start_);
   }
   // Root may enter any folder, whatever its mode says.
   if (geteuid() != 0) {
-    std::string error;
-    EXPECT_FALSE(enterResultsFolder(dir_.file("shut/inner"), &error));
+    EXPECT_FALSE(enterResultsFolder(dir_.file("shut/inner")).ok());
   }
 }
 

@@ -169,7 +169,12 @@ TEST(CopiesRefusalTest, RefusesMoreThanEightCopiesAProcessor) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.copies);
-    EXPECT_EQ(copiesRefusal(c.copies, c.allowed), c.refusal);
+    const Result<void> taken = copiesTaken(c.copies, c.allowed);
+    ASSERT_EQ(taken.ok(), *c.refusal == '\0');
+    if (!taken) {
+      EXPECT_EQ(taken.message(), c.refusal);
+      EXPECT_EQ(taken.exitStatus(), kExitUsage);
+    }
   }
 }
 

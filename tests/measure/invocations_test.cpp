@@ -77,9 +77,8 @@ InvocationMeasurement invocationOf(int pid, std::vector<double> totals_ms) {
 
 TEST(InvocationsTest, AnInvocationReadsBackWhatItsProcessMeasured) {
   const Measurement measured = oneProcess();
-  std::string why;
-  const auto read = invocationFromJson(jsonOf(measured), 4242, &why);
-  ASSERT_TRUE(read.has_value()) << why;
+  const auto read = invocationFromJson(jsonOf(measured), 4242);
+  ASSERT_TRUE(read.ok()) << read.message();
   EXPECT_EQ(read->pid, 4242);
   EXPECT_EQ(read->timestamp, measured.timestamp);
   EXPECT_EQ(json::parse(read->context_json).at("processor"), "Testisuoritin 3000");
@@ -120,9 +119,10 @@ TEST(InvocationsTest, OutputThatIsNoWholeMeasurementIsRefused) {
       {"a phase with fewer runs", replaced(", 3.500000]", "]")},
   };
   for (const auto& c : cases) {
-    std::string why;
-    EXPECT_FALSE(invocationFromJson(c.text, 1, &why).has_value()) << c.name;
-    EXPECT_EQ(why, "it wrote no whole measurement") << c.name;
+    const auto read = invocationFromJson(c.text, 1);
+    ASSERT_FALSE(read.ok()) << c.name;
+    EXPECT_EQ(read.message(), "it wrote no whole measurement") << c.name;
+    EXPECT_EQ(read.exitStatus(), kExitFailure) << c.name;
   }
 }
 

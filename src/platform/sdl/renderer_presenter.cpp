@@ -10,11 +10,9 @@
 
 namespace nopeustesti {
 
-std::unique_ptr<RendererPresenter> RendererPresenter::create(SDL_Window* window,
-                                                             std::string* error) {
-  auto fail = [error](std::string message) -> std::unique_ptr<RendererPresenter> {
-    if (error) *error = std::move(message);
-    return nullptr;
+Result<std::unique_ptr<RendererPresenter>> RendererPresenter::create(SDL_Window* window) {
+  auto fail = [](std::string message) -> Result<std::unique_ptr<RendererPresenter>> {
+    return Problem{std::move(message)};
   };
   std::unique_ptr<RendererPresenter> presenter{new RendererPresenter};
   for (std::size_t i = 0; i < presenter->colour_to_argb_.size(); ++i) {

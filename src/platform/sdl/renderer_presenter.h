@@ -9,6 +9,7 @@
 
 #include "console/framebuffer.h"
 #include "platform/sdl/window_presenter.h"
+#include "text/result.h"
 
 namespace nopeustesti {
 
@@ -18,9 +19,8 @@ namespace nopeustesti {
 class RendererPresenter final : public WindowPresenter {
  public:
   // Creates the renderer (an OpenGL one replaces the window it is given by a new one behind
-  // the same SDL_Window) and its texture, black. Null, with a message for the user in *error,
-  // when SDL fails.
-  static std::unique_ptr<RendererPresenter> create(SDL_Window* window, std::string* error);
+  // the same SDL_Window) and its texture, black; otherwise why not, when SDL fails.
+  static Result<std::unique_ptr<RendererPresenter>> create(SDL_Window* window);
 
   ~RendererPresenter() override;
   RendererPresenter(const RendererPresenter&) = delete;

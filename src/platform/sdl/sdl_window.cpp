@@ -47,14 +47,13 @@ bool isHeadlessDriver(const char* driver) {
 
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::create(std::string* error, FirstFrame first_frame,
-                                             WindowRenderer renderer) {
+Result<std::unique_ptr<SdlWindow>> SdlWindow::create(FirstFrame first_frame,
+                                                     WindowRenderer renderer) {
   std::unique_ptr<DisplayTrace> trace = DisplayTrace::fromEnvironment();
   TracedSpan opening{trace.get(), DisplayTrace::Event::Open};
-  auto fail = [error, &opening](std::string message) -> std::unique_ptr<SdlWindow> {
+  auto fail = [&opening](std::string message) -> Result<std::unique_ptr<SdlWindow>> {
     opening.cancel();
-    if (error) *error = std::move(message);
-    return nullptr;
+    return Problem{std::move(message)};
   };
 
   const std::string no_display =
@@ -98,9 +97,10 @@ std::unique_ptr<SdlWindow> SdlWindow::create(std::string* error, FirstFrame firs
     window->presenter_ = SurfacePresenter::create(window->window_);
   }
   if (!window->presenter_) {
-    std::string presenter_error;
-    window->presenter_ = RendererPresenter::create(window->window_, &presenter_error);
-    if (!window->presenter_) return fail(presenter_error);
+    Result<std::unique_ptr<RendererPresenter>> presenter =
+        RendererPresenter::create(window->window_);
+    if (!presenter) return fail(presenter.message());
+    window->presenter_ = std::move(*presenter);
   }
   // Set on the window the renderer leaves, which may be a new one. Smaller than the display,
   // the window would crop the picture.

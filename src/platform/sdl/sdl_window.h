@@ -11,6 +11,7 @@
 #include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/window_presenter.h"
 #include "platform/sdl/window_renderer.h"
+#include "text/result.h"
 
 namespace nopeustesti {
 
@@ -28,12 +29,11 @@ class SdlWindow {
                   // saves putting up a frame that nobody needs at start-up
   };
 
-  // Opens the window, its frames put on the screen the way asked for. Returns null and sets
-  // *error to a message for the user when there is no display to open it on or SDL fails
-  // otherwise.
-  static std::unique_ptr<SdlWindow> create(std::string* error,
-                                           FirstFrame first_frame = FirstFrame::Black,
-                                           WindowRenderer renderer = WindowRenderer::Surface);
+  // Opens the window, its frames put on the screen the way asked for; otherwise why not, when
+  // there is no display to open it on or SDL fails otherwise.
+  static Result<std::unique_ptr<SdlWindow>> create(
+      FirstFrame first_frame = FirstFrame::Black,
+      WindowRenderer renderer = WindowRenderer::Surface);
 
   ~SdlWindow();
   SdlWindow(const SdlWindow&) = delete;

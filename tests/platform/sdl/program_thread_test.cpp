@@ -25,9 +25,10 @@ class ProgramThreadTest : public ::testing::Test {
   static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
 
   void SetUp() override {
-    std::string error;
-    window_ = SdlWindow::create(&error, SdlWindow::FirstFrame::FromProgram);
-    ASSERT_NE(window_, nullptr) << error;
+    Result<std::unique_ptr<SdlWindow>> window =
+        SdlWindow::create(SdlWindow::FirstFrame::FromProgram);
+    ASSERT_TRUE(window.ok()) << window.message();
+    window_ = std::move(*window);
   }
 
   void pushKeyDown(SDL_Keycode key) { sdl_events::pushKeyDown(window_->window(), key); }

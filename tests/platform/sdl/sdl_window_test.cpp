@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -26,6 +27,17 @@ const char* rendererName(WindowRenderer renderer) {
   return renderer == WindowRenderer::Surface ? "Surface" : "Gl";
 }
 
+// The window, or null with SDL's reason told as the test's failure.
+std::unique_ptr<SdlWindow> openedWindow(SdlWindow::FirstFrame first_frame,
+                                        WindowRenderer renderer = WindowRenderer::Surface) {
+  Result<std::unique_ptr<SdlWindow>> window = SdlWindow::create(first_frame, renderer);
+  if (!window) {
+    ADD_FAILURE() << window.message();
+    return nullptr;
+  }
+  return std::move(*window);
+}
+
 // SDL's dummy video driver: the real window code with no display behind it. Both ways of
 // drawing end in the window surface, which the tests read back: the surface way writes it
 // itself, and the renderer the Gl way gets there is SDL's software one, which draws into it.
@@ -35,9 +47,8 @@ class SdlWindowTest : public ::testing::Test {
   static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "dummy", 1); }
 
   void SetUp() override {
-    std::string error;
-    window_ = SdlWindow::create(&error, SdlWindow::FirstFrame::Black, rendererUnderTest());
-    ASSERT_NE(window_, nullptr) << error;
+    window_ = openedWindow(SdlWindow::FirstFrame::Black, rendererUnderTest());
+    ASSERT_NE(window_, nullptr);
     ASSERT_EQ(window_->rendererInUse(), rendererUnderTest());
   }
 
@@ -351,9 +362,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SdlWindowSurfaceResizeTest, kResizeCases, resize
 // the program's first frame covers all of it, also where that frame is as black as the last.
 TEST_F(SdlWindowTest, FirstFrameCoversAllOfANewSurface) {
   window_.reset();
-  std::string error;
-  window_ = SdlWindow::create(&error, SdlWindow::FirstFrame::FromProgram);
-  ASSERT_NE(window_, nullptr) << error;
+  window_ = openedWindow(SdlWindow::FirstFrame::FromProgram);
+  ASSERT_NE(window_, nullptr);
   SDL_Surface* surface = SDL_GetWindowSurface(window_->window());
   ASSERT_NE(surface, nullptr) << SDL_GetError();
   const Rgb stray = kPalette[12];
