@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "compare/comparison_statistics.h"
-#include "compare/whole_text.h"
 #include "console/messages.h"
+#include "report/whole_text.h"
 
 namespace nopeustesti {
 

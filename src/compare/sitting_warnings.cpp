@@ -5,8 +5,8 @@
 
 #include "compare/comparison_warnings.h"
 #include "compare/verdict_words.h"
-#include "compare/whole_text.h"
 #include "console/messages.h"
+#include "report/whole_text.h"
 
 namespace nopeustesti {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compare/json_cursor.h"
+#include "report/json_cursor.h"
 
 namespace nopeustesti {
 

@@ -1,6 +1,6 @@
 // The reader of the measuring mode's exports: the keys every export promises, the optional
 // ones it uses, and one message naming the file for anything that is not such an export.
-#include "compare/export_reader.h"
+#include "report/export_reader.h"
 
 #include <sys/stat.h>
 

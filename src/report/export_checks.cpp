@@ -1,12 +1,12 @@
-#include "compare/export_checks.h"
+#include "report/export_checks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "compare/whole_text.h"
 #include "console/messages.h"
 #include "report/statistics.h"
+#include "report/whole_text.h"
 
 namespace nopeustesti::export_checks {
 

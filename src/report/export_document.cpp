@@ -1,4 +1,4 @@
-#include "compare/export_document.h"
+#include "report/export_document.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "compare/export_reader.h"
+#include "report/export_reader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,13 +10,13 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "compare/export_checks.h"
-#include "compare/whole_text.h"
 #include "console/messages.h"
 #include "console/system_errors.h"
 #include "console/terminal_text.h"
 #include "console/unique_fd.h"
+#include "report/export_checks.h"
 #include "report/statistics.h"
+#include "report/whole_text.h"
 
 namespace nopeustesti {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "compare/export_document.h"
-#include "compare/export_reader.h"
+#include "report/export_document.h"
+#include "report/export_reader.h"
 
 namespace nopeustesti::export_checks {
 

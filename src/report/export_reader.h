@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compare/export_document.h"
+#include "report/export_document.h"
 #include "report/export_schema.h"
 #include "run_data/run_stamps.h"
 
