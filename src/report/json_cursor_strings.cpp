@@ -1,5 +1,6 @@
 #include "report/json_cursor.h"
 
+#include <algorithm>
 #include <cstdint>
 
 // The strings of the JSON reader: their escapes, surrogate pairs and UTF-8, checked and decoded.
@@ -32,33 +33,113 @@ void appendUtf8(std::string& text, std::uint32_t code_point) {
   }
 }
 
+// The byte at place, or 0x100 at the end of the text.
+unsigned byteAt(std::string_view json, std::size_t place) {
+  return place < json.size() ? static_cast<unsigned char>(json[place]) : 0x100;
+}
+
+[[noreturn]] void faultAt(std::string_view json, std::size_t place) {
+  throw JsonFault{JsonFault::Problem::Syntax, std::min(place, json.size())};
+}
+
+void continuation(std::string_view json, std::size_t place, unsigned low, unsigned high) {
+  const unsigned byte = byteAt(json, place);
+  if (byte < low || byte > high) faultAt(json, place);
+}
+
+// The four hexadecimal digits at place.
+std::uint32_t hexAt(std::string_view json, std::size_t place) {
+  std::uint32_t value = 0;
+  for (std::size_t i = place; i < place + 4; ++i) {
+    const int digit = i < json.size() ? hexValue(json[i]) : -1;
+    if (digit < 0) faultAt(json, i);
+    value = value * 16 + static_cast<std::uint32_t>(digit);
+  }
+  return value;
+}
+
+// One past the \u escape at i, with the low half that must follow a high surrogate; its code
+// point appended to text where it is given.
+std::size_t pastUnicodeEscape(std::string_view json, std::size_t i, std::string* text) {
+  std::uint32_t code_point = hexAt(json, i + 2);
+  i += 6;
+  if (code_point >= 0xDC00 && code_point <= 0xDFFF) faultAt(json, i - 1);
+  if (code_point >= 0xD800 && code_point <= 0xDBFF) {
+    if (byteAt(json, i) != '\\') faultAt(json, i);
+    if (byteAt(json, i + 1) != 'u') faultAt(json, i + 1);
+    const std::uint32_t low = hexAt(json, i + 2);
+    i += 6;
+    if (low < 0xDC00 || low > 0xDFFF) faultAt(json, i - 1);
+    code_point = 0x10000 + ((code_point - 0xD800) << 10) + (low - 0xDC00);
+  }
+  if (text != nullptr) appendUtf8(*text, code_point);
+  return i;
+}
+
+// What a one-letter escape stands for, or 0 for a letter that is none.
+char escapedBy(unsigned letter) {
+  switch (letter) {
+    case '"':
+    case '\\':
+    case '/':
+      return static_cast<char>(letter);
+    case 'b':
+      return '\b';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    default:
+      return 0;
+  }
+}
+
+// One past the escape whose backslash is at i, decoded onto text where it is given.
+std::size_t pastEscape(std::string_view json, std::size_t i, std::string* text) {
+  const unsigned letter = byteAt(json, i + 1);
+  if (letter == 'u') return pastUnicodeEscape(json, i, text);
+  const char simple = escapedBy(letter);
+  if (simple == 0) faultAt(json, i + 1);
+  if (text != nullptr) *text += simple;
+  return i + 2;
+}
+
+// One past the UTF-8 sequence of two to four bytes that starts at i with lead: the shortest
+// form, no surrogates, nothing past U+10FFFF.
+std::size_t pastUtf8Sequence(std::string_view json, std::size_t i, unsigned lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    continuation(json, i + 1, 0x80, 0xBF);
+    return i + 2;
+  }
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    continuation(json, i + 1, lead == 0xE0 ? 0xA0 : 0x80, lead == 0xED ? 0x9F : 0xBF);
+    continuation(json, i + 2, 0x80, 0xBF);
+    return i + 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    continuation(json, i + 1, lead == 0xF0 ? 0x90 : 0x80, lead == 0xF4 ? 0x8F : 0xBF);
+    continuation(json, i + 2, 0x80, 0xBF);
+    continuation(json, i + 3, 0x80, 0xBF);
+    return i + 4;
+  }
+  faultAt(json, i);
+}
+
 }  // namespace
 
 // One past the closing quote of the string that starts at start, checked (escapes, surrogate
-// pairs, UTF-8, no control character) and decoded into text where it is given.
+// pairs, UTF-8, no control character) and decoded into text where it is given. The plain
+// bytes, nearly all of an export's, are stepped over here and copied in runs between escapes.
 std::size_t JsonCursor::scanString(std::size_t start, std::string* text) const {
-  const std::size_t size = text_.size();
-  const auto byteAt = [&](std::size_t place) -> unsigned {
-    return place < size ? static_cast<unsigned char>(text_[place]) : 0x100;  // 0x100: the end
-  };
-  const auto continuation = [&](std::size_t place, unsigned low, unsigned high) {
-    const unsigned byte = byteAt(place);
-    if (byte < low || byte > high) fault(place);
-  };
-  const auto hexAt = [&](std::size_t place) {
-    std::uint32_t value = 0;
-    for (std::size_t i = place; i < place + 4; ++i) {
-      const int digit = i < size ? hexValue(text_[i]) : -1;
-      if (digit < 0) fault(i);
-      value = value * 16 + static_cast<std::uint32_t>(digit);
-    }
-    return value;
-  };
   if (text != nullptr) text->clear();
   std::size_t i = start + 1;
   std::size_t plain_from = i;  // the bytes since the last escape, copied as they are
   for (;;) {
-    const unsigned byte = byteAt(i);
+    const unsigned byte = byteAt(text_, i);
     if (byte == '"') break;
     if (byte == 0x100 || byte < 0x20) fault(i);
     if (byte < 0x80 && byte != '\\') {
@@ -67,69 +148,11 @@ std::size_t JsonCursor::scanString(std::size_t start, std::string* text) const {
     }
     if (byte == '\\') {
       if (text != nullptr) text->append(text_, plain_from, i - plain_from);
-      const unsigned escaped = byteAt(i + 1);
-      char simple = 0;
-      switch (escaped) {
-        case '"':
-        case '\\':
-        case '/':
-          simple = static_cast<char>(escaped);
-          break;
-        case 'b':
-          simple = '\b';
-          break;
-        case 'f':
-          simple = '\f';
-          break;
-        case 'n':
-          simple = '\n';
-          break;
-        case 'r':
-          simple = '\r';
-          break;
-        case 't':
-          simple = '\t';
-          break;
-        case 'u': {
-          std::uint32_t code_point = hexAt(i + 2);
-          i += 6;
-          if (code_point >= 0xDC00 && code_point <= 0xDFFF) fault(i - 1);
-          if (code_point >= 0xD800 && code_point <= 0xDBFF) {
-            if (byteAt(i) != '\\') fault(i);
-            if (byteAt(i + 1) != 'u') fault(i + 1);
-            const std::uint32_t low = hexAt(i + 2);
-            i += 6;
-            if (low < 0xDC00 || low > 0xDFFF) fault(i - 1);
-            code_point = 0x10000 + ((code_point - 0xD800) << 10) + (low - 0xDC00);
-          }
-          if (text != nullptr) appendUtf8(*text, code_point);
-          plain_from = i;
-          continue;
-        }
-        default:
-          fault(i + 1);
-      }
-      if (text != nullptr) *text += simple;
-      i += 2;
+      i = pastEscape(text_, i, text);
       plain_from = i;
       continue;
     }
-    // UTF-8 of two to four bytes, the shortest form, no surrogates, nothing past U+10FFFF.
-    if (byte >= 0xC2 && byte <= 0xDF) {
-      continuation(i + 1, 0x80, 0xBF);
-      i += 2;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      continuation(i + 1, byte == 0xE0 ? 0xA0 : 0x80, byte == 0xED ? 0x9F : 0xBF);
-      continuation(i + 2, 0x80, 0xBF);
-      i += 3;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      continuation(i + 1, byte == 0xF0 ? 0x90 : 0x80, byte == 0xF4 ? 0x8F : 0xBF);
-      continuation(i + 2, 0x80, 0xBF);
-      continuation(i + 3, 0x80, 0xBF);
-      i += 4;
-    } else {
-      fault(i);
-    }
+    i = pastUtf8Sequence(text_, i, byte);
   }
   if (text != nullptr) text->append(text_, plain_from, i - plain_from);
   return i + 1;
