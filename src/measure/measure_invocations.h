@@ -58,8 +58,10 @@ struct InvocationsOutcome {
 InvocationsOutcome measureInvocations(const InvocationsPlan& plan,
                                       const TerminationNoted& termination);
 
-// One invocation's measurement from the JSON it wrote; nothing, with *why set, when it holds no
-// whole measurement. Pure, so that the reading can be checked from fixed text.
+// One invocation's measurement from the JSON it wrote, read and checked as strictly as the
+// comparison reads a user's export (report/invocation_export.h); nothing, with *why set to the
+// reason, which names the key at fault, when it holds no whole measurement. Pure, so that the
+// reading can be checked from fixed text.
 std::optional<InvocationMeasurement> invocationFromJson(const std::string& json, int pid,
                                                         std::string* why);
 

@@ -86,18 +86,13 @@ void checkObject(JsonKind kind, const std::string& path) {
   }
 }
 
-namespace {
-
-// A figure's samples: a list of at least one time, each a positive number of milliseconds
-// that a run can take.
-std::vector<double> samplesOf(ExportSamples& samples, const std::string& path) {
-  const std::string key = path + ".samples_ms";
+// A list of times, each a positive number of milliseconds that a run can take.
+std::vector<double> timesOf(ExportSamples& samples, const std::string& key) {
   if (samples.kind == JsonKind::Absent) lacks(key);
   if (samples.kind != JsonKind::List) {
     throw NotAnExport(
         formattedWhole(tr("%s is %s, not a list of numbers"), key, kindOf(samples.kind)));
   }
-  if (samples.values.empty()) throw NotAnExport(formattedWhole(tr("%s is empty"), key));
   if (samples.first_impossible) {
     const std::string place = key + "[" + std::to_string(*samples.first_impossible) + "]";
     const ExportScalar& sample = samples.impossible;
@@ -114,6 +109,16 @@ std::vector<double> samplesOf(ExportSamples& samples, const std::string& path) {
                                      place, shownValue(sample)));
   }
   return std::move(samples.values);
+}
+
+namespace {
+
+// A figure's samples: a list of at least one time.
+std::vector<double> samplesOf(ExportSamples& samples, const std::string& path) {
+  const std::string key = path + ".samples_ms";
+  std::vector<double> values = timesOf(samples, key);
+  if (values.empty()) throw NotAnExport(formattedWhole(tr("%s is empty"), key));
+  return values;
 }
 
 // Every run has its four phases and its whole run, and the count that runs gives, where the

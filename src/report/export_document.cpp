@@ -153,7 +153,7 @@ class ExportWalker {
   }
 
   // Straight into the vector: the cost of a sample is its bytes and one conversion.
-  void samples(ExportSamples& into, bool times) {
+  void samples(ExportSamples& into) {
     into = {};
     if (!opens(into.kind, JsonKind::List)) return;
     // A figure's samples are as many as the one before's, the others' of its invocation.
@@ -164,8 +164,7 @@ class ExportWalker {
       bool whole = false;
       if (cursor_.plainNumber(plain, whole)) {
         into.values.push_back(plain);
-        if (times && !(plain >= kShortestSampleMs && plain <= kLongestSampleMs) &&
-            !into.first_impossible) {
+        if (!(plain >= kShortestSampleMs && plain <= kLongestSampleMs) && !into.first_impossible) {
           into.first_impossible = index;
           into.impossible.kind = JsonKind::Number;
           // As a message shows it: a whole number without its point.
@@ -184,7 +183,7 @@ class ExportWalker {
         const JsonNumber number = cursor_.number();
         const double value = number.value;
         into.values.push_back(value);
-        const bool possible = !times || (value >= kShortestSampleMs && value <= kLongestSampleMs);
+        const bool possible = value >= kShortestSampleMs && value <= kLongestSampleMs;
         if (!possible && !into.first_impossible) {
           into.first_impossible = index;
           into.impossible.kind = kind;
@@ -209,7 +208,7 @@ class ExportWalker {
     if (!opens(into.kind, JsonKind::Object)) return;
     members([&](const std::string& key) {
       if (key == "samples_ms") {
-        samples(into.samples_ms, true);
+        samples(into.samples_ms);
       } else if (key == "phase") {
         scalar(into.phase);
       } else if (key == "jobs_median_ms") {
@@ -325,13 +324,12 @@ class ExportWalker {
         items([&] { warning(into.warnings.emplace_back()); });
       }
     } else if (key == "warmup_total_ms") {
-      samples(into.warmup_total_ms, false);
+      samples(into.warmup_total_ms);
     } else if (key == "warmup") {
-      JsonKind kind{};
-      if (!opens(kind, JsonKind::Object)) return;
+      if (!opens(into.warmup_kind, JsonKind::Object)) return;
       members([&](const std::string& name) {
         if (name == "phases_ms") {
-          samples(into.warmup_phases_ms, false);
+          samples(into.warmup_phases_ms);
         } else {
           cursor_.skip(&book_);
         }
@@ -346,8 +344,7 @@ class ExportWalker {
   void classic(ExportDocument& into) {
     static constexpr std::array<const char*, 5> kNames{"phase1", "phase2", "phase3", "phase4",
                                                        "total"};
-    JsonKind kind{};
-    if (!opens(kind, JsonKind::Object)) return;
+    if (!opens(into.classic_kind, JsonKind::Object)) return;
     members([&](const std::string& name) {
       for (std::size_t k = 0; k < kNames.size(); ++k) {
         if (name == kNames[k]) {

@@ -91,7 +91,9 @@ void readProcessor(ExportContext& context, MeasurementExport& exported) {
     const int processors = countOf(context.processors, "context.processors", 0);
     if (processors > 0) exported.processors = processors;
   }
-  if (context.allowed_processors.kind != JsonKind::Absent) {
+  // null where the system did not say, as the measuring mode writes it then.
+  if (context.allowed_processors.kind != JsonKind::Absent &&
+      context.allowed_processors.kind != JsonKind::Null) {
     const int allowed = countOf(context.allowed_processors, "context.allowed_processors", 0);
     if (allowed > 0) exported.allowed_processors = allowed;
   }
@@ -179,6 +181,11 @@ BadExport unreadable(const JsonFault& fault, std::string_view json_text, const s
 }  // namespace
 
 MeasurementExport parseExport(std::string_view json_text, const std::string& path) {
+  return parseExport(json_text, path, nullptr);
+}
+
+MeasurementExport parseExport(std::string_view json_text, const std::string& path,
+                              const std::function<void(ExportDocument&)>& then_check) {
   const std::string shown = withControlBytesEscaped(path);
   ExportDocument document;
   try {
@@ -187,7 +194,9 @@ MeasurementExport parseExport(std::string_view json_text, const std::string& pat
     throw unreadable(fault, json_text, shown);
   }
   try {
-    return exportFrom(document, path);
+    MeasurementExport exported = exportFrom(document, path);
+    if (then_check) then_check(document);
+    return exported;
   } catch (const NotAnExport& problem) {
     throw BadExport(notAnExport(shown, problem.reason));
   }
