@@ -2,6 +2,7 @@
 
 #include "console/messages.h"
 #include "report/export_checks.h"
+#include "report/export_keys.h"
 #include "report/export_schema.h"
 #include "report/whole_text.h"
 
@@ -10,6 +11,15 @@ namespace nopeustesti {
 namespace {
 
 using namespace export_checks;
+namespace keys = export_keys;
+
+// A key inside another, as messages name it.
+std::string path(std::string_view outer, std::string_view inner) {
+  std::string text(outer);
+  text += '.';
+  text.append(inner);
+  return text;
+}
 
 // An invocation measures in its own process alone, and writes the first version.
 void checkSingleInvocation(const ExportScalar& schema_version) {
@@ -28,10 +38,10 @@ bool booleanOf(const ExportScalar& value, const std::string& path) {
 
 // The warm-up runs' whole times, and the first one's phases where there is one.
 void readWarmup(ExportDocument& document, InvocationExport& read) {
-  read.warmup_total_ms = timesOf(document.warmup_total_ms, "warmup_total_ms");
+  read.warmup_total_ms = timesOf(document.warmup_total_ms, std::string(keys::kWarmupTotalMs));
   if (read.warmup_total_ms.empty()) return;
-  checkObject(document.warmup_kind, "warmup");
-  const std::string key = "warmup.phases_ms";
+  checkObject(document.warmup_kind, std::string(keys::kWarmup));
+  const std::string key = path(keys::kWarmup, keys::kPhasesMs);
   const std::vector<double> phases = timesOf(document.warmup_phases_ms, key);
   if (phases.size() != kPhaseCount) {
     throw NotAnExport(formattedWhole(tr("%s holds %zu times, and a run has %d phases"), key,
@@ -41,16 +51,15 @@ void readWarmup(ExportDocument& document, InvocationExport& read) {
 }
 
 void readClassic(const ExportDocument& document, InvocationExport& read) {
-  checkObject(document.classic_kind, "classic");
+  checkObject(document.classic_kind, std::string(keys::kClassic));
   for (std::size_t k = 0; k < kFigureCount; ++k) {
-    const std::string path =
-        k < kPhaseCount ? "classic.phase" + std::to_string(k + 1) : std::string("classic.total");
-    const ExportScalar& value = present(document.classic[k], path);
+    const std::string key = path(keys::kClassic, keys::kClassicTimes[k]);
+    const ExportScalar& value = present(document.classic[k], key);
     if (value.kind == JsonKind::Number) {
       read.classic_s[k] = value.number.value;
     } else if (value.kind != JsonKind::Null) {
       throw NotAnExport(
-          formattedWhole(tr("%s is %s, not a number or null"), path, kindOf(value.kind)));
+          formattedWhole(tr("%s is %s, not a number or null"), key, kindOf(value.kind)));
     }
   }
 }
@@ -61,11 +70,12 @@ InvocationExport parseInvocationExport(std::string_view json_text, const std::st
   InvocationExport read;
   read.exported = parseExport(json_text, name, [&](ExportDocument& document) {
     checkSingleInvocation(document.schema_version);
-    read.cut_short = booleanOf(document.cut_short, "cut_short");
+    read.cut_short = booleanOf(document.cut_short, std::string(keys::kCutShort));
     // The export has taken the text by now: its kind is what is left to check.
-    if (present(document.timestamp, "timestamp").kind != JsonKind::String) {
-      throw NotAnExport(formattedWhole(tr("%s is %s, not a string"), std::string("timestamp"),
-                                       kindOf(document.timestamp.kind)));
+    const std::string timestamp(keys::kTimestamp);
+    if (present(document.timestamp, timestamp).kind != JsonKind::String) {
+      throw NotAnExport(
+          formattedWhole(tr("%s is %s, not a string"), timestamp, kindOf(document.timestamp.kind)));
     }
     read.context_json = std::string(document.context.raw);
     readWarmup(document, read);
