@@ -1,5 +1,7 @@
 // Several invocations as one measurement: one invocation read back from the JSON it wrote, the
 // median invocation and its median run, and the version 2 export that holds them all.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -13,6 +15,7 @@
 #include "measure/measurement_reports.h"
 #include "support/captured_output.h"
 #include "support/measured_runs.h"
+#include "support/temp_dir.h"
 
 namespace nopeustesti::testing {
 namespace {
@@ -195,6 +198,30 @@ TEST(InvocationsTest, OutputThatIsNoWholeMeasurementIsRefused) {
     EXPECT_FALSE(invocationFromJson(c.text, 1, &why).has_value()) << c.name;
     EXPECT_EQ(why, c.why) << c.name;
   }
+}
+
+// A process that writes what is no export ends the invocations as one that fails does, its
+// reason told; the one before it is kept.
+TEST(InvocationsTest, AProcessThatWritesNoExportEndsThemWithTheReason) {
+  const TempDir folder;
+  const std::string whole = jsonOf(oneProcess());
+  folder.write("one.json", whole);
+  folder.write("bad.json", whole.substr(0, whole.find("\"host\"")) + "\"runs\": 3}\n");
+  // The first invocation writes a whole export, the second one without its host.
+  folder.write("child.sh", "#!/bin/sh\ncase \"$NOPEUSTESTI_INVOCATION\" in\n  1/*) cat " +
+                               folder.file("one.json") + " ;;\n  *) cat " +
+                               folder.file("bad.json") + " ;;\nesac\n");
+  ASSERT_EQ(::chmod(folder.file("child.sh").c_str(), 0700), 0);
+  InvocationsPlan plan;
+  plan.count = 3;
+  plan.program = folder.file("child.sh");
+  const TerminationNoted termination;
+  const InvocationsOutcome outcome = measureInvocations(plan, termination);
+  EXPECT_EQ(outcome.finished.size(), 1u);
+  EXPECT_FALSE(outcome.cut_short);
+  EXPECT_EQ(outcome.failure,
+            "invocation 2 of 3 failed: its output is not an export of nopeustesti --measure: it "
+            "lacks the key host");
 }
 
 // The classic times an invocation could not show are null in its export, and 0 in its run.
