@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "run_data/run_stamps.h"
@@ -88,5 +89,13 @@ inline constexpr std::array<std::string_view, kFigureCount> kClassicTimes{
 // A warning.
 inline constexpr std::string_view kCode = "code";
 inline constexpr std::string_view kMessage = "message";
+
+// A key inside another, as the reader's messages name it: "context.kernel".
+inline std::string keyIn(std::string_view outer, std::string_view key) {
+  std::string path(outer);
+  path += '.';
+  path.append(key);
+  return path;
+}
 
 }  // namespace nopeustesti::export_keys

@@ -13,14 +13,6 @@ namespace {
 using namespace export_checks;
 namespace keys = export_keys;
 
-// A key inside another, as messages name it.
-std::string path(std::string_view outer, std::string_view inner) {
-  std::string text(outer);
-  text += '.';
-  text.append(inner);
-  return text;
-}
-
 // An invocation measures in its own process alone, and writes the first version.
 void checkSingleInvocation(const ExportScalar& schema_version) {
   if (wholeOf(schema_version) != kSingleInvocationSchemaVersion) {
@@ -41,7 +33,7 @@ void readWarmup(ExportDocument& document, InvocationExport& read) {
   read.warmup_total_ms = timesOf(document.warmup_total_ms, std::string(keys::kWarmupTotalMs));
   if (read.warmup_total_ms.empty()) return;
   checkObject(document.warmup_kind, std::string(keys::kWarmup));
-  const std::string key = path(keys::kWarmup, keys::kPhasesMs);
+  const std::string key = keys::keyIn(keys::kWarmup, keys::kPhasesMs);
   const std::vector<double> phases = timesOf(document.warmup_phases_ms, key);
   if (phases.size() != kPhaseCount) {
     throw NotAnExport(formattedWhole(tr("%s holds %zu times, and a run has %d phases"), key,
@@ -53,7 +45,7 @@ void readWarmup(ExportDocument& document, InvocationExport& read) {
 void readClassic(const ExportDocument& document, InvocationExport& read) {
   checkObject(document.classic_kind, std::string(keys::kClassic));
   for (std::size_t k = 0; k < kFigureCount; ++k) {
-    const std::string key = path(keys::kClassic, keys::kClassicTimes[k]);
+    const std::string key = keys::keyIn(keys::kClassic, keys::kClassicTimes[k]);
     const ExportScalar& value = present(document.classic[k], key);
     if (value.kind == JsonKind::Number) {
       read.classic_s[k] = value.number.value;
