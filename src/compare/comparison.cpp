@@ -9,7 +9,6 @@
 #include "compare/comparison_warnings.h"
 #include "compare/figure_verdict.h"
 #include "compare/gathered_entries.h"
-#include "compare/sitting_warnings.h"
 #include "compare/sittings.h"
 #include "console/messages.h"
 
