@@ -224,6 +224,21 @@ TEST(InvocationsTest, AProcessThatWritesNoExportEndsThemWithTheReason) {
             "lacks the key host");
 }
 
+// The time stamp and the context go into the measurement's own export as the process wrote
+// them: the context object byte for byte, in its own order of keys.
+TEST(InvocationsTest, TheTimeStampAndContextAreAsTheProcessWroteThem) {
+  Measurement measured = oneProcess();
+  measured.timestamp = "2027-01-03T18:00:00Z";
+  const std::string text = jsonOf(measured);
+  std::string why;
+  const auto read = invocationFromJson(text, 1, &why);
+  ASSERT_TRUE(read.has_value()) << why;
+  EXPECT_EQ(read->timestamp, "2027-01-03T18:00:00Z");
+  const std::size_t from = text.find("\"context\": ") + std::string("\"context\": ").size();
+  const std::size_t to = text.find("},\n  \"phases\"", from) + 1;
+  EXPECT_EQ(read->context_json, text.substr(from, to - from));
+}
+
 // The classic times an invocation could not show are null in its export, and 0 in its run.
 TEST(InvocationsTest, AClassicTimeOfNullIsReadAsNone) {
   std::string text = jsonOf(oneProcess());
