@@ -96,11 +96,11 @@ class ByInvocations final : public ComparisonUnit {
         pair_seconds_(settings.pair_seconds),
         baseline_host_(gathered.front().entry.host),
         in_time_(in_time),
-        tables_(tables),
-        pairings_(gathered.size()) {}
+        tables_(tables) {}
 
   void chooseTest(ComparisonEntry& entry, std::size_t e) override {
-    std::optional<Pairing>& pairing = pairings_[e];
+    std::optional<Pairing>& pairing = pairing_;
+    pairing.reset();
     if (entry.host == baseline_host_) {
       pairing = alternatingPairs(in_time_.timed[e], in_time_.timed[0], pair_seconds_);
     }
@@ -125,7 +125,7 @@ class ByInvocations final : public ComparisonUnit {
     figure.summary = medianSummary(std::move(runs));
     DetectableDifferences& detectable =
         k < kPhaseCount ? tables_.phase_detectable : tables_.detectable;
-    if (const std::optional<Pairing>& pairing = pairings_[e]) {
+    if (const std::optional<Pairing>& pairing = pairing_) {
       std::vector<double> differences;
       differences.reserve(pairing->pairs.size());
       for (const Pairing::Pair& pair : pairing->pairs) {
@@ -156,7 +156,7 @@ class ByInvocations final : public ComparisonUnit {
   std::string baseline_host_;
   const EntriesInTime& in_time_;
   ComparisonTables& tables_;
-  std::vector<std::optional<Pairing>> pairings_;  // each entry's, where it is paired
+  std::optional<Pairing> pairing_;  // the entry's under way, where it is paired
 };
 
 }  // namespace

@@ -39,7 +39,8 @@ class ComparisonUnit {
   // The baseline's figure k from its runs: its summary, and its own interval against itself.
   virtual void compareBaseline(FigureComparison& figure, std::size_t k,
                                std::vector<double> runs) const = 0;
-  // Figure k of entry e from its runs: its summary, and the test against the baseline's.
+  // Figure k of entry e from its runs: its summary, and the test against the baseline's. The
+  // figures of an entry come after its test was chosen, before the next entry's.
   virtual void compare(FigureComparison& figure, std::size_t k, std::size_t e,
                        std::vector<double> runs) = 0;
   // The unit's own warnings, in the reports' order, once the entries are compared.
