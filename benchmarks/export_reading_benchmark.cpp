@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/export_reader.h"
+#include "report/export_reader.h"
 
 namespace nopeustesti {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "compare/comparison.h"
 #include "compare/comparison_reports.h"
-#include "compare/export_reader.h"
+#include "report/export_reader.h"
 
 namespace {
 

@@ -10,13 +10,16 @@
 #include "compare/comparison_inputs.h"
 #include "compare/comparison_reports.h"
 #include "compare/comparison_warnings.h"
-#include "compare/export_reader.h"
 #include "compare/slowdown_gate.h"
-#include "compare/whole_text.h"
+#include "report/whole_text.h"
+
 #include "report/export_file.h"
+#include "report/export_reader.h"
 #include "report/termination_signals.h"
 #include "text/messages.h"
 #include "text/terminal_text.h"
+
+#include "report/whole_text.h"
 
 namespace nopeustesti {
 

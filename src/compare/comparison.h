@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "compare/comparison_statistics.h"
-#include "compare/export_reader.h"
 #include "compare/invocation_test.h"
+#include "report/export_reader.h"
 #include "report/statistics.h"
 #include "run_data/run_stamps.h"
 

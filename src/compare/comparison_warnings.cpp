@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "compare/comparison_statistics.h"
-#include "compare/whole_text.h"
+#include "report/whole_text.h"
 #include "text/messages.h"
 
 namespace nopeustesti {

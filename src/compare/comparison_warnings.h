@@ -5,8 +5,8 @@
 
 #include "compare/comparison.h"
 #include "compare/comparison_inputs.h"
-#include "compare/export_reader.h"
 #include "compare/gathered_entries.h"
+#include "report/export_reader.h"
 
 namespace nopeustesti {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "compare/comparison.h"
-#include "compare/export_reader.h"
+#include "report/export_reader.h"
 
 namespace nopeustesti {
 

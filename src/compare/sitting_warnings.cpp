@@ -5,7 +5,7 @@
 
 #include "compare/comparison_warnings.h"
 #include "compare/verdict_words.h"
-#include "compare/whole_text.h"
+#include "report/whole_text.h"
 #include "text/messages.h"
 
 namespace nopeustesti {

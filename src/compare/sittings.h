@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compare/export_reader.h"
+#include "report/export_reader.h"
 
 namespace nopeustesti {
 

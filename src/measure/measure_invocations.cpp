@@ -10,11 +10,10 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
-#include <nlohmann/json.hpp>
-#include <numeric>
 #include <thread>
 
 #include "measure/stopping_invocation.h"
+#include "report/invocation_export.h"
 #include "run_data/phase_times.h"
 #include "text/messages.h"
 
@@ -24,100 +23,45 @@ namespace nopeustesti {
 
 namespace {
 
-using nlohmann::json;
-
 // How often a wait looks whether a signal was noted.
 constexpr std::chrono::milliseconds kSignalLook{100};
 
 // A run from its phases' times in milliseconds, as its export gave them (to the nanosecond).
-std::optional<MeasuredRun> runOfPhases(const std::array<double, kPhaseCount>& phases_ms) {
+MeasuredRun runOfPhases(const std::array<double, kPhaseCount>& phases_ms) {
   MeasuredRun run;
   for (int phase = 1; phase <= kPhaseCount; ++phase) {
-    const double ms = phases_ms[phase - 1];
-    if (!std::isfinite(ms) || ms < 0 || ms > 1e9) return std::nullopt;
-    run.readings_ns[phase] = run.readings_ns[phase - 1] + std::llround(ms * 1e6);
+    run.readings_ns[phase] = run.readings_ns[phase - 1] + std::llround(phases_ms[phase - 1] * 1e6);
   }
   return run;
 }
 
-std::optional<double> numberIn(const json& value) {
-  if (!value.is_number()) return std::nullopt;
-  return value.get<double>();
-}
-
-// The classic times of the median run; a time the export had as null stays 0.
-PhaseTimes classicOf(const json& classic) {
-  PhaseTimes times;
-  if (!classic.is_object()) return times;
-  for (int k = 0; k <= kPhaseCount; ++k) {
-    const std::string key = k < kPhaseCount ? "phase" + std::to_string(k + 1) : "total";
-    if (const auto found = classic.find(key); found != classic.end()) {
-      if (const auto seconds = numberIn(*found)) times.seconds[k] = static_cast<float>(*seconds);
-    }
-  }
-  return times;
-}
-
-std::optional<InvocationMeasurement> readInvocation(const json& root, int pid) {
-  if (!root.is_object() || root.value("cut_short", true)) return std::nullopt;
+// The invocation as its checked export holds it: the times are known by now to be times a run
+// can take.
+InvocationMeasurement invocationOf(const InvocationExport& read, int pid) {
   InvocationMeasurement invocation;
   invocation.pid = pid;
-  const json& timestamp = root.at("timestamp");
-  const json& context = root.at("context");
-  if (!timestamp.is_string() || !context.is_object()) return std::nullopt;
-  invocation.timestamp = timestamp.get<std::string>();
-  invocation.context_json = context.dump();
+  invocation.timestamp = read.timestamp;
+  invocation.context_json = read.context_json;
   // The counted runs, phase by phase.
-  const json& phases = root.at("phases");
-  if (!phases.is_array() || phases.size() != kPhaseCount) return std::nullopt;
-  std::vector<std::array<double, kPhaseCount>> runs;
-  for (int k = 0; k < kPhaseCount; ++k) {
-    const json& samples = phases[k].at("samples_ms");
-    if (!samples.is_array() || (k > 0 && samples.size() != runs.size())) return std::nullopt;
-    if (k == 0) runs.resize(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-      const auto ms = numberIn(samples[i]);
-      if (!ms) return std::nullopt;
-      runs[i][k] = *ms;
-    }
-  }
-  if (runs.empty()) return std::nullopt;
-  for (const auto& phases_ms : runs) {
-    const auto run = runOfPhases(phases_ms);
-    if (!run) return std::nullopt;
-    invocation.counted.push_back(*run);
+  const auto& samples_ms = read.exported.samples_ms;
+  for (std::size_t r = 0; r < samples_ms[0].size(); ++r) {
+    std::array<double, kPhaseCount> phases_ms{};
+    for (std::size_t k = 0; k < kPhaseCount; ++k) phases_ms[k] = samples_ms[k][r];
+    invocation.counted.push_back(runOfPhases(phases_ms));
   }
   // The warm-up: the first run's phases, the others' whole time.
-  const json& warmup_totals = root.at("warmup_total_ms");
-  if (!warmup_totals.is_array()) return std::nullopt;
-  for (std::size_t i = 0; i < warmup_totals.size(); ++i) {
-    const auto total_ms = numberIn(warmup_totals[i]);
-    if (!total_ms) return std::nullopt;
-    std::array<double, kPhaseCount> phases_ms{0, 0, 0, *total_ms};
-    const json& first = root.at("warmup");
-    if (i == 0 && first.is_object() && first.at("phases_ms").is_array() &&
-        first.at("phases_ms").size() == kPhaseCount) {
-      for (int k = 0; k < kPhaseCount; ++k) {
-        const auto ms = numberIn(first.at("phases_ms")[k]);
-        if (!ms) return std::nullopt;
-        phases_ms[k] = *ms;
-      }
-    }
-    const auto run = runOfPhases(phases_ms);
-    if (!run) return std::nullopt;
-    invocation.warmups.push_back(*run);
+  for (std::size_t i = 0; i < read.warmup_total_ms.size(); ++i) {
+    invocation.warmups.push_back(
+        runOfPhases(i == 0 ? read.first_warmup_phases_ms
+                           : std::array<double, kPhaseCount>{0, 0, 0, read.warmup_total_ms[i]}));
   }
-  // Its median run, as it chose it: the lower middle of the whole runs.
-  std::vector<std::size_t> order(invocation.counted.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return invocation.counted[a].totalMs() < invocation.counted[b].totalMs();
-  });
-  invocation.median_run = order[(order.size() - 1) / 2];
-  invocation.counted[invocation.median_run].classic = classicOf(root.at("classic"));
-  std::vector<double> totals;
-  for (const MeasuredRun& run : invocation.counted) totals.push_back(run.totalMs());
-  invocation.total = summarise(std::move(totals));
+  // Its median run, as it chose it; a time the export had as null stays 0.
+  invocation.median_run = medianRunOf(invocation.counted);
+  PhaseTimes& classic = invocation.counted[invocation.median_run].classic;
+  for (std::size_t k = 0; k < kFigureCount; ++k) {
+    classic.seconds[k] = static_cast<float>(read.classic_s[k].value_or(0));
+  }
+  invocation.total = summarise(samples_ms[kPhaseCount]);
   return invocation;
 }
 
@@ -251,14 +195,14 @@ std::optional<InvocationNumber> invocationNumberFrom(std::string_view value) {
 }
 
 Result<InvocationMeasurement> invocationFromJson(const std::string& text, int pid) {
-  std::optional<InvocationMeasurement> invocation;
+  InvocationExport read;
   try {
-    invocation = readInvocation(json::parse(text), pid);
-  } catch (const json::exception&) {
-    invocation.reset();
+    read = parseInvocationExport(text, tr("its output"));
+  } catch (const BadExport& bad) {
+    return Problem{bad.what()};
   }
-  if (!invocation) return Problem{tr("it wrote no whole measurement")};
-  return std::move(*invocation);
+  if (read.cut_short) return Problem{tr("it wrote no whole measurement")};
+  return invocationOf(read, pid);
 }
 
 InvocationsOutcome measureInvocations(const InvocationsPlan& plan,

@@ -59,8 +59,10 @@ struct InvocationsOutcome {
 InvocationsOutcome measureInvocations(const InvocationsPlan& plan,
                                       const TerminationNoted& termination);
 
-// One invocation's measurement from the JSON it wrote; otherwise why it holds no whole
-// measurement. Pure, so that the reading can be checked from fixed text.
+// One invocation's measurement from the JSON it wrote, read and checked as strictly as the
+// comparison reads a user's export (report/invocation_export.h); otherwise the reason, which
+// names the key at fault, when it holds no whole measurement. Pure, so that the reading can be
+// checked from fixed text.
 Result<InvocationMeasurement> invocationFromJson(const std::string& json, int pid);
 
 }  // namespace nopeustesti

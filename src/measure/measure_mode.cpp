@@ -10,11 +10,11 @@
 
 #include "files/files.h"
 #include "files/paths.h"
+
 #include "measure/measure_copies.h"
 #include "measure/measure_invocations.h"
-#include "measure/measurement_reports.h"
+#include "measure/measure_steps.h"
 #include "measure/progress_line.h"
-#include "report/export_file.h"
 #include "report/termination_signals.h"
 #include "run_data/precise_seconds.h"
 #include "run_data/record_save.h"
@@ -25,73 +25,6 @@
 namespace nopeustesti {
 
 namespace {
-
-// The median run's own times to the monotonic clock's precision, each as a record keeps it.
-PhaseTimes preciseTimesOf(const MeasuredRun& run) {
-  double seconds[kPhaseCount + 1];
-  for (int k = 0; k < kFigureCount; ++k) seconds[k] = run.figureMs(k) / 1000;
-  return savedPhaseTimes(seconds);
-}
-
-bool toStandardOutput(const MeasureExport& one) {
-  return one.path == "-";
-}
-
-// A report made in memory, and the stream that makes it.
-class ReportInMemory {
- public:
-  ReportInMemory() : stream_(::open_memstream(&bytes_, &size_)) {
-    if (stream_ == nullptr) throw std::bad_alloc();
-  }
-  ~ReportInMemory() {
-    std::fclose(stream_);
-    std::free(bytes_);
-  }
-  ReportInMemory(const ReportInMemory&) = delete;
-  ReportInMemory& operator=(const ReportInMemory&) = delete;
-
-  std::FILE* stream() const { return stream_; }
-  std::string text() {
-    if (std::fflush(stream_) != 0 || std::ferror(stream_) != 0) throw std::bad_alloc();
-    return std::string(bytes_, size_);
-  }
-
- private:
-  char* bytes_ = nullptr;
-  std::size_t size_ = 0;
-  std::FILE* stream_;
-};
-
-// The report in that format, made whole before any of it is written: memory that runs out then
-// shows before anything is printed, and leaves no export half-written. Throws std::bad_alloc.
-std::string reportIn(OutputFormat format, const Measurement& measurement) {
-  ReportInMemory report;
-  writeMeasurementReport(format, measurement, report.stream());
-  return report.text();
-}
-
-void writeText(const std::string& text, std::FILE* out) {
-  std::fwrite(text.data(), 1, text.size(), out);
-}
-
-// Saves the median run's record and says on err how that went; whether it was saved. A noted
-// signal ends a wait for another save, with nothing saved; a save under way is finished.
-bool savedMedianRun(const MeasureRequest& request, const Measurement& measurement,
-                    const TerminationNoted& termination, std::FILE* err) {
-  FileChannels files(request.directory);
-  files.replacementSettings().lock_wait = request.lock_wait;
-  files.replacementSettings().wait_abandoned = [&] { return termination.noted(); };
-  const SaveReport report =
-      saveRecord(files, {*request.save_description, preciseTimesOf(measurement.medianRun())});
-  tellAboutSave(report, request.directory, request.shown_folder, err);
-  if (!report.saved) return false;
-  std::fprintf(
-      err, "nopeustesti: %s\n",
-      formatted(tr("the result was saved into %s"),
-                withControlBytesEscaped(joinedPath(request.shown_folder, kResultsFileName)).c_str())
-          .c_str());
-  return true;
-}
 
 std::string noCountedRunMessage(int signal) {
   if (signal == SIGINT) return tr("cut short by Ctrl-C before any counted run");
@@ -140,9 +73,10 @@ std::optional<Measurement> measuredHere(const MeasureRequest& request, ProgressS
         [&](const RunProgress& state) { progress.show(runsText(state, request.plan.copies)); },
         stop_requested, readMachineContext(request.system_root));
   }();
+  // Only a signal stops the runs before the first counted one: the mode ends as it would.
   if (measurement.counted.empty()) {
     std::fprintf(err, "nopeustesti: %s\n", noCountedRunMessage(termination.signalNoted()).c_str());
-    *status = termination.exitStatus();
+    *status = EXIT_FAILURE;
     return std::nullopt;
   }
   return measurement;
@@ -171,9 +105,10 @@ std::optional<Measurement> measuredByInvocations(const MeasureRequest& request,
     *status = EXIT_FAILURE;
     return std::nullopt;
   }
+  // Only a signal ends them without a failure before the first: the mode ends as it would.
   if (outcome.finished.empty()) {
     std::fprintf(err, "nopeustesti: %s\n", noInvocationMessage(termination.signalNoted()).c_str());
-    *status = termination.exitStatus();
+    *status = EXIT_FAILURE;
     return std::nullopt;
   }
   Measurement measurement =
@@ -185,78 +120,22 @@ std::optional<Measurement> measuredByInvocations(const MeasureRequest& request,
   return measurement;
 }
 
-// The measurement, then its report, its exports and its save; with copies, the save comes
-// between the single copy and the copies. A noted signal lets the step under way finish and
-// starts no further one. Returns the exit status; throws CopiesFailed and std::bad_alloc.
+// The measurement, then its report, its exports and its save (measure_steps.h, with the rule
+// for a signal). Returns the status, which a noted signal overrides; throws CopiesFailed and
+// std::bad_alloc.
 int measureReportAndSave(const MeasureRequest& request, const TerminationNoted& termination,
                          std::FILE* out, std::FILE* err) {
-  const auto stop_requested = [&] { return termination.noted(); };
   int ended_status = 0;
   const ProgressShown shown = progressShownBy(request, err);
   std::optional<Measurement> measured =
       request.invocations > 0 ? measuredByInvocations(request, termination, err, &ended_status)
                               : measuredHere(request, shown, termination, err, &ended_status);
   if (!measured) return ended_status;
-  Measurement& measurement = *measured;
   // A save without a description of its own names the measurement too.
   if (const auto& name = request.description ? request.description : request.save_description) {
-    measurement.description = utf8FromCp437(*name);
+    measured->description = utf8FromCp437(*name);
   }
-
-  std::optional<bool> saved;  // once the save was made: whether the record is in the file
-  if (request.plan.copies > 0 && !measurement.cut_short) {
-    // Saved before the copies start, so that a machine without the threads or the memory for
-    // them keeps the single copy's record.
-    if (request.save_description) saved = savedMedianRun(request, measurement, termination, err);
-    if (termination.noted()) {
-      measurement.cut_short = true;  // the copies never ran
-    } else {
-      ProgressLine progress(err, shown);
-      measureCopiesInto(
-          &measurement, request.directory, request.plan,
-          [&](const CopiesProgress& state) { progress.show(copiesText(state)); }, stop_requested);
-    }
-  }
-  if (measurement.cut_short) measurement.cut_short_by = termination.signalNoted();
-  // The invocations finished before a signal are worth keeping in the exports too: each is a
-  // whole measurement of its own. The save is not made, as for runs cut short.
-  const bool invocations_cut_short = !measurement.invocations.empty() && measurement.cut_short;
-
-  // Standard output carries the report, or the exports that ask for it instead.
-  bool report_taken = false;
-  for (const MeasureExport& one : request.exports) {
-    if (!toStandardOutput(one)) continue;
-    writeText(reportIn(one.format, measurement), out);
-    report_taken = true;
-  }
-  if (!report_taken) writeText(reportIn(request.format, measurement), out);
-  // Shown before the exports and a save still to come, which may wait a while for other
-  // machines' saves.
-  std::fflush(out);
-  if (termination.noted() && !invocations_cut_short) return termination.exitStatus();
-
-  int status = 0;
-  for (const MeasureExport& one : request.exports) {
-    if (toStandardOutput(one)) continue;
-    const std::string report = reportIn(one.format, measurement);
-    const Result<void> written =
-        writeFileWhole(one.path, [&](std::FILE* file) { writeText(report, file); });
-    if (!written) {
-      std::fprintf(err, "nopeustesti: %s\n",
-                   formatted(tr("cannot write %s: %s"), withControlBytesEscaped(one.path).c_str(),
-                             written.message().c_str())
-                       .c_str());
-      status = written.exitStatus();
-    }
-    // A signal while it was written: it is whole or gone, and the others are not begun.
-    if (termination.noted() && !invocations_cut_short) return termination.exitStatus();
-  }
-  if (invocations_cut_short) return termination.exitStatus();
-  if (request.save_description && !saved.has_value()) {
-    saved = savedMedianRun(request, measurement, termination, err);
-  }
-  if (termination.noted()) return termination.exitStatus();
-  return saved.has_value() && !*saved ? 1 : status;
+  return reportAndSave(*measured, request, shown, termination, out, err);
 }
 
 }  // namespace
@@ -265,7 +144,7 @@ int runMeasurement(const MeasureRequest& request, std::FILE* out, std::FILE* err
   const TerminationNoted termination;
   try {
     const int status = measureReportAndSave(request, termination, out, err);
-    // A signal that came after the mode last looked still ends it as the signal would.
+    // The rule for a signal, once: whenever it came, the mode ends as the signal would.
     return termination.noted() ? termination.exitStatus() : status;
   } catch (const CopiesFailed& failure) {
     std::fprintf(err, "nopeustesti: %s\n", failure.what());

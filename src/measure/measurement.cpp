@@ -92,15 +92,14 @@ std::string utcTimestampNow() {
   return text;
 }
 
-namespace {
-
 std::size_t medianRunOf(const std::vector<MeasuredRun>& runs) {
-  std::vector<std::size_t> order(runs.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t a, std::size_t b) { return runs[a].totalMs() < runs[b].totalMs(); });
-  return order[(order.size() - 1) / 2];
+  std::vector<double> totals;
+  totals.reserve(runs.size());
+  for (const MeasuredRun& run : runs) totals.push_back(run.totalMs());
+  return lowerMiddlePlace(totals);
 }
+
+namespace {
 
 std::vector<MeasurementWarning> warningsOf(const Measurement& measurement) {
   std::vector<MeasurementWarning> found;
@@ -240,12 +239,12 @@ Measurement measurementOfInvocations(MachineContext context,
   }
   Measurement measurement =
       measurementOf(std::move(context), std::move(warmups), std::move(counted));
-  std::vector<std::size_t> order(invocations.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return invocations[a].total.median < invocations[b].total.median;
-  });
-  measurement.median_invocation = order[(order.size() - 1) / 2];
+  std::vector<double> medians;
+  medians.reserve(invocations.size());
+  for (const InvocationMeasurement& invocation : invocations) {
+    medians.push_back(invocation.total.median);
+  }
+  measurement.median_invocation = lowerMiddlePlace(medians);
   measurement.median_run = first_run[measurement.median_invocation] +
                            invocations[measurement.median_invocation].median_run;
   measurement.invocations = std::move(invocations);

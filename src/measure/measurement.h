@@ -169,6 +169,10 @@ void measureCopiesInto(Measurement* measurement, const std::string& directory,
                        const MeasurePlan& plan, const CopiesProgressTold& progress,
                        const std::function<bool()>& stop_requested);
 
+// The counted run (of at least one) whose whole time is the lower middle, as every reader of
+// the runs chooses it (lowerMiddlePlace).
+std::size_t medianRunOf(const std::vector<MeasuredRun>& runs);
+
 // The measurement of these runs (at least one counted): their summaries, the median run and the
 // warnings. Pure, so that the reports can be checked from fixed runs.
 Measurement measurementOf(MachineContext context, std::vector<MeasuredRun> warmups,

@@ -1,95 +1,202 @@
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "measure/measurement_reports.h"
+#include "report/export_keys.h"
 #include "report/json_text.h"
 
+// The export: one JSON object, its top keys a line each, a figure or an invocation a line of
+// its own, with the keys of report/export_keys.h, which its reader looks for.
 namespace nopeustesti {
 
 namespace {
+
+namespace keys = export_keys;
+
+// "key": value
+std::string member(std::string_view key, const std::string& value) {
+  std::string text = "\"";
+  text.append(key);
+  text += "\": ";
+  return text + value;
+}
+
+// The members parted by separator.
+std::string joined(const std::vector<std::string>& members, std::string_view separator) {
+  std::string text;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (i > 0) text.append(separator);
+    text += members[i];
+  }
+  return text;
+}
+
+std::string object(const std::vector<std::string>& members) {
+  return "{" + joined(members, ", ") + "}";
+}
+
+std::string list(const std::vector<std::string>& items) {
+  return "[" + joined(items, ", ") + "]";
+}
 
 std::string jsonOrNull(const std::optional<double>& value, int decimals) {
   return value ? jsonNumber(*value, decimals) : "null";
 }
 
-std::string jsonSummary(const Measurement& measurement, int k) {
+std::string knownOrNull(int value) {
+  return value > 0 ? std::to_string(value) : "null";
+}
+
+std::string boolean(bool value) {
+  return value ? "true" : "false";
+}
+
+// Figure k of each of the runs, in milliseconds.
+std::string samplesOf(const std::vector<MeasuredRun>& runs, int k) {
+  std::vector<std::string> samples;
+  samples.reserve(runs.size());
+  for (const MeasuredRun& run : runs) samples.push_back(jsonNumber(run.figureMs(k), 6));
+  return list(samples);
+}
+
+// Figure k's members after its number and name: its summary, its samples, its copies'.
+std::vector<std::string> figureMembers(const Measurement& measurement, int k) {
   const Summary& summary = measurement.summaries[k];
-  std::string text = "\"median_ms\": " + jsonNumber(summary.median, 6) +
-                     ", \"min_ms\": " + jsonNumber(summary.minimum, 6) +
-                     ", \"max_ms\": " + jsonNumber(summary.maximum, 6) +
-                     ", \"mean_ms\": " + jsonNumber(summary.mean, 6) +
-                     ", \"stddev_ms\": " + jsonNumber(summary.stddev, 6) +
-                     ", \"ci_low_ms\": " + jsonOrNull(summary.ci_low, 6) +
-                     ", \"ci_high_ms\": " + jsonOrNull(summary.ci_high, 6) +
-                     ", \"spread_pct\": " + jsonNumber(summary.spread_percent, 3) +
-                     ", \"samples_ms\": [";
-  const std::vector<MeasuredRun>& runs = measurement.counted;
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    text += (i == 0 ? "" : ", ") + jsonNumber(runs[i].figureMs(k), 6);
-  }
-  text += "]";
+  std::vector<std::string> members{member(keys::kMedianMs, jsonNumber(summary.median, 6)),
+                                   member(keys::kMinMs, jsonNumber(summary.minimum, 6)),
+                                   member(keys::kMaxMs, jsonNumber(summary.maximum, 6)),
+                                   member(keys::kMeanMs, jsonNumber(summary.mean, 6)),
+                                   member(keys::kStddevMs, jsonNumber(summary.stddev, 6)),
+                                   member(keys::kCiLowMs, jsonOrNull(summary.ci_low, 6)),
+                                   member(keys::kCiHighMs, jsonOrNull(summary.ci_high, 6)),
+                                   member(keys::kSpreadPct, jsonNumber(summary.spread_percent, 3)),
+                                   member(keys::kSamplesMs, samplesOf(measurement.counted, k))};
   if (const auto& copies = measurement.copies) {
-    text += ", \"jobs_median_ms\": " + jsonNumber(copies->median_ms[k], 6) +
-            ", \"jobs_slowest_ms\": " + jsonNumber(copies->slowest_ms[k], 6) +
-            ", \"jobs_last_end_ms\": " + jsonNumber(copies->last_end_ms[k], 6) +
-            ", \"scaling\": " + jsonNumber(copies->scaling[k], 4) +
-            ", \"efficiency\": " + jsonNumber(copies->efficiency[k], 4);
+    members.push_back(member(keys::kJobsMedianMs, jsonNumber(copies->median_ms[k], 6)));
+    members.push_back(member(keys::kJobsSlowestMs, jsonNumber(copies->slowest_ms[k], 6)));
+    members.push_back(member(keys::kJobsLastEndMs, jsonNumber(copies->last_end_ms[k], 6)));
+    members.push_back(member(keys::kScaling, jsonNumber(copies->scaling[k], 4)));
+    members.push_back(member(keys::kEfficiency, jsonNumber(copies->efficiency[k], 4)));
   }
-  return text;
+  return members;
+}
+
+std::string phasesAndTotal(const Measurement& measurement) {
+  std::vector<std::string> phases;
+  for (int k = 0; k < kPhaseCount; ++k) {
+    std::vector<std::string> members{member(keys::kPhase, std::to_string(k + 1)),
+                                     member(keys::kName, jsonString(nameOfFigure(k)))};
+    const std::vector<std::string> figure = figureMembers(measurement, k);
+    members.insert(members.end(), figure.begin(), figure.end());
+    phases.push_back(object(members));
+  }
+  std::vector<std::string> total{member(keys::kName, jsonString(nameOfFigure(kPhaseCount)))};
+  const std::vector<std::string> figure = figureMembers(measurement, kPhaseCount);
+  total.insert(total.end(), figure.begin(), figure.end());
+  return member(keys::kPhases, "[\n    " + joined(phases, ",\n    ") + "\n  ]") + ",\n  " +
+         member(keys::kTotal, object(total));
 }
 
 // With copies: how the processors stand, and where the copies ran.
-std::string jsonCopiesContext(const Measurement& measurement) {
-  if (!measurement.copies) return "";
+void addCopiesContext(const Measurement& measurement, std::vector<std::string>& members) {
   const ProcessorTopology& topology = measurement.context.topology;
-  const auto knownOrNull = [](int value) { return value > 0 ? std::to_string(value) : "null"; };
-  std::string text = ", \"topology\": {\"logical\": " + knownOrNull(topology.logical) +
-                     ", \"cores\": " + knownOrNull(topology.cores) +
-                     ", \"sockets\": " + knownOrNull(topology.sockets) +
-                     ", \"threads_per_core\": " + knownOrNull(topology.threads_per_core) +
-                     ", \"allowed\": " + knownOrNull(measurement.context.allowed_processors) +
-                     "}, \"pinned_to\": ";
-  const std::vector<int>& processors = measurement.copies->processors;
-  if (processors.empty()) {
-    return text + "null, \"not_pinned\": " + jsonString(measurement.copies->not_pinned);
+  members.push_back(member(
+      keys::kTopology,
+      object({member(keys::kLogical, knownOrNull(topology.logical)),
+              member(keys::kCores, knownOrNull(topology.cores)),
+              member(keys::kSockets, knownOrNull(topology.sockets)),
+              member(keys::kThreadsPerCore, knownOrNull(topology.threads_per_core)),
+              member(keys::kAllowed, knownOrNull(measurement.context.allowed_processors))})));
+  const CopiesMeasurement& copies = *measurement.copies;
+  if (copies.processors.empty()) {
+    members.push_back(member(keys::kPinnedTo, "null"));
+    members.push_back(member(keys::kNotPinned, jsonString(copies.not_pinned)));
+    return;
   }
-  text += "[";
-  for (std::size_t i = 0; i < processors.size(); ++i) {
-    text += (i == 0 ? "" : ", ") + std::to_string(processors[i]);
-  }
-  return text + "], \"not_pinned\": null";
+  std::vector<std::string> processors;
+  for (const int processor : copies.processors) processors.push_back(std::to_string(processor));
+  members.push_back(member(keys::kPinnedTo, list(processors)));
+  members.push_back(member(keys::kNotPinned, "null"));
 }
 
-std::string jsonRunPhases(const MeasuredRun& run) {
-  std::string text = "{\"total_ms\": " + jsonNumber(run.totalMs(), 6) + ", \"phases_ms\": [";
+std::string contextOf(const Measurement& measurement) {
+  const MachineContext& context = measurement.context;
+  std::vector<std::string> members{
+      member(keys::kProcessor, jsonString(context.processor)),
+      member(keys::kProcessors, std::to_string(context.processors)),
+      member(keys::kAllowedProcessors, knownOrNull(context.allowed_processors)),
+      member(keys::kFrequencyMhz,
+             context.frequency_mhz > 0 ? jsonNumber(context.frequency_mhz, 0) : "null"),
+      member(keys::kGovernor, context.governor.empty() ? "null" : jsonString(context.governor)),
+      member(keys::kKernel, jsonString(context.kernel)),
+      member(keys::kLoadAverage,
+             context.load_average >= 0 ? jsonNumber(context.load_average, 2) : "null"),
+      member(keys::kBuildType, jsonString(context.build_type)),
+      member(keys::kOptimised, boolean(context.optimised)),
+      member(keys::kDurationS, jsonNumber(measurement.duration_s, 3))};
+  if (measurement.copies) addCopiesContext(measurement, members);
+  return object(members);
+}
+
+std::string runWhole(const MeasuredRun& run) {
+  std::vector<std::string> phases;
   for (int phase = 1; phase <= kPhaseCount; ++phase) {
-    text += (phase == 1 ? "" : ", ") + jsonNumber(run.phaseMs(phase), 6);
+    phases.push_back(jsonNumber(run.phaseMs(phase), 6));
   }
-  return text + "]}";
+  return object({member(keys::kTotalMs, jsonNumber(run.totalMs(), 6)),
+                 member(keys::kPhasesMs, list(phases))});
+}
+
+// The warm-up runs' whole times, and the first one whole, as before there could be several.
+std::vector<std::string> warmupMembers(const Measurement& measurement) {
+  std::vector<std::string> totals;
+  for (const MeasuredRun& run : measurement.warmups) totals.push_back(jsonNumber(run.totalMs(), 6));
+  return {
+      member(keys::kWarmupRuns, std::to_string(measurement.warmups.size())),
+      member(keys::kWarmupTotalMs, list(totals)),
+      member(keys::kWarmup, measurement.warmups.empty() ? std::string("null")
+                                                        : runWhole(measurement.warmups.front()))};
 }
 
 // Each process of --invocations: its own context, runs and samples.
-std::string jsonInvocations(const Measurement& measurement) {
-  std::string text = ",\n  \"invocations\": [";
-  for (std::size_t i = 0; i < measurement.invocations.size(); ++i) {
-    const InvocationMeasurement& invocation = measurement.invocations[i];
-    text += std::string(i == 0 ? "" : ",") + "\n    {\"pid\": " + std::to_string(invocation.pid) +
-            ", \"timestamp\": " + jsonString(invocation.timestamp) +
-            ", \"context\": " + invocation.context_json +
-            ", \"runs\": " + std::to_string(invocation.counted.size()) + ", \"phases\": [";
-    const auto samples = [&](int k) {
-      std::string list = "\"samples_ms\": [";
-      for (std::size_t r = 0; r < invocation.counted.size(); ++r) {
-        list += (r == 0 ? "" : ", ") + jsonNumber(invocation.counted[r].figureMs(k), 6);
-      }
-      return list + "]";
-    };
+std::string invocationsOf(const Measurement& measurement) {
+  std::vector<std::string> invocations;
+  for (const InvocationMeasurement& invocation : measurement.invocations) {
+    std::vector<std::string> phases;
     for (int k = 0; k < kPhaseCount; ++k) {
-      text += std::string(k == 0 ? "" : ", ") + "{\"phase\": " + std::to_string(k + 1) + ", " +
-              samples(k) + "}";
+      phases.push_back(object({member(keys::kPhase, std::to_string(k + 1)),
+                               member(keys::kSamplesMs, samplesOf(invocation.counted, k))}));
     }
-    text += "], \"total\": {" + samples(kPhaseCount) + "}}";
+    invocations.push_back(object(
+        {member(keys::kPid, std::to_string(invocation.pid)),
+         member(keys::kTimestamp, jsonString(invocation.timestamp)),
+         member(keys::kContext, invocation.context_json),
+         member(keys::kRuns, std::to_string(invocation.counted.size())),
+         member(keys::kPhases, list(phases)),
+         member(keys::kTotal,
+                object({member(keys::kSamplesMs, samplesOf(invocation.counted, kPhaseCount))}))}));
   }
-  return text + "\n  ]";
+  return member(keys::kInvocations, "[\n    " + joined(invocations, ",\n    ") + "\n  ]");
+}
+
+std::string classicOf(const Measurement& measurement) {
+  const PhaseTimes& classic = measurement.medianRun().classic;
+  std::vector<std::string> members;
+  for (int k = 0; k < kFigureCount; ++k) {
+    members.push_back(member(keys::kClassicTimes[static_cast<std::size_t>(k)],
+                             jsonFromNumberForm(classic.seconds[k])));
+  }
+  return object(members);
+}
+
+std::string warningsOf(const Measurement& measurement) {
+  std::vector<std::string> warnings;
+  for (const MeasurementWarning& warning : measurement.warnings) {
+    warnings.push_back(object({member(keys::kCode, jsonString(warning.code)),
+                               member(keys::kMessage, jsonString(warning.message))}));
+  }
+  return list(warnings);
 }
 
 }  // namespace
@@ -99,61 +206,29 @@ void writeMeasurementJson(const Measurement& measurement, std::FILE* out) {
   // A measurement in one process keeps the first version, which every reader takes.
   const int schema_version =
       measurement.invocations.empty() ? kSingleInvocationSchemaVersion : kInvocationsSchemaVersion;
-  std::string json = "{\n  \"schema_version\": " + std::to_string(schema_version) +
-                     ",\n  \"version\": " + jsonString(context.version) +
-                     ",\n  \"timestamp\": " + jsonString(measurement.timestamp) +
-                     ",\n  \"host\": " + jsonString(context.host) + ",\n  \"description\": " +
-                     (measurement.description ? jsonString(*measurement.description) : "null") +
-                     ",\n  \"runs\": " + std::to_string(measurement.counted.size()) +
-                     ",\n  \"warmup_runs\": " + std::to_string(measurement.warmups.size()) +
-                     ",\n  \"warmup_total_ms\": [";
-  for (std::size_t i = 0; i < measurement.warmups.size(); ++i) {
-    json += (i == 0 ? "" : ", ") + jsonNumber(measurement.warmups[i].totalMs(), 6);
-  }
-  // The first warm-up run whole, as before there could be several.
-  json += "],\n  \"warmup\": " + (measurement.warmups.empty()
-                                      ? std::string("null")
-                                      : jsonRunPhases(measurement.warmups.front()));
+  std::vector<std::string> members{
+      member(keys::kSchemaVersion, std::to_string(schema_version)),
+      member(keys::kVersion, jsonString(context.version)),
+      member(keys::kTimestamp, jsonString(measurement.timestamp)),
+      member(keys::kHost, jsonString(context.host)),
+      member(keys::kDescription,
+             measurement.description ? jsonString(*measurement.description) : "null"),
+      member(keys::kRuns, std::to_string(measurement.counted.size()))};
+  const std::vector<std::string> warmup = warmupMembers(measurement);
+  members.insert(members.end(), warmup.begin(), warmup.end());
   // Each copy's phases count from the moment all were let go, so that waiting for a processor
   // counts; an export without the key timed each copy from its own start.
   if (measurement.copies) {
-    json += ",\n  \"jobs\": " + std::to_string(measurement.copies->copies) +
-            ",\n  \"jobs_timed_from\": \"release\"";
+    members.push_back(member(keys::kJobs, std::to_string(measurement.copies->copies)));
+    members.push_back(member(keys::kJobsTimedFrom, jsonString(keys::kFromRelease)));
   }
-  json += ",\n  \"context\": {\"processor\": " + jsonString(context.processor) +
-          ", \"processors\": " + std::to_string(context.processors) + ", \"allowed_processors\": " +
-          (context.allowed_processors > 0 ? std::to_string(context.allowed_processors) : "null") +
-          ", \"frequency_mhz\": " +
-          (context.frequency_mhz > 0 ? jsonNumber(context.frequency_mhz, 0) : "null") +
-          ", \"governor\": " + (context.governor.empty() ? "null" : jsonString(context.governor)) +
-          ", \"kernel\": " + jsonString(context.kernel) + ", \"load_average\": " +
-          (context.load_average >= 0 ? jsonNumber(context.load_average, 2) : "null") +
-          ", \"build_type\": " + jsonString(context.build_type) +
-          ", \"optimised\": " + (context.optimised ? "true" : "false") +
-          ", \"duration_s\": " + jsonNumber(measurement.duration_s, 3) +
-          jsonCopiesContext(measurement) + "}";
-  json += ",\n  \"phases\": [";
-  for (int k = 0; k < kPhaseCount; ++k) {
-    json += std::string(k == 0 ? "" : ",") + "\n    {\"phase\": " + std::to_string(k + 1) +
-            ", \"name\": " + jsonString(nameOfFigure(k)) + ", " + jsonSummary(measurement, k) + "}";
-  }
-  json += "\n  ],\n  \"total\": {\"name\": " + jsonString(nameOfFigure(kPhaseCount)) + ", " +
-          jsonSummary(measurement, kPhaseCount) + "}";
-  if (!measurement.invocations.empty()) json += jsonInvocations(measurement);
-  const PhaseTimes& classic = measurement.medianRun().classic;
-  json += ",\n  \"classic\": {";
-  for (int phase = 1; phase <= kPhaseCount; ++phase) {
-    json += "\"phase" + std::to_string(phase) + "\": " + jsonFromNumberForm(classic.phase(phase)) +
-            ", ";
-  }
-  json += "\"total\": " + jsonFromNumberForm(classic.total()) + "},\n  \"warnings\": [";
-  for (std::size_t i = 0; i < measurement.warnings.size(); ++i) {
-    json += std::string(i == 0 ? "" : ", ") +
-            "{\"code\": " + jsonString(measurement.warnings[i].code) +
-            ", \"message\": " + jsonString(measurement.warnings[i].message) + "}";
-  }
-  json +=
-      std::string("],\n  \"cut_short\": ") + (measurement.cut_short ? "true" : "false") + "\n}\n";
+  members.push_back(member(keys::kContext, contextOf(measurement)));
+  members.push_back(phasesAndTotal(measurement));
+  if (!measurement.invocations.empty()) members.push_back(invocationsOf(measurement));
+  members.push_back(member(keys::kClassic, classicOf(measurement)));
+  members.push_back(member(keys::kWarnings, warningsOf(measurement)));
+  members.push_back(member(keys::kCutShort, boolean(measurement.cut_short)));
+  const std::string json = "{\n  " + joined(members, ",\n  ") + "\n}\n";
   std::fputs(json.c_str(), out);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "text/contract.h"
 
@@ -28,6 +29,14 @@ double medianInPlace(std::vector<double>& values) {
 
 double median(std::vector<double> values) {
   return medianInPlace(values);
+}
+
+std::size_t lowerMiddlePlace(const std::vector<double>& values) {
+  std::vector<std::size_t> order(values.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return values[a] < values[b]; });
+  return order[(order.size() - 1) / 2];
 }
 
 std::optional<int> medianIntervalRank(int n) {

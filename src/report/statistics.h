@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -35,5 +36,11 @@ Summary medianSummary(std::vector<double> samples);
 
 // The median of at least one value; the mean of the middle two for an even count.
 double median(std::vector<double> values);
+
+// The place in values (at least one) of the lower middle one in their sorted order, equal
+// values kept in the order they stand: the one value that is a median run or invocation. Every
+// reader of the same values chooses the same place, the process that measured them and the one
+// that reads them back.
+std::size_t lowerMiddlePlace(const std::vector<double>& values);
 
 }  // namespace nopeustesti

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compare/whole_text.h"
+#include "report/whole_text.h"
 #include "support/export_file.h"
 
 namespace nopeustesti::testing {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/export_reader.h"
+#include "report/export_reader.h"
 #include "report/statistics.h"
 
 namespace nopeustesti::testing {

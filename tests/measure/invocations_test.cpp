@@ -1,5 +1,7 @@
 // Several invocations as one measurement: one invocation read back from the JSON it wrote, the
 // median invocation and its median run, and the version 2 export that holds them all.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -13,6 +15,7 @@
 #include "measure/measurement_reports.h"
 #include "support/captured_output.h"
 #include "support/measured_runs.h"
+#include "support/temp_dir.h"
 
 namespace nopeustesti::testing {
 namespace {
@@ -98,6 +101,44 @@ TEST(InvocationsTest, AnInvocationReadsBackWhatItsProcessMeasured) {
   EXPECT_DOUBLE_EQ(read->total.median, 101.7);
 }
 
+// Runs that tie in their whole time, more of them than a sort orders by insertion alone: the
+// process that measured them and the measurement that reads its export choose the same median
+// run, so that the classic times it wrote are those of the run they belong to.
+TEST(InvocationsTest, RunsThatTieLeaveTheMedianRunWhereTheProcessChoseIt) {
+  const struct {
+    const char* name;
+    int runs;
+    int distinct;  // whole times among them
+  } cases[] = {{"two times", 41, 2}, {"three times", 40, 3}, {"all the same", 33, 1}};
+  for (const auto& c : cases) {
+    std::vector<MeasuredRun> counted;
+    for (int i = 0; i < c.runs; ++i) {
+      // Each run's own phases, to tell the runs apart; the whole time one of a few.
+      const double first = 10 + 0.001 * i;
+      const double whole = 100 + 5 * ((i * 7) % c.distinct);
+      counted.push_back(runOfPhases({first, whole - first - 2, 1, 1}));
+    }
+    Measurement measured = measurementOf(contextOf(0.5), {runOfPhases({1, 1, 1, 1})}, counted);
+    measured.counted[measured.median_run].classic.seconds = {0.25f, 0, 0, 0, 0.25f};
+    const auto read = invocationFromJson(jsonOf(measured), 1);
+    ASSERT_TRUE(read.ok()) << c.name << ": " << read.message();
+    EXPECT_EQ(read->median_run, measured.median_run) << c.name;
+    // Its classic times go with its own phases.
+    EXPECT_NEAR(read->counted[read->median_run].phaseMs(1), measured.medianRun().phaseMs(1), 1e-9)
+        << c.name;
+  }
+}
+
+// The export of a measurement of invocations, each the one in text: whole, and of schema 2.
+std::string severalInvocations(const std::string& text) {
+  const auto one = invocationFromJson(text, 1);
+  EXPECT_TRUE(one.ok()) << one.message();
+  if (!one) return text;
+  return jsonOf(measurementOfInvocations(contextOf(0.5), {*one, *one}));
+}
+
+// What an invocation writes is read as strictly as a user's export, and what the measurement
+// keeps of it beside that as strictly; the reason names the key at fault.
 TEST(InvocationsTest, OutputThatIsNoWholeMeasurementIsRefused) {
   const std::string whole = jsonOf(oneProcess());
   const auto replaced = [&](const std::string& from, const std::string& to) {
@@ -106,24 +147,105 @@ TEST(InvocationsTest, OutputThatIsNoWholeMeasurementIsRefused) {
     EXPECT_NE(at, std::string::npos) << from;
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
   };
+  const std::string not_an_export = "its output is not an export of nopeustesti --measure: ";
   const struct {
     const char* name;
     std::string text;
+    std::string why;
   } cases[] = {
-      {"nothing", ""},
-      {"cut off", whole.substr(0, whole.size() / 2)},
-      {"cut short", replaced("\"cut_short\": false", "\"cut_short\": true")},
-      {"no phases", replaced("\"phases\"", "\"stages\"")},
-      {"a negative time", replaced("\"samples_ms\": [90.", "\"samples_ms\": [-90.")},
-      {"a sample that is text", replaced("\"samples_ms\": [90.000000", "\"samples_ms\": [\"90\"")},
-      {"a phase with fewer runs", replaced(", 3.500000]", "]")},
+      {"nothing", "", "its output is not JSON: it goes wrong at line 1, column 1"},
+      {"cut off", whole.substr(0, whole.size() / 2),
+       "its output is not JSON: it goes wrong at line 15, column 98"},
+      {"cut short", replaced("\"cut_short\": false", "\"cut_short\": true"),
+       "it wrote no whole measurement"},
+      {"no phases", replaced("\"phases\"", "\"stages\""),
+       not_an_export + "it lacks the key phases"},
+      {"a negative time", replaced("\"samples_ms\": [90.", "\"samples_ms\": [-90."),
+       not_an_export + "phases[0].samples_ms[0] is -90.0, not a positive number of milliseconds"},
+      {"a sample that is text", replaced("\"samples_ms\": [90.000000", "\"samples_ms\": [\"90\""),
+       not_an_export +
+           "phases[0].samples_ms[0] is a string, not a positive number of milliseconds"},
+      {"a phase with fewer runs", replaced(", 3.500000]", "]"),
+       not_an_export +
+           "phases[1].samples_ms holds 2 samples and total.samples_ms 3: a run gives one of each"},
+      {"a key given twice", replaced("\"host\":", "\"host\": \"kone\", \"host\":"),
+       not_an_export + "the key host is given twice"},
+      {"several invocations", severalInvocations(whole),
+       not_an_export + "its schema_version is 2, and an invocation writes 1"},
+      {"cut short unsaid", replaced("\"cut_short\": false", "\"cut_short\": null"),
+       not_an_export + "cut_short is null, not true or false"},
+      {"no time stamp", replaced("\"timestamp\":", "\"time\":"),
+       not_an_export + "it lacks the key timestamp"},
+      {"a time stamp that is a number",
+       replaced("\"timestamp\": \"", "\"timestamp\": 7, \"t\": \""),
+       not_an_export + "timestamp is a number, not a string"},
+      {"a warm-up time of 0", replaced("\"warmup_total_ms\": [120.", "\"warmup_total_ms\": [0."),
+       not_an_export + "warmup_total_ms[0] is 0.0, not a positive number of milliseconds"},
+      {"no first warm-up", replaced("\"warmup\": {", "\"warmup\": null, \"first\": {"),
+       not_an_export + "warmup is null, not an object"},
+      {"a warm-up of three phases", replaced("[110.000000, 4.000000,", "[114.000000,"),
+       not_an_export + "warmup.phases_ms holds 3 times, and a run has 4 phases"},
+      {"no classic times", replaced("\"classic\":", "\"shown\":"),
+       not_an_export + "it lacks the key classic"},
+      {"a classic time that is text", replaced("\"phase1\": 0.09", "\"phase1\": \"0.09\""),
+       not_an_export + "classic.phase1 is a string, not a number or null"},
   };
   for (const auto& c : cases) {
     const auto read = invocationFromJson(c.text, 1);
     ASSERT_FALSE(read.ok()) << c.name;
-    EXPECT_EQ(read.message(), "it wrote no whole measurement") << c.name;
+    EXPECT_EQ(read.message(), c.why) << c.name;
     EXPECT_EQ(read.exitStatus(), kExitFailure) << c.name;
   }
+}
+
+// A process that writes what is no export ends the invocations as one that fails does, its
+// reason told; the one before it is kept.
+TEST(InvocationsTest, AProcessThatWritesNoExportEndsThemWithTheReason) {
+  const TempDir folder;
+  const std::string whole = jsonOf(oneProcess());
+  folder.write("one.json", whole);
+  folder.write("bad.json", whole.substr(0, whole.find("\"host\"")) + "\"runs\": 3}\n");
+  // The first invocation writes a whole export, the second one without its host.
+  folder.write("child.sh", "#!/bin/sh\ncase \"$NOPEUSTESTI_INVOCATION\" in\n  1/*) cat " +
+                               folder.file("one.json") + " ;;\n  *) cat " +
+                               folder.file("bad.json") + " ;;\nesac\n");
+  ASSERT_EQ(::chmod(folder.file("child.sh").c_str(), 0700), 0);
+  InvocationsPlan plan;
+  plan.count = 3;
+  plan.program = folder.file("child.sh");
+  const TerminationNoted termination;
+  const InvocationsOutcome outcome = measureInvocations(plan, termination);
+  EXPECT_EQ(outcome.finished.size(), 1u);
+  EXPECT_FALSE(outcome.cut_short);
+  EXPECT_EQ(outcome.failure,
+            "invocation 2 of 3 failed: its output is not an export of nopeustesti --measure: it "
+            "lacks the key host");
+}
+
+// The time stamp and the context go into the measurement's own export as the process wrote
+// them: the context object byte for byte, in its own order of keys.
+TEST(InvocationsTest, TheTimeStampAndContextAreAsTheProcessWroteThem) {
+  Measurement measured = oneProcess();
+  measured.timestamp = "2027-01-03T18:00:00Z";
+  const std::string text = jsonOf(measured);
+  const auto read = invocationFromJson(text, 1);
+  ASSERT_TRUE(read.ok()) << read.message();
+  EXPECT_EQ(read->timestamp, "2027-01-03T18:00:00Z");
+  const std::size_t from = text.find("\"context\": ") + std::string("\"context\": ").size();
+  const std::size_t to = text.find("},\n  \"phases\"", from) + 1;
+  EXPECT_EQ(read->context_json, text.substr(from, to - from));
+}
+
+// The classic times an invocation could not show are null in its export, and 0 in its run.
+TEST(InvocationsTest, AClassicTimeOfNullIsReadAsNone) {
+  std::string text = jsonOf(oneProcess());
+  const std::string shown = "\"phase1\": 0.09";
+  ASSERT_NE(text.find(shown), std::string::npos) << text;
+  text.replace(text.find(shown), shown.size(), "\"phase1\": null");
+  const auto read = invocationFromJson(text, 1);
+  ASSERT_TRUE(read.ok()) << read.message();
+  EXPECT_EQ(read->counted[read->median_run].classic.seconds[0], 0.0f);
+  EXPECT_FLOAT_EQ(read->counted[read->median_run].classic.seconds[4], 0.1f);
 }
 
 TEST(InvocationsTest, TheMedianInvocationIsTheLowerMiddleOfTheirMedians) {

@@ -37,6 +37,30 @@ INSTANTIATE_TEST_SUITE_P(
                       MedianCase{"repeatedValues", {2, 9, 2, 2}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The lower middle's place, equal values in the order they stand: of 40 values of two kinds,
+// more than a sort keeps in order without being asked, the 20th in sorted order is the 20th of
+// the smaller kind.
+TEST(StatisticsLowerMiddle, IsThePlaceOfTheLowerMiddleWithTiesInTheirOrder) {
+  std::vector<double> two_kinds;
+  std::vector<std::size_t> fives;  // where the smaller kind stands
+  for (std::size_t i = 0; i < 40; ++i) {
+    two_kinds.push_back(i % 3 == 0 ? 7 : 5);
+    if (two_kinds.back() == 5) fives.push_back(i);
+  }
+  const struct {
+    const char* name;
+    std::vector<double> values;
+    std::size_t place;
+  } cases[] = {
+      {"one value", {3}, 0},
+      {"odd count", {9, 1, 5}, 2},
+      {"even count: the lower of the two", {4, 1, 3, 2}, 3},
+      {"all the same: the first of the middle", {6, 6, 6, 6, 6}, 2},
+      {"two kinds", two_kinds, fives[19]},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lowerMiddlePlace(c.values), c.place) << c.name;
+}
+
 // The figures worked out by hand for each case.
 struct ExpectedSummary {
   double median;

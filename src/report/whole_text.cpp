@@ -1,4 +1,4 @@
-#include "compare/whole_text.h"
+#include "report/whole_text.h"
 
 namespace nopeustesti::whole_text {
 

@@ -1,6 +1,6 @@
 // The reader of the measuring mode's exports: the keys every export promises, the optional
 // ones it uses, and one message naming the file for anything that is not such an export.
-#include "compare/export_reader.h"
+#include "report/export_reader.h"
 
 #include <sys/stat.h>
 
@@ -168,6 +168,16 @@ TEST(ExportReader, ReadsTheCopiesFiguresAndTheProcessor) {
   EXPECT_FALSE(single.copies);
   EXPECT_EQ(single.processors, std::nullopt);
   EXPECT_EQ(single.processor, std::nullopt);
+  // The processors the process was allowed: a count, 0 or null where the system did not say.
+  for (const nlohmann::json& unknown : {nlohmann::json(0), nlohmann::json(nullptr)}) {
+    const MeasurementExport unsaid = parseExport(
+        editedCopies([&](auto& j) { j["context"]["allowed_processors"] = unknown; }), "kone7.json");
+    EXPECT_EQ(unsaid.allowed_processors, std::nullopt) << unknown.dump();
+  }
+  EXPECT_EQ(parseExport(editedCopies([](auto& j) { j["context"]["allowed_processors"] = 3; }),
+                        "kone7.json")
+                .allowed_processors,
+            3);
 }
 
 class ExportReaderRefuses : public ::testing::TestWithParam<BadCase> {};

@@ -1,4 +1,4 @@
-#include "compare/export_reader.h"
+#include "report/export_reader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,18 +6,22 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "compare/export_checks.h"
-#include "compare/whole_text.h"
 #include "files/file_system.h"
+#include "report/export_checks.h"
 #include "report/statistics.h"
+#include "report/whole_text.h"
 #include "text/messages.h"
 #include "text/terminal_text.h"
+
+#include "files/system_errors.h"
+#include "report/export_keys.h"
 
 namespace nopeustesti {
 
 namespace {
 
 using namespace export_checks;
+namespace keys = export_keys;
 
 int checkSchemaVersion(const ExportScalar& found) {
   if (found.kind == JsonKind::Absent) throw NotAnExport(tr("it has no schema_version"));
@@ -60,34 +64,38 @@ double positiveOf(const ExportScalar& value, const std::string& path, const char
 void readCopies(ExportDocument& document, MeasurementExport& exported) {
   if (document.jobs.kind == JsonKind::Absent) return;
   MeasurementExport::Copies copies;
-  copies.jobs = countOf(document.jobs, "jobs");
+  copies.jobs = countOf(document.jobs, std::string(keys::kJobs));
   const auto readFigure = [&](const ExportFigure& figure, const std::string& path, std::size_t k) {
-    copies.median_ms[k] = positiveOf(figure.jobs_median_ms, path + ".jobs_median_ms",
+    copies.median_ms[k] = positiveOf(figure.jobs_median_ms, keys::keyIn(path, keys::kJobsMedianMs),
                                      tr("%s is %s, not a positive number of milliseconds"));
-    copies.scaling[k] =
-        positiveOf(figure.scaling, path + ".scaling", tr("%s is %s, not a positive number"));
+    copies.scaling[k] = positiveOf(figure.scaling, keys::keyIn(path, keys::kScaling),
+                                   tr("%s is %s, not a positive number"));
   };
   const std::vector<ExportFigure>& phases = document.figures.phases;
   for (std::size_t i = 0; i < phases.size(); ++i) {
     readFigure(phases[i], "phases[" + std::to_string(i) + "]",
                static_cast<std::size_t>(*wholeOf(phases[i].phase) - 1));
   }
-  readFigure(document.figures.total, "total", kPhaseCount);
-  copies.timed_from_release = optionalStringOf(document.jobs_timed_from) == "release";
+  readFigure(document.figures.total, std::string(keys::kTotal), kPhaseCount);
+  copies.timed_from_release = optionalStringOf(document.jobs_timed_from) == keys::kFromRelease;
   exported.copies = copies;
 }
 
 // The processor as the context names it: neither is promised, but what is there is checked.
 void readProcessor(ExportContext& context, MeasurementExport& exported) {
   if (context.processor.kind != JsonKind::Absent) {
-    exported.processor = stringOf(context.processor, "context.processor");
+    exported.processor = stringOf(context.processor, keys::keyIn(keys::kContext, keys::kProcessor));
   }
   if (context.processors.kind != JsonKind::Absent) {
-    const int processors = countOf(context.processors, "context.processors", 0);
+    const int processors =
+        countOf(context.processors, keys::keyIn(keys::kContext, keys::kProcessors), 0);
     if (processors > 0) exported.processors = processors;
   }
-  if (context.allowed_processors.kind != JsonKind::Absent) {
-    const int allowed = countOf(context.allowed_processors, "context.allowed_processors", 0);
+  // null where the system did not say, as the measuring mode writes it then.
+  if (context.allowed_processors.kind != JsonKind::Absent &&
+      context.allowed_processors.kind != JsonKind::Null) {
+    const int allowed = countOf(context.allowed_processors,
+                                keys::keyIn(keys::kContext, keys::kAllowedProcessors), 0);
     if (allowed > 0) exported.allowed_processors = allowed;
   }
   exported.kernel = optionalStringOf(context.kernel);
@@ -122,19 +130,19 @@ MeasurementExport exportFrom(ExportDocument& document, const std::string& path) 
   const int schema_version = checkSchemaVersion(document.schema_version);
   MeasurementExport exported;
   exported.path = path;
-  exported.version = stringOf(document.version, "version");
-  exported.host = stringOf(document.host, "host");
+  exported.version = stringOf(document.version, std::string(keys::kVersion));
+  exported.host = stringOf(document.host, std::string(keys::kHost));
   ExportScalar& description = document.description;
-  present(description, "description");
+  present(description, std::string(keys::kDescription));
   if (description.kind == JsonKind::String) {
     exported.description = std::move(description.text);
   } else if (description.kind != JsonKind::Null) {
     throw NotAnExport(formattedWhole(tr("%s is %s, not a string or null"),
-                                     std::string("description"), kindOf(description.kind)));
+                                     std::string(keys::kDescription), kindOf(description.kind)));
   }
   ExportContext& context = document.context;
-  checkObject(context.kind, "context");
-  exported.build_type = stringOf(context.build_type, "context.build_type");
+  checkObject(context.kind, std::string(keys::kContext));
+  exported.build_type = stringOf(context.build_type, keys::keyIn(keys::kContext, keys::kBuildType));
   readProcessor(context, exported);
   exported.timestamp = optionalStringOf(document.timestamp);
   FigureKeys keys;
@@ -174,6 +182,11 @@ BadExport unreadable(const JsonFault& fault, std::string_view json_text, const s
 }  // namespace
 
 MeasurementExport parseExport(std::string_view json_text, const std::string& path) {
+  return parseExport(json_text, path, nullptr);
+}
+
+MeasurementExport parseExport(std::string_view json_text, const std::string& path,
+                              const std::function<void(ExportDocument&)>& then_check) {
   const std::string shown = withControlBytesEscaped(path);
   ExportDocument document;
   try {
@@ -182,7 +195,9 @@ MeasurementExport parseExport(std::string_view json_text, const std::string& pat
     throw unreadable(fault, json_text, shown);
   }
   try {
-    return exportFrom(document, path);
+    MeasurementExport exported = exportFrom(document, path);
+    if (then_check) then_check(document);
+    return exported;
   } catch (const NotAnExport& problem) {
     throw BadExport(notAnExport(shown, problem.reason));
   }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "compare/export_document.h"
+#include "report/export_document.h"
 #include "report/export_schema.h"
 #include "run_data/run_stamps.h"
 
@@ -78,5 +79,11 @@ MeasurementExport readExport(const std::string& path);
 
 // The export in the text of a file; path only names it in messages. Throws BadExport.
 MeasurementExport parseExport(std::string_view json_text, const std::string& path);
+
+// The same, and then a reader's own check of what else the document holds (its samples and
+// texts are moved into the export by then), which refuses it by throwing export_checks::NotAnExport
+// as the reader's checks do: the measuring parent reads its invocations' exports so.
+MeasurementExport parseExport(std::string_view json_text, const std::string& path,
+                              const std::function<void(ExportDocument&)>& then_check);
 
 }  // namespace nopeustesti

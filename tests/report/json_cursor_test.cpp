@@ -2,7 +2,7 @@
 // the same byte for a fault: a table of texts, and every one-byte change, insertion and cut of a
 // few, each read by both and compared. (Where they part, the reader is the stricter: a NUL
 // after the value, which the library takes for the end of the text.)
-#include "compare/json_cursor.h"
+#include "report/json_cursor.h"
 
 #include <cfloat>
 #include <cmath>

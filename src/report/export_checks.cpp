@@ -1,12 +1,14 @@
-#include "compare/export_checks.h"
+#include "report/export_checks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "compare/whole_text.h"
 #include "report/statistics.h"
+#include "report/whole_text.h"
 #include "text/messages.h"
+
+#include "report/export_keys.h"
 
 namespace nopeustesti::export_checks {
 
@@ -86,18 +88,13 @@ void checkObject(JsonKind kind, const std::string& path) {
   }
 }
 
-namespace {
-
-// A figure's samples: a list of at least one time, each a positive number of milliseconds
-// that a run can take.
-std::vector<double> samplesOf(ExportSamples& samples, const std::string& path) {
-  const std::string key = path + ".samples_ms";
+// A list of times, each a positive number of milliseconds that a run can take.
+std::vector<double> timesOf(ExportSamples& samples, const std::string& key) {
   if (samples.kind == JsonKind::Absent) lacks(key);
   if (samples.kind != JsonKind::List) {
     throw NotAnExport(
         formattedWhole(tr("%s is %s, not a list of numbers"), key, kindOf(samples.kind)));
   }
-  if (samples.values.empty()) throw NotAnExport(formattedWhole(tr("%s is empty"), key));
   if (samples.first_impossible) {
     const std::string place = key + "[" + std::to_string(*samples.first_impossible) + "]";
     const ExportScalar& sample = samples.impossible;
@@ -116,6 +113,16 @@ std::vector<double> samplesOf(ExportSamples& samples, const std::string& path) {
   return std::move(samples.values);
 }
 
+namespace {
+
+// A figure's samples: a list of at least one time.
+std::vector<double> samplesOf(ExportSamples& samples, const std::string& path) {
+  const std::string key = export_keys::keyIn(path, export_keys::kSamplesMs);
+  std::vector<double> values = timesOf(samples, key);
+  if (values.empty()) throw NotAnExport(formattedWhole(tr("%s is empty"), key));
+  return values;
+}
+
 // Every run has its four phases and its whole run, and the count that runs gives, where the
 // holder gives it.
 void checkCounts(const ExportScalar& runs, const std::string& prefix,
@@ -132,7 +139,8 @@ void checkCounts(const ExportScalar& runs, const std::string& prefix,
   const std::optional<long long> given = wholeOf(runs);
   if (!given || *given < 0 || static_cast<unsigned long long>(*given) != count) {
     throw NotAnExport(formattedWhole(tr("%s is %s, and its samples are of %zu runs"),
-                                     prefix + "runs", shownValue(runs), count));
+                                     prefix + std::string(export_keys::kRuns), shownValue(runs),
+                                     count));
   }
 }
 
@@ -142,7 +150,7 @@ void checkCounts(const ExportScalar& runs, const std::string& prefix,
 // whole run, of the export itself (prefix "") or of one of its invocations.
 void readFigures(ExportFigures& figures, const ExportScalar& runs, const std::string& prefix,
                  FigureSamples& samples_ms, FigureKeys& keys) {
-  const std::string phases_path = prefix + "phases";
+  const std::string phases_path = prefix + std::string(export_keys::kPhases);
   if (figures.phases_kind == JsonKind::Absent) lacks(phases_path);
   if (figures.phases_kind != JsonKind::List) {
     throw NotAnExport(
@@ -155,7 +163,8 @@ void readFigures(ExportFigures& figures, const ExportScalar& runs, const std::st
     if (phase.kind != JsonKind::Object) {
       throw NotAnExport(formattedWhole(tr("%s is %s, not an object"), path, kindOf(phase.kind)));
     }
-    const std::optional<long long> number = wholeOf(present(phase.phase, path + ".phase"));
+    const std::optional<long long> number =
+        wholeOf(present(phase.phase, export_keys::keyIn(path, export_keys::kPhase)));
     if (!number || *number < 1 || *number > kPhaseCount ||
         seen[static_cast<std::size_t>(*number - 1)]) {
       throw NotAnExport(tr("its phases are not phases 1 to 4, each once"));
@@ -163,17 +172,17 @@ void readFigures(ExportFigures& figures, const ExportScalar& runs, const std::st
     const auto k = static_cast<std::size_t>(*number - 1);
     seen[k] = true;
     samples_ms[k] = samplesOf(phase.samples_ms, path);
-    keys[k] = path + ".samples_ms";
+    keys[k] = export_keys::keyIn(path, export_keys::kSamplesMs);
   }
   for (int k = 0; k < kPhaseCount; ++k) {
     if (!seen[static_cast<std::size_t>(k)]) {
       throw NotAnExport(formatted(tr("it lacks phase %d"), k + 1));
     }
   }
-  const std::string total_path = prefix + "total";
+  const std::string total_path = prefix + std::string(export_keys::kTotal);
   checkObject(figures.total.kind, total_path);
   samples_ms[kPhaseCount] = samplesOf(figures.total.samples_ms, total_path);
-  keys[kPhaseCount] = total_path + ".samples_ms";
+  keys[kPhaseCount] = export_keys::keyIn(total_path, export_keys::kSamplesMs);
   checkCounts(runs, prefix, samples_ms, keys);
 }
 
@@ -197,13 +206,14 @@ namespace {
 // their medians are kept.
 void readInvocations(ExportDocument& document, const FigureKeys& top_keys,
                      MeasurementExport& exported) {
-  if (document.invocations_kind == JsonKind::Absent) lacks("invocations");
+  const std::string invocations(export_keys::kInvocations);
+  if (document.invocations_kind == JsonKind::Absent) lacks(invocations);
   if (document.invocations_kind != JsonKind::List) {
-    throw NotAnExport(formattedWhole(tr("%s is %s, not a list"), std::string("invocations"),
-                                     kindOf(document.invocations_kind)));
+    throw NotAnExport(
+        formattedWhole(tr("%s is %s, not a list"), invocations, kindOf(document.invocations_kind)));
   }
   if (document.invocations.empty()) {
-    throw NotAnExport(formattedWhole(tr("%s is empty"), std::string("invocations")));
+    throw NotAnExport(formattedWhole(tr("%s is empty"), invocations));
   }
   exported.invocation_medians_ms.reserve(document.invocations.size());
   FigureSamples samples_ms;
@@ -211,7 +221,7 @@ void readInvocations(ExportDocument& document, const FigureKeys& top_keys,
   // How far each figure's samples at the top are matched by the invocations' so far.
   std::array<std::size_t, kFigureCount> matched{};
   for (std::size_t i = 0; i < document.invocations.size(); ++i) {
-    const std::string path = "invocations[" + std::to_string(i) + "]";
+    const std::string path = invocations + "[" + std::to_string(i) + "]";
     ExportInvocation& invocation = document.invocations[i];
     if (invocation.kind != JsonKind::Object) {
       throw NotAnExport(

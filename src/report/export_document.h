@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "compare/json_cursor.h"
+#include "report/json_cursor.h"
 
 namespace nopeustesti {
 
@@ -100,9 +100,12 @@ struct ExportDocument {
   JsonKind warnings_kind = JsonKind::Absent;
   std::vector<ExportWarning> warnings;
   // What the measuring parent reads of a child's own export: each warm-up run's whole time,
-  // the first one's phases, and what the results screen would show (phase1 to phase4, total).
+  // the first one's phases (in the object "warmup"), and what the results screen would show
+  // (the object "classic": phase1 to phase4, total).
   ExportSamples warmup_total_ms;
+  JsonKind warmup_kind = JsonKind::Absent;
   ExportSamples warmup_phases_ms;
+  JsonKind classic_kind = JsonKind::Absent;
   std::array<ExportScalar, 5> classic{};
   // The first key given twice in any object of the file, by its place ("context.kernel").
   std::optional<std::string> key_given_twice;

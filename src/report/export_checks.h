@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "compare/export_document.h"
-#include "compare/export_reader.h"
+#include "report/export_document.h"
+#include "report/export_reader.h"
 
 namespace nopeustesti::export_checks {
 
@@ -32,6 +32,9 @@ const ExportScalar& present(const ExportScalar& value, const std::string& path);
 std::string stringOf(ExportScalar& value, const std::string& path);
 std::optional<std::string> optionalStringOf(ExportScalar& value);
 void checkObject(JsonKind kind, const std::string& path);
+// A list of times at key, each a positive number of milliseconds that a run can take (from a
+// nanosecond to a day); it may be empty.
+std::vector<double> timesOf(ExportSamples& samples, const std::string& key);
 
 using FigureSamples = std::array<std::vector<double>, kFigureCount>;
 // Where each figure's samples are in the file, for a message that names them.

@@ -1,4 +1,4 @@
-#include "compare/json_cursor.h"
+#include "report/json_cursor.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,7 +1,7 @@
 // The document of an export holds, beside what the comparison checks, what the measuring
 // parent reads of its invocations' own exports: the warm-up, the classic times, whether the
 // run was cut short, and each context as the file writes it.
-#include "compare/export_document.h"
+#include "report/export_document.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,17 @@
-#include "compare/export_document.h"
+#include "report/export_document.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_set>
 
+#include "report/export_keys.h"
+
 namespace nopeustesti {
 
 namespace {
+
+namespace keys = export_keys;
 
 // The keys of one object, to tell one given twice: a few looked through, many hashed, so that
 // an object of a million keys costs no more than its bytes.
@@ -153,7 +157,7 @@ class ExportWalker {
   }
 
   // Straight into the vector: the cost of a sample is its bytes and one conversion.
-  void samples(ExportSamples& into, bool times) {
+  void samples(ExportSamples& into) {
     into = {};
     if (!opens(into.kind, JsonKind::List)) return;
     // A figure's samples are as many as the one before's, the others' of its invocation.
@@ -164,8 +168,7 @@ class ExportWalker {
       bool whole = false;
       if (cursor_.plainNumber(plain, whole)) {
         into.values.push_back(plain);
-        if (times && !(plain >= kShortestSampleMs && plain <= kLongestSampleMs) &&
-            !into.first_impossible) {
+        if (!(plain >= kShortestSampleMs && plain <= kLongestSampleMs) && !into.first_impossible) {
           into.first_impossible = index;
           into.impossible.kind = JsonKind::Number;
           // As a message shows it: a whole number without its point.
@@ -184,7 +187,7 @@ class ExportWalker {
         const JsonNumber number = cursor_.number();
         const double value = number.value;
         into.values.push_back(value);
-        const bool possible = !times || (value >= kShortestSampleMs && value <= kLongestSampleMs);
+        const bool possible = value >= kShortestSampleMs && value <= kLongestSampleMs;
         if (!possible && !into.first_impossible) {
           into.first_impossible = index;
           into.impossible.kind = kind;
@@ -208,13 +211,13 @@ class ExportWalker {
     into = {};
     if (!opens(into.kind, JsonKind::Object)) return;
     members([&](const std::string& key) {
-      if (key == "samples_ms") {
-        samples(into.samples_ms, true);
-      } else if (key == "phase") {
+      if (key == keys::kSamplesMs) {
+        samples(into.samples_ms);
+      } else if (key == keys::kPhase) {
         scalar(into.phase);
-      } else if (key == "jobs_median_ms") {
+      } else if (key == keys::kJobsMedianMs) {
         scalar(into.jobs_median_ms);
-      } else if (key == "scaling") {
+      } else if (key == keys::kScaling) {
         scalar(into.scaling);
       } else {
         cursor_.skip(&book_);
@@ -223,7 +226,7 @@ class ExportWalker {
   }
 
   void figures(const std::string& key, ExportFigures& into) {
-    if (key == "total") {
+    if (key == keys::kTotal) {
       figure(into.total);
       return;
     }
@@ -237,15 +240,15 @@ class ExportWalker {
     if (!opens(into.kind, JsonKind::Object)) return;
     const std::size_t from = cursor_.offset();
     members([&](const std::string& key) {
-      if (key == "build_type") {
+      if (key == keys::kBuildType) {
         scalar(into.build_type);
-      } else if (key == "processor") {
+      } else if (key == keys::kProcessor) {
         scalar(into.processor);
-      } else if (key == "processors") {
+      } else if (key == keys::kProcessors) {
         scalar(into.processors);
-      } else if (key == "allowed_processors") {
+      } else if (key == keys::kAllowedProcessors) {
         scalar(into.allowed_processors);
-      } else if (key == "kernel") {
+      } else if (key == keys::kKernel) {
         scalar(into.kernel);
       } else {
         cursor_.skip(&book_);
@@ -257,15 +260,15 @@ class ExportWalker {
   void invocation(ExportInvocation& into) {
     if (!opens(into.kind, JsonKind::Object)) return;
     members([&](const std::string& key) {
-      if (key == "phases" || key == "total") {
+      if (key == keys::kPhases || key == keys::kTotal) {
         figures(key, into.figures);
-      } else if (key == "timestamp") {
+      } else if (key == keys::kTimestamp) {
         scalar(into.timestamp);
-      } else if (key == "runs") {
+      } else if (key == keys::kRuns) {
         scalar(into.runs);
-      } else if (key == "pid") {
+      } else if (key == keys::kPid) {
         scalar(into.pid);
-      } else if (key == "context") {
+      } else if (key == keys::kContext) {
         context(into.context);
       } else {
         cursor_.skip(&book_);
@@ -279,9 +282,9 @@ class ExportWalker {
       cursor_.string(into.text);
     } else if (into.kind == JsonKind::Object) {
       members([&](const std::string& key) {
-        if (key == "message") {
+        if (key == keys::kMessage) {
           scalar(into.message);
-        } else if (key == "code") {
+        } else if (key == keys::kCode) {
           scalar(into.code);
         } else {
           cursor_.skip(&book_);
@@ -293,50 +296,50 @@ class ExportWalker {
   }
 
   void rootMember(const std::string& key, ExportDocument& into) {
-    static const std::array<std::pair<const char*, ExportScalar ExportDocument::*>, 9> kScalars{{
-        {"schema_version", &ExportDocument::schema_version},
-        {"version", &ExportDocument::version},
-        {"timestamp", &ExportDocument::timestamp},
-        {"host", &ExportDocument::host},
-        {"description", &ExportDocument::description},
-        {"runs", &ExportDocument::runs},
-        {"jobs", &ExportDocument::jobs},
-        {"jobs_timed_from", &ExportDocument::jobs_timed_from},
-        {"cut_short", &ExportDocument::cut_short},
-    }};
+    static const std::array<std::pair<std::string_view, ExportScalar ExportDocument::*>, 9>
+        kScalars{{
+            {keys::kSchemaVersion, &ExportDocument::schema_version},
+            {keys::kVersion, &ExportDocument::version},
+            {keys::kTimestamp, &ExportDocument::timestamp},
+            {keys::kHost, &ExportDocument::host},
+            {keys::kDescription, &ExportDocument::description},
+            {keys::kRuns, &ExportDocument::runs},
+            {keys::kJobs, &ExportDocument::jobs},
+            {keys::kJobsTimedFrom, &ExportDocument::jobs_timed_from},
+            {keys::kCutShort, &ExportDocument::cut_short},
+        }};
     for (const auto& [name, member] : kScalars) {
       if (key == name) {
         scalar(into.*member);
         return;
       }
     }
-    if (key == "phases" || key == "total") {
+    if (key == keys::kPhases || key == keys::kTotal) {
       figures(key, into.figures);
-    } else if (key == "context") {
+    } else if (key == keys::kContext) {
       context(into.context);
-    } else if (key == "invocations") {
+    } else if (key == keys::kInvocations) {
       into.invocations.clear();
       if (opens(into.invocations_kind, JsonKind::List)) {
         items([&] { invocation(into.invocations.emplace_back()); });
       }
-    } else if (key == "warnings") {
+    } else if (key == keys::kWarnings) {
       into.warnings.clear();
       if (opens(into.warnings_kind, JsonKind::List)) {
         items([&] { warning(into.warnings.emplace_back()); });
       }
-    } else if (key == "warmup_total_ms") {
-      samples(into.warmup_total_ms, false);
-    } else if (key == "warmup") {
-      JsonKind kind{};
-      if (!opens(kind, JsonKind::Object)) return;
+    } else if (key == keys::kWarmupTotalMs) {
+      samples(into.warmup_total_ms);
+    } else if (key == keys::kWarmup) {
+      if (!opens(into.warmup_kind, JsonKind::Object)) return;
       members([&](const std::string& name) {
-        if (name == "phases_ms") {
-          samples(into.warmup_phases_ms, false);
+        if (name == keys::kPhasesMs) {
+          samples(into.warmup_phases_ms);
         } else {
           cursor_.skip(&book_);
         }
       });
-    } else if (key == "classic") {
+    } else if (key == keys::kClassic) {
       classic(into);
     } else {
       cursor_.skip(&book_);
@@ -344,13 +347,10 @@ class ExportWalker {
   }
 
   void classic(ExportDocument& into) {
-    static constexpr std::array<const char*, 5> kNames{"phase1", "phase2", "phase3", "phase4",
-                                                       "total"};
-    JsonKind kind{};
-    if (!opens(kind, JsonKind::Object)) return;
+    if (!opens(into.classic_kind, JsonKind::Object)) return;
     members([&](const std::string& name) {
-      for (std::size_t k = 0; k < kNames.size(); ++k) {
-        if (name == kNames[k]) {
+      for (std::size_t k = 0; k < keys::kClassicTimes.size(); ++k) {
+        if (name == keys::kClassicTimes[k]) {
           scalar(into.classic[k]);
           return;
         }
