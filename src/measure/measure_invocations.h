@@ -79,9 +79,10 @@ struct InvocationEnded {
 // further signal comes, is killed. The process dies with this one, so that a measurement killed
 // outright leaves no invocation running on. The system's own body: on Linux fork and exec
 // through no shell, the parent's death signal, and the signal itself passed on with SIGCONT
-// after it; on Windows CreateProcessW in a process group of its own and in a job object that
-// ends it with this process, Ctrl-Break passed on for any noted signal (a process group of
-// its own ignores Ctrl-C), and TerminateProcess with 137 (128 + SIGKILL) to kill it.
+// after it; on Windows CreateProcessW on the same console, in a job object that ends it with
+// this process, nothing passed on (the console's events reach every process attached to it,
+// as a terminal's signals reach its foreground process group), and the job terminated with
+// 137 (128 + SIGKILL) to kill it.
 InvocationEnded runInvocation(const std::string& program, const std::vector<std::string>& arguments,
                               int number, int count, const TerminationNoted& termination,
                               const std::function<void()>& tell);
