@@ -1,12 +1,12 @@
 #include "report/export_file.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "console/whole_output.h"
 #include "report/export_target.h"
+#include "report/memory_stream.h"
 
 namespace nopeustesti {
 
@@ -14,24 +14,20 @@ bool writeFileWhole(const std::string& path, const std::function<void(std::FILE*
                     std::string* error) {
   // Made in memory first, so that the file's own write, sync and close give their errors as
   // they are (a full disk as such, not as a stream's "input/output error").
-  char* bytes = nullptr;
-  std::size_t size = 0;
-  std::FILE* memory = ::open_memstream(&bytes, &size);
-  if (memory == nullptr) {
+  MemoryStream memory;
+  if (memory.stream() == nullptr) {
     *error = std::strerror(errno);
     return false;
   }
-  write(memory);
-  const bool made = std::ferror(memory) == 0;
-  const int made_error = errno;
-  if (std::fclose(memory) != 0 || !made) {
-    std::free(bytes);
-    *error = std::strerror(made ? errno : made_error);
+  write(memory.stream());
+  std::string bytes;
+  int failed = 0;
+  if (!memory.take(&bytes, &failed)) {
+    *error = std::strerror(failed);
     return false;
   }
   const OutputWritten written =
-      writeOutputWhole(path, resultsFilesIn("."), std::string_view(bytes, size));
-  std::free(bytes);
+      writeOutputWhole(path, resultsFilesIn("."), std::string_view(bytes));
   if (written.written()) return true;
   if (written.refused != GuardedMatch::None) {
     *error = whyRefused(written.refused);
