@@ -1,8 +1,5 @@
 #include "launch/launch.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -68,14 +65,6 @@ std::optional<std::string> beyondThisBuild(const CommandLineOptions& options, Bu
   return std::nullopt;
 }
 
-// $HOME, or the home folder of the user's account when it is not set at all. An empty HOME is
-// kept: it is no home, and the user is told so rather than sent elsewhere.
-const char* homeFolder() {
-  if (const char* home = std::getenv("HOME")) return home;
-  const passwd* account = getpwuid(getuid());
-  return account != nullptr ? account->pw_dir : nullptr;
-}
-
 // Makes the folder the options name the current directory; *shown_folder is set to the folder
 // as the user named it, for messages. The exit status when that fails.
 std::optional<int> enterFolderOf(const CommandLineOptions& options, std::FILE* err,
@@ -88,11 +77,9 @@ std::optional<int> enterFolderOf(const CommandLineOptions& options, std::FILE* e
       folder = options.directory;
       break;
     case ResultsFolder::DataHome: {
-      const auto data_home = dataHomeFolder(std::getenv("XDG_DATA_HOME"), homeFolder());
+      const auto data_home = dataHomeOfThisSystem();
       if (!data_home) {
-        std::fprintf(err, "nopeustesti: %s\n",
-                     tr("cannot find the folder for --data-home: HOME must be an absolute path, "
-                        "or XDG_DATA_HOME one"));
+        std::fprintf(err, "nopeustesti: %s\n", noDataHomeMessage());
         return EXIT_FAILURE;
       }
       folder = *data_home;
