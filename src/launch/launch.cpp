@@ -149,10 +149,15 @@ ProgramSettings programSettingsFor(const CommandLineOptions& options, std::strin
   return settings;
 }
 
-Launch prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err, Build build) {
-  const ParsedCommandLine parsed = parseCommandLine(argc, argv);
+Launch prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err, Build build,
+                     StartedFrom from) {
+  ParsedCommandLine parsed = parseCommandLine(argc, argv);
   if (const auto* usage = std::get_if<UsageError>(&parsed)) return endedByUsageError(*usage, err);
-  const auto& options = std::get<CommandLineOptions>(parsed);
+  auto& options = std::get<CommandLineOptions>(parsed);
+  // The program's own folder, where the desktop starts it, may not be the user's to write in.
+  if (from == StartedFrom::Desktop && options.results_folder == ResultsFolder::Current) {
+    options.results_folder = ResultsFolder::DataHome;
+  }
   if (const auto beyond = beyondThisBuild(options, build)) {
     std::fprintf(err, "nopeustesti: %s\n", beyond->c_str());
     return {EXIT_FAILURE, {}};
