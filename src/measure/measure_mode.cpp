@@ -1,7 +1,5 @@
 #include "measure/measure_mode.h"
 
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdlib>
 #include <new>
@@ -105,7 +103,7 @@ ProgressShown progressShownBy(const MeasureRequest& request, std::FILE* err) {
                   withControlBytesEscaped(request.invocation_label).c_str())
             .c_str());
   }
-  return ::isatty(::fileno(err)) == 1 ? ProgressShown::OnTerminal : ProgressShown::Never;
+  return isTerminal(err) ? ProgressShown::OnTerminal : ProgressShown::Never;
 }
 
 // The measurement of this process alone, or nothing with the status to end with.

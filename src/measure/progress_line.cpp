@@ -1,7 +1,5 @@
 #include "measure/progress_line.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -170,8 +168,7 @@ ProgressText invocationsText(const InvocationsProgress& progress) {
 }
 
 ProgressLine::ProgressLine(std::FILE* err)
-    : ProgressLine(
-          err, ::isatty(::fileno(err)) == 1 ? ProgressShown::OnTerminal : ProgressShown::Never) {}
+    : ProgressLine(err, isTerminal(err) ? ProgressShown::OnTerminal : ProgressShown::Never) {}
 
 ProgressLine::ProgressLine(std::FILE* err, ProgressShown shown)
     : err_(err), shown_(shown == ProgressShown::OnTerminal) {}

@@ -54,6 +54,10 @@ ProgressText copiesText(const CopiesProgress& progress);
 // one runs, nothing yet tells how long one takes: "... running for 4 s, at least 40 min left".
 ProgressText invocationsText(const InvocationsProgress& progress);
 
+// Whether the stream is a terminal (on Windows a console: the NUL device is a character device
+// too, but no console).
+bool isTerminal(std::FILE* stream);
+
 // The terminal's width in columns, 0 when the stream is no terminal or does not tell: the
 // system's own body (the terminal's size on Linux, the console's window on Windows).
 int terminalColumns(std::FILE* stream);

@@ -5,6 +5,12 @@
 
 namespace nopeustesti {
 
+bool isTerminal(std::FILE* stream) {
+  const intptr_t handle = ::_get_osfhandle(::_fileno(stream));
+  DWORD mode = 0;
+  return handle != -1 && ::GetConsoleMode(reinterpret_cast<HANDLE>(handle), &mode) != 0;
+}
+
 int terminalColumns(std::FILE* stream) {
   const intptr_t handle = ::_get_osfhandle(::_fileno(stream));
   CONSOLE_SCREEN_BUFFER_INFO console{};
