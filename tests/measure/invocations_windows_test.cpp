@@ -118,8 +118,15 @@ std::string toldBy(const InvocationEnded& ended) {
 TEST(WindowsInvocations, GetTheirArgumentsAsGivenAndTheirNumber) {
   const TerminationNoted termination;
   int looks = 0;
-  const std::vector<std::string> arguments{
-      "a b", "", "q\"uote", "back\\\\", "tail\\ x\\\"", "M\xc3\xa4kinen", "\t", "0"};
+  const std::vector<std::string> arguments{"a b",
+                                           "",
+                                           "q\"uote",
+                                           "back\\\\",
+                                           "tail\\ x\\\"",
+                                           "M\xc3\xa4kinen",
+                                           "\t",
+                                           "C:\\Program Files\\",
+                                           "0"};
   const InvocationEnded ended = runInvocation(
       thisProgramFile(),
       [&] {
@@ -131,7 +138,9 @@ TEST(WindowsInvocations, GetTheirArgumentsAsGivenAndTheirNumber) {
       2, 5, termination, [&] { ++looks; });
   EXPECT_TRUE(ended.started) << ended.how;
   EXPECT_TRUE(ended.ok) << ended.how;
-  EXPECT_EQ(toldBy(ended), "[a b][][q\"uote][back\\\\][tail\\ x\\\"][M\xc3\xa4kinen][\t]{2/5}");
+  EXPECT_EQ(toldBy(ended),
+            "[a b][][q\"uote][back\\\\][tail\\ x\\\"][M\xc3\xa4kinen][\t][C:\\Program "
+            "Files\\]{2/5}");
   EXPECT_GE(looks, 1);
   EXPECT_NE(ended.pid, 0);
   EXPECT_NE(ended.pid, static_cast<int>(::GetCurrentProcessId()));
