@@ -23,9 +23,10 @@ class MemoryStream {
   bool take(std::string* text, int* error);
 
  private:
-  std::FILE* stream_ = nullptr;
+  // Before the stream, which is made with their places.
   char* bytes_ = nullptr;  // what open_memstream writes into
   std::size_t size_ = 0;
+  std::FILE* stream_ = nullptr;
 };
 
 }  // namespace nopeustesti
