@@ -1,23 +1,33 @@
-#include <csignal>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "launch/launch.h"
 #include "launch/message_catalogue.h"
 #include "launch/standard_descriptors.h"
 #include "text/messages.h"
+
+#include "launch/system_start.h"
 #include "window_start.h"
 
 int main(int argc, char* argv[]) {
-  // A file-size limit must show as a failed save (file size limit), not kill the program; a closed
-  // pipe on standard output is a write error like any other, and a save asked for still happens.
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
-  nopeustesti::takeClosedStandardDescriptors();
+  nopeustesti::SystemStart start = nopeustesti::startOnThisSystem(argc, argv);
   nopeustesti::setUpMessages(nopeustesti::catalogueRoot());
+  std::vector<char*> arguments;
+  for (std::string& argument : start.arguments) arguments.push_back(argument.data());
+  arguments.push_back(nullptr);
 
   // Options are settled before SDL starts: help, version and usage errors open no window.
   const nopeustesti::Launch launch =
-      nopeustesti::prepareLaunch(argc, argv, stdout, stderr, nopeustesti::kThisBuild);
-  if (launch.exit_status) return *launch.exit_status;
-  return nopeustesti::runWindow(launch);
+      nopeustesti::prepareLaunch(static_cast<int>(start.arguments.size()), arguments.data(), stdout,
+                                 stderr, nopeustesti::kThisBuild, start.from);
+  int status = 0;
+  if (launch.exit_status) {
+    status = *launch.exit_status;
+  } else {
+    nopeustesti::leaveConsoleForTheWindow(start);
+    status = nopeustesti::runWindow(launch);
+  }
+  nopeustesti::finishOnThisSystem(start);
+  return status;
 }

@@ -20,6 +20,25 @@ namespace {
 // Four unconditional jumps: out to a landing place in another part of the program, back to
 // right behind the first jump, out to a second landing place, and back to right ahead of the
 // call. The landing places stand in a section of their own, far from the loop.
+#if defined(_WIN32)
+// PE/COFF's assembler has no section stack to step aside into from within a function, so the
+// landing places stand in an assembly block of their own and the labels have names: the same
+// four jumps. A second copy of the chain would fail the build on the names, never run apart.
+asm(".section .text$nopeustesti_jump_chain,\"xr\"\n"
+    "nopeustesti_jump_chain_out:\n\t"
+    "jmp nopeustesti_jump_chain_back\n"
+    "nopeustesti_jump_chain_out_again:\n\t"
+    "jmp nopeustesti_jump_chain_end\n"
+    ".text\n");
+
+inline void jumpChain() {
+  asm volatile(
+      "jmp nopeustesti_jump_chain_out\n"
+      "nopeustesti_jump_chain_back:\n\t"
+      "jmp nopeustesti_jump_chain_out_again\n"
+      "nopeustesti_jump_chain_end:\n");
+}
+#else
 inline void jumpChain() {
   asm volatile(
       "jmp 1f\n"
@@ -33,6 +52,7 @@ inline void jumpChain() {
       ".popsection\n"
       "4:\n");
 }
+#endif
 
 }  // namespace
 

@@ -298,6 +298,7 @@ void warnOfMixedEntries(const std::vector<GatheredEntry>& gathered,
          mixed_timing});
   }
   warnOfMixedSystems(gathered, warnings);
+  warnOfMixedOperatingSystems(gathered, warnings);
 }
 
 // The names in a folder that look like exports and cannot be read as any: they are left out.

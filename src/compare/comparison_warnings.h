@@ -40,6 +40,12 @@ void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, Compar
 inline constexpr const char* kWarnMixedKernels = "mixed_kernels";
 inline constexpr const char* kWarnMixedAllowedProcessors = "mixed_allowed_processors";
 
+// Exports of different operating systems, told by the first word of their kernel ("Linux",
+// "Windows"), in one comparison, pooled or not: each system with the entries that ran under it.
+inline constexpr const char* kWarnMixedOperatingSystems = "mixed_operating_systems";
+void warnOfMixedOperatingSystems(const std::vector<GatheredEntry>& gathered,
+                                 std::vector<ComparisonWarning>& warnings);
+
 // Entries whose exports disagree on the processor, on the copies they ran or on how the copies
 // were timed; on the kernel, or on the processors they could use.
 void warnOfMixedEntries(const std::vector<GatheredEntry>& gathered,

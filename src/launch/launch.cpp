@@ -1,8 +1,5 @@
 #include "launch/launch.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -66,14 +63,6 @@ std::optional<std::string> beyondThisBuild(const CommandLineOptions& options, Bu
   return std::nullopt;
 }
 
-// $HOME, or the home folder of the user's account when it is not set at all. An empty HOME is
-// kept: it is no home, and the user is told so rather than sent elsewhere.
-const char* homeFolder() {
-  if (const char* home = std::getenv("HOME")) return home;
-  const passwd* account = getpwuid(getuid());
-  return account != nullptr ? account->pw_dir : nullptr;
-}
-
 // Makes the folder the options name the current directory, and gives the folder as the user
 // named it, for messages ("" for the current directory).
 Result<std::string> enterFolderOf(const CommandLineOptions& options) {
@@ -85,11 +74,9 @@ Result<std::string> enterFolderOf(const CommandLineOptions& options) {
       folder = options.directory;
       break;
     case ResultsFolder::DataHome: {
-      const auto data_home = dataHomeFolder(std::getenv("XDG_DATA_HOME"), homeFolder());
+      const auto data_home = dataHomeOfThisSystem();
       if (!data_home) {
-        return Problem{
-            tr("cannot find the folder for --data-home: HOME must be an absolute path, "
-               "or XDG_DATA_HOME one")};
+        return Problem{noDataHomeMessage()};
       }
       folder = *data_home;
       break;
@@ -155,10 +142,15 @@ ProgramSettings programSettingsFor(const CommandLineOptions& options, std::strin
   return settings;
 }
 
-Launch prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err, Build build) {
-  const ParsedCommandLine parsed = parseCommandLine(argc, argv);
+Launch prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err, Build build,
+                     StartedFrom from) {
+  ParsedCommandLine parsed = parseCommandLine(argc, argv);
   if (const auto* usage = std::get_if<UsageError>(&parsed)) return endedByUsageError(*usage, err);
-  const auto& options = std::get<CommandLineOptions>(parsed);
+  auto& options = std::get<CommandLineOptions>(parsed);
+  // The program's own folder, where the desktop starts it, may not be the user's to write in.
+  if (from == StartedFrom::Desktop && options.results_folder == ResultsFolder::Current) {
+    options.results_folder = ResultsFolder::DataHome;
+  }
   if (const auto beyond = beyondThisBuild(options, build)) {
     std::fprintf(err, "nopeustesti: %s\n", beyond->c_str());
     return {EXIT_FAILURE, {}};

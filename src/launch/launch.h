@@ -6,6 +6,7 @@
 
 #include "launch/command_line.h"
 #include "launch/program_settings.h"
+#include "launch/system_start.h"
 #include "measure/measure_mode.h"
 
 namespace nopeustesti {
@@ -28,9 +29,10 @@ enum class Build { WithWindow, TerminalOnly };
 // cannot be used or standard output could not be written, the mode's own status), or with the
 // settings of the window's program. What the build cannot do ends it with 1 and a message
 // naming the package that can, before any folder is entered or made: the window in a build for
-// the terminal modes alone, a chart in a format that this build does not draw.
+// the terminal modes alone, a chart in a format that this build does not draw. Started from
+// the desktop, the results folder is the data home's unless the options name one.
 Launch prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err,
-                     Build build = Build::WithWindow);
+                     Build build = Build::WithWindow, StartedFrom from = StartedFrom::Terminal);
 
 // What the options ask of the measuring mode, with the results folder as the user named it
 // ("" for the current directory), and of the window's program.

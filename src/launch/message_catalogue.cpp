@@ -1,6 +1,5 @@
 #include "launch/message_catalogue.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -13,15 +12,6 @@
 #endif
 
 namespace nopeustesti {
-
-namespace {
-
-bool given(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && value[0] != '\0';
-}
-
-}  // namespace
 
 std::vector<std::filesystem::path> catalogueRootsFor(const std::filesystem::path& program_file) {
   const std::filesystem::path folder = program_file.parent_path();
@@ -40,26 +30,20 @@ bool holdsCatalogue(const std::filesystem::path& root, const std::vector<std::st
 }
 
 std::string catalogueRoot() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
+  const std::filesystem::path program = runningProgramFile();
+  if (!program.empty()) {
     std::vector<std::string> languages;
     std::istringstream words(NOPEUSTESTI_LANGUAGES);
     for (std::string language; words >> language;) languages.push_back(language);
     for (const std::filesystem::path& root : catalogueRootsFor(program)) {
-      if (holdsCatalogue(root, languages)) return root.string();
+      // In UTF-8, as every path of the program is: Windows' narrow form is its code page's.
+      if (holdsCatalogue(root, languages)) {
+        const std::u8string text = root.u8string();
+        return std::string(text.begin(), text.end());
+      }
     }
   }
   return NOPEUSTESTI_LOCALEDIR;
-}
-
-std::optional<std::string> missingDisplayMessage() {
-  if (given("SDL_VIDEODRIVER") || given("DISPLAY") || given("WAYLAND_DISPLAY")) {
-    return std::nullopt;
-  }
-  return std::string(
-      tr("cannot open the window: no display was found (DISPLAY and WAYLAND_DISPLAY are not "
-         "set); --measure and --table run without one"));
 }
 
 }  // namespace nopeustesti

@@ -20,10 +20,15 @@ std::vector<std::filesystem::path> catalogueRootsFor(const std::filesystem::path
 // Whether root holds the program's catalogue of one of the languages.
 bool holdsCatalogue(const std::filesystem::path& root, const std::vector<std::string>& languages);
 
+// The running program's own file, with no link left in its path (/proc/self/exe followed on
+// Linux, the module's file on Windows); empty when the system does not tell it.
+std::filesystem::path runningProgramFile();
+
 // The program's own message when no display can be found for the window: nothing when
 // SDL_VIDEODRIVER names a driver (a Linux console's kmsdrm, say, which needs no display
 // variable), or DISPLAY or WAYLAND_DISPLAY names a display. Asked before the window library
-// starts, so that its own complaints do not come first.
+// starts, so that its own complaints do not come first. Always nothing on Windows, whose
+// desktop is there for every program the user starts.
 std::optional<std::string> missingDisplayMessage();
 
 }  // namespace nopeustesti

@@ -9,12 +9,28 @@
 
 #include "text/messages.h"
 
+#include <cctype>
+
 namespace nopeustesti {
 
 namespace {
 
 bool givenAndAbsolute(const char* path) {
   return path != nullptr && path[0] == '/';
+}
+
+bool separator(char c) {
+  return c == '\\' || c == '/';
+}
+
+// A drive's path ("C:\..."), or a share's or the system's own ("\\server\...", "\\?\...").
+bool givenAndAbsoluteOnWindows(const char* path) {
+  if (path == nullptr) return false;
+  if (std::isalpha(static_cast<unsigned char>(path[0])) != 0 && path[1] == ':' &&
+      separator(path[2])) {
+    return true;
+  }
+  return separator(path[0]) && separator(path[1]) && path[2] != '\0';
 }
 
 }  // namespace
@@ -25,18 +41,11 @@ std::optional<std::string> dataHomeFolder(const char* xdg_data_home, const char*
   return std::nullopt;
 }
 
-Result<void> enterResultsFolder(const std::string& folder) {
-  std::error_code created;
-  if (!folder.empty()) std::filesystem::create_directories(folder, created);
-  if (created) {
-    return Problem{formatted(tr("cannot create the folder '%s': %s"), folder.c_str(),
-                             created.message().c_str())};
-  }
-  if (chdir(folder.c_str()) != 0) {
-    return Problem{
-        formatted(tr("cannot enter the folder '%s': %s"), folder.c_str(), std::strerror(errno))};
-  }
-  return {};
+std::optional<std::string> windowsDataHomeFolder(const char* local_app_data) {
+  if (!givenAndAbsoluteOnWindows(local_app_data)) return std::nullopt;
+  std::string folder = local_app_data;
+  if (!separator(folder.back())) folder += '\\';
+  return folder + "nopeustesti";
 }
 
 }  // namespace nopeustesti

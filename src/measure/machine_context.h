@@ -26,4 +26,12 @@ struct MachineContext {
 // system_root ("/" but in the tests, which give a folder of their own readings).
 MachineContext readMachineContext(const std::string& system_root = "/");
 
+// What the system's own body reads: the host, the processor's name, count and clock, the
+// governor, the kernel and the load. On Linux from /proc, /sys and uname. On Windows from the
+// system's calls and registry, where system_root is not used: the processor's name as the
+// processor gives it (as Linux's /proc/cpuinfo does), its clock as the registry has it (the
+// rated one, not the one now), no governor and no load average (Windows has neither), and as
+// the kernel "Windows" with the version, such as "Windows 10.0.19045".
+void readSystemContext(const std::string& system_root, MachineContext* context);
+
 }  // namespace nopeustesti

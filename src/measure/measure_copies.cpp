@@ -1,8 +1,5 @@
 #include "measure/measure_copies.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <atomic>
 #include <barrier>
 #include <cerrno>
@@ -147,14 +144,6 @@ class ClosedAtTheEnd {
   StartGate& gate_;
 };
 
-// The error of pinning the calling thread to the processor, 0 when pinned.
-int pinnedTo(int processor) {
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(processor, &one);
-  return ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
-}
-
 // Where the copies ran: one to a processor of those allowed, or why not.
 void notePinning(CopiesMeasurement& measured, bool pin, const std::vector<int>& allowed,
                  const std::vector<int>& pin_errors) {
@@ -204,7 +193,7 @@ CopiesMeasurement measureCopies(const std::string& directory, int copies, int wa
       try {
         threads.emplace_back([&, copy] {
           // Pinned before anything is built, so that the copy's memory is its processor's own.
-          if (pin) pin_errors[copy] = pinnedTo(allowed[copy]);
+          if (pin) pin_errors[copy] = pinThisThreadTo(allowed[copy]);
           std::optional<Measurer> measurer;
           try {
             measurer.emplace(directory, [&] { return rounds.atReading(); });

@@ -1,7 +1,5 @@
 #include "measure/measure_mode.h"
 
-#include <unistd.h>
-
 #include <csignal>
 #include <cstdlib>
 #include <new>
@@ -15,6 +13,8 @@
 #include "measure/measure_invocations.h"
 #include "measure/measure_steps.h"
 #include "measure/progress_line.h"
+#include "report/export_file.h"
+#include "report/memory_stream.h"
 #include "report/termination_signals.h"
 #include "run_data/precise_seconds.h"
 #include "run_data/record_save.h"
@@ -58,7 +58,7 @@ ProgressShown progressShownBy(const MeasureRequest& request, std::FILE* err) {
                   withControlBytesEscaped(request.invocation_label).c_str())
             .c_str());
   }
-  return ::isatty(::fileno(err)) == 1 ? ProgressShown::OnTerminal : ProgressShown::Never;
+  return isTerminal(err) ? ProgressShown::OnTerminal : ProgressShown::Never;
 }
 
 // The measurement of this process alone, or nothing with the status to end with.

@@ -12,6 +12,7 @@
 #include "measure/measure_copies.h"
 #include "measure/measurement_reports.h"
 #include "report/export_file.h"
+#include "report/memory_stream.h"
 #include "run_data/precise_seconds.h"
 #include "run_data/record_save.h"
 #include "text/messages.h"
@@ -32,37 +33,16 @@ bool toStandardOutput(const MeasureExport& one) {
   return one.path == "-";
 }
 
-// A report made in memory, and the stream that makes it.
-class ReportInMemory {
- public:
-  ReportInMemory() : stream_(::open_memstream(&bytes_, &size_)) {
-    if (stream_ == nullptr) throw std::bad_alloc();
-  }
-  ~ReportInMemory() {
-    std::fclose(stream_);
-    std::free(bytes_);
-  }
-  ReportInMemory(const ReportInMemory&) = delete;
-  ReportInMemory& operator=(const ReportInMemory&) = delete;
-
-  std::FILE* stream() const { return stream_; }
-  std::string text() {
-    if (std::fflush(stream_) != 0 || std::ferror(stream_) != 0) throw std::bad_alloc();
-    return std::string(bytes_, size_);
-  }
-
- private:
-  char* bytes_ = nullptr;
-  std::size_t size_ = 0;
-  std::FILE* stream_;
-};
-
 // The report in that format, made whole before any of it is written: memory that runs out then
 // shows before anything is printed, and leaves no export half-written. Throws std::bad_alloc.
 std::string reportIn(OutputFormat format, const Measurement& measurement) {
-  ReportInMemory report;
+  MemoryStream report;
+  if (report.stream() == nullptr) throw std::bad_alloc();
   writeMeasurementReport(format, measurement, report.stream());
-  return report.text();
+  std::string text;
+  int error = 0;
+  if (!report.take(&text, &error)) throw std::bad_alloc();
+  return text;
 }
 
 void writeText(const std::string& text, std::FILE* out) {

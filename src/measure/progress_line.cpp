@@ -1,8 +1,5 @@
 #include "measure/progress_line.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -70,13 +67,6 @@ std::string firstCharacters(const std::string& text, std::size_t characters) {
     }
   }
   return text.substr(0, bytes);
-}
-
-// The terminal's width in columns, 0 when the stream is no terminal or does not tell.
-int columnsOf(std::FILE* stream) {
-  winsize size{};
-  if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) != 0) return 0;
-  return size.ws_col;
 }
 
 }  // namespace
@@ -178,8 +168,7 @@ ProgressText invocationsText(const InvocationsProgress& progress) {
 }
 
 ProgressLine::ProgressLine(std::FILE* err)
-    : ProgressLine(
-          err, ::isatty(::fileno(err)) == 1 ? ProgressShown::OnTerminal : ProgressShown::Never) {}
+    : ProgressLine(err, isTerminal(err) ? ProgressShown::OnTerminal : ProgressShown::Never) {}
 
 ProgressLine::ProgressLine(std::FILE* err, ProgressShown shown)
     : err_(err), shown_(shown == ProgressShown::OnTerminal) {}
@@ -190,7 +179,7 @@ ProgressLine::~ProgressLine() {
 
 void ProgressLine::show(const ProgressText& line) {
   if (!shown_) return;
-  std::string fitted = line.fitted(columnsOf(err_));
+  std::string fitted = line.fitted(terminalColumns(err_));
   if (shown_any_ && fitted == last_) return;
   shown_any_ = true;
   // Wiped to the end first: a line may be shorter than the one before it.

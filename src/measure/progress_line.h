@@ -54,6 +54,14 @@ ProgressText copiesText(const CopiesProgress& progress);
 // one runs, nothing yet tells how long one takes: "... running for 4 s, at least 40 min left".
 ProgressText invocationsText(const InvocationsProgress& progress);
 
+// Whether the stream is a terminal (on Windows a console: the NUL device is a character device
+// too, but no console).
+bool isTerminal(std::FILE* stream);
+
+// The terminal's width in columns, 0 when the stream is no terminal or does not tell: the
+// system's own body (the terminal's size on Linux, the console's window on Windows).
+int terminalColumns(std::FILE* stream);
+
 // The measuring mode's progress on standard error while it runs, only when that is a terminal;
 // wiped again at the end, so that what follows starts on a clean line. Each line is fitted to the
 // terminal's width as it is at that moment, so that a redraw in a narrow terminal, or in one made

@@ -9,7 +9,8 @@ namespace nopeustesti {
 // stopped one (SIGSTOP, a debugger, SIGTTOU) would otherwise hold the signal until someone
 // continued it; it kills the process when it has not ended within the grace, or at a further
 // signal. Only the decision: the caller sends the signals, and gives the clock, so that the
-// decision can be checked with any times.
+// decision can be checked with any times. (On Windows the console has given the invocation the
+// event already, so passing on sends nothing there.)
 class StoppingInvocation {
  public:
   enum class Step {

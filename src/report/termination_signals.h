@@ -1,6 +1,6 @@
 #pragma once
 
-#include <csignal>
+#include <memory>
 #include <string>
 
 namespace nopeustesti {
@@ -10,6 +10,12 @@ namespace nopeustesti {
 // and lets the step under way (a run, a file written whole, a save) finish first. A signal that
 // is ignored when one is made (as nohup ignores SIGHUP) stays ignored. Afterwards the signals do
 // what they did before. Only one lives at a time.
+//
+// On Windows the console's control events stand for the signals and are noted by their numbers
+// there: Ctrl-C as SIGINT, Ctrl-Break as SIGBREAK, and closing the console, logging off or
+// shutting down as SIGHUP (1, as on Linux), so that the exit statuses are those a Linux shell
+// shows: 130 for Ctrl-C, 149 for Ctrl-Break, 129 for a closed console. A process whose Ctrl-C
+// is ignored (started in a process group of its own) keeps ignoring it.
 class TerminationNoted {
  public:
   TerminationNoted();
@@ -27,11 +33,8 @@ class TerminationNoted {
   int exitStatus() const;
 
  private:
-  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-  static constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
-
-  struct sigaction previous_[kSignalCount] {};  // what each signal did before
-  bool noting_[kSignalCount] = {};              // false: the signal was ignored and stays so
+  struct Before;  // what the signals did before, in the system's own terms
+  std::unique_ptr<Before> before_;
 };
 
 // 128 + the signal.

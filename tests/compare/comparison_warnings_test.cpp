@@ -127,5 +127,36 @@ TEST(ComparisonWarnings, NamesTheEntriesWhoseExportsRanOnDifferentSystems) {
   EXPECT_FALSE(holds(days_apart, kWarnMixedAllowedProcessors));
 }
 
+// One machine measured under Linux and under Windows compares, with a word that the systems
+// differ, whether its exports pool into one entry or stay apart; one system alone, or exports
+// that do not say, give none.
+TEST(ComparisonWarnings, NamesTheOperatingSystemsWhenExportsRanUnderSeveral) {
+  const MeasurementExport linux_a = madeUnder("kone-a", "2026-12-01", "Linux 6.1.0", 4);
+  const MeasurementExport windows_a = madeUnder("kone-a", "2026-12-02", "Windows 10.0.19045", 4);
+  const MeasurementExport linux_b = madeUnder("kone-b", "2026-12-01", "Linux 6.5.0", 4);
+  const MeasurementExport unknown_c = madeUnder("kone-c", "2026-12-01", std::nullopt, 4);
+
+  const Comparison pooled = compareExports({linux_a, windows_a, linux_b, unknown_c}, {});
+  const ComparisonWarning& systems = warningOf(pooled, kWarnMixedOperatingSystems);
+  EXPECT_EQ(systems.message,
+            "the exports ran under different operating systems (Linux: kone-a, kone-b; Windows: "
+            "kone-a): the system's own work is part of every figure, so a difference between "
+            "them is the systems' as well as the machines'");
+  EXPECT_EQ(systems.entries, (std::vector<std::string>{"kone-a", "kone-b"}));
+  // Pooled, the one machine's entry also ran under two kernels.
+  EXPECT_TRUE(holds(codesOf(pooled), kWarnMixedKernels));
+
+  const Comparison apart = compareExports({linux_a, windows_a}, {.pool = false});
+  const std::vector<std::string> apart_codes = codesOf(apart);
+  EXPECT_TRUE(holds(apart_codes, kWarnMixedOperatingSystems));
+  EXPECT_FALSE(holds(apart_codes, kWarnMixedKernels));
+  EXPECT_EQ(warningOf(apart, kWarnMixedOperatingSystems).entries.size(), 2u);
+
+  EXPECT_FALSE(holds(codesOf(compareExports({linux_a, linux_b, unknown_c}, {})),
+                     kWarnMixedOperatingSystems));
+  EXPECT_FALSE(
+      holds(codesOf(compareExports({windows_a, unknown_c}, {})), kWarnMixedOperatingSystems));
+}
+
 }  // namespace
 }  // namespace nopeustesti::testing

@@ -68,11 +68,12 @@ struct Launched {
 };
 
 Launched launched(const std::vector<std::string>& arguments, std::FILE* out = nullptr,
-                  Build build = Build::WithWindow) {
+                  Build build = Build::WithWindow, StartedFrom from = StartedFrom::Terminal) {
   Launched result;
   result.printed = captureOutput([&](std::FILE* captured_out, std::FILE* err) {
     Arguments line(arguments);
-    result.launch = prepareLaunch(line.argc(), line.argv(), out ? out : captured_out, err, build);
+    result.launch =
+        prepareLaunch(line.argc(), line.argv(), out ? out : captured_out, err, build, from);
     return result.launch.exit_status.value_or(-1);
   });
   return result;
@@ -149,6 +150,37 @@ TEST(PrepareLaunch, ABuildWithoutTheWindowRefusesTheDataHomeBeforeMakingIt) {
   EXPECT_EQ(refused.launch.exit_status, 1);
   EXPECT_EQ(refused.printed.err, kNoWindowMessage);
   EXPECT_FALSE(std::filesystem::exists(dir.file("data")));
+}
+
+// Started from the desktop, the window keeps its results in the data home, made when missing,
+// unless -C names a folder; from a terminal, in the current directory.
+TEST(PrepareLaunch, FromTheDesktopTheResultsAreInTheDataHome) {
+  const TempDir dir;
+  const std::filesystem::path start = std::filesystem::current_path();
+  const char* old_data_home = std::getenv("XDG_DATA_HOME");
+  const std::string kept = old_data_home ? old_data_home : "";
+  ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+  const Launched from_desktop = launched({}, nullptr, Build::WithWindow, StartedFrom::Desktop);
+  const std::filesystem::path desktop_folder = std::filesystem::current_path();
+  std::filesystem::current_path(start);
+  const Launched given =
+      launched({"-C", dir.file("given")}, nullptr, Build::WithWindow, StartedFrom::Desktop);
+  const std::filesystem::path given_folder = std::filesystem::current_path();
+  std::filesystem::current_path(start);
+  const Launched from_terminal = launched({});
+  const std::filesystem::path terminal_folder = std::filesystem::current_path();
+  if (old_data_home) {
+    ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
+  }
+  EXPECT_EQ(from_desktop.launch.exit_status, std::nullopt) << from_desktop.printed.err;
+  EXPECT_EQ(from_desktop.launch.program.shown_folder, dir.file("data/nopeustesti"));
+  EXPECT_EQ(desktop_folder, std::filesystem::path(dir.file("data/nopeustesti")));
+  EXPECT_EQ(given.launch.program.shown_folder, dir.file("given"));
+  EXPECT_EQ(given_folder, std::filesystem::path(dir.file("given")));
+  EXPECT_EQ(from_terminal.launch.program.shown_folder, "");
+  EXPECT_EQ(terminal_folder, start);
 }
 
 // What the build has runs as in the build with the window: the help, the version, and the

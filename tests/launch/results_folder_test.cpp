@@ -42,6 +42,33 @@ INSTANTIATE_TEST_SUITE_P(
         DataHomeCase{"", "./home", std::nullopt}, DataHomeCase{"data", "~/koti", std::nullopt},
         DataHomeCase{"/srv/data", "home/u", "/srv/data/nopeustesti"}));
 
+struct WindowsDataHomeCase {
+  const char* local_app_data;
+  std::optional<std::string> folder;
+};
+
+class WindowsDataHomeFolderTest : public ::testing::TestWithParam<WindowsDataHomeCase> {};
+
+TEST_P(WindowsDataHomeFolderTest, Is) {
+  const WindowsDataHomeCase& c = GetParam();
+  EXPECT_EQ(windowsDataHomeFolder(c.local_app_data), c.folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, WindowsDataHomeFolderTest,
+    ::testing::Values(WindowsDataHomeCase{"C:\\Users\\M\xc3\xa4kinen\\AppData\\Local",
+                                          "C:\\Users\\M\xc3\xa4kinen\\AppData\\Local\\nopeustesti"},
+                      WindowsDataHomeCase{"d:/data/", "d:/data/nopeustesti"},
+                      WindowsDataHomeCase{"\\\\server\\koti", "\\\\server\\koti\\nopeustesti"},
+                      // Unset, empty, relative to the current folder or to the current drive's
+                      // root: the folder would depend on where the program was started.
+                      WindowsDataHomeCase{nullptr, std::nullopt},
+                      WindowsDataHomeCase{"", std::nullopt},
+                      WindowsDataHomeCase{"AppData\\Local", std::nullopt},
+                      WindowsDataHomeCase{"C:AppData", std::nullopt},
+                      WindowsDataHomeCase{"\\Users\\u", std::nullopt},
+                      WindowsDataHomeCase{"\\\\", std::nullopt}));
+
 // Each test goes back to the directory it started in: the others name files relative to it.
 class EnterResultsFolderTest : public ::testing::Test {
  protected:

@@ -48,6 +48,11 @@ status=0
 [ "$status" = 0 ] || [ "$status" = 3 ] || fail "--compare --fail-slower exited with $status"
 "$binary" --compare --json --unit=runs --no-pool one.json two.json > by_runs.json \
   || fail "--compare --json --unit=runs"
+# One machine's export as its Windows build writes it, compared with its Linux one.
+jq '.context.kernel = "Windows 10.0.19045" | .context.governor = null | .context.load_average = null' \
+  one.json > windows.json
+"$binary" --compare --json one.json windows.json > two_systems.json \
+  || fail "--compare --json of a Linux and a Windows export"
 mkdir tulokset empty
 run --measure --runs=2 --save="Kone C" -C tulokset
 run --measure --runs=2 --save="Kone D" -C tulokset
@@ -60,8 +65,11 @@ jq -e '(.results | length) == 2' table.json > /dev/null || fail "the table has n
 
 validate "$schemas/export-1.schema.json" one.json jobs.json printed.json || fail "export 1"
 validate "$schemas/export-2.schema.json" two.json || fail "export 2"
+jq -e '[.warnings[].code] | index("mixed_operating_systems") != null' two_systems.json \
+  > /dev/null || fail "no warning that the systems differ: $(jq -c '.warnings' two_systems.json)"
+validate "$schemas/export-1.schema.json" windows.json || fail "a Windows export"
 validate "$schemas/comparison-1.schema.json" compared.json gated.json by_runs.json \
-  || fail "comparison"
+  two_systems.json || fail "comparison"
 validate "$schemas/table-1.schema.json" table.json empty_table.json || fail "table"
 
 # What each schema must refuse.

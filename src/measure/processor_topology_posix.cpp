@@ -1,6 +1,7 @@
 #include "measure/processor_topology.h"
 
 #include <dirent.h>
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -77,6 +78,13 @@ std::vector<int> allowedProcessors() {
     if (CPU_ISSET(cpu, &mask)) processors.push_back(cpu);
   }
   return processors;
+}
+
+int pinThisThreadTo(int processor) {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(processor, &one);
+  return ::pthread_setaffinity_np(::pthread_self(), sizeof one, &one);
 }
 
 }  // namespace nopeustesti
