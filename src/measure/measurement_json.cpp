@@ -22,22 +22,25 @@ std::string member(std::string_view key, const std::string& value) {
   return text + value;
 }
 
-// The members parted by separator.
-std::string joined(const std::vector<std::string>& members, std::string_view separator) {
-  std::string text;
+// The members parted by separator, between opening and closing. Built by appending, as
+// GCC 12 warns falsely of overlapping copies in a literal added to a string in release builds.
+std::string joined(const std::vector<std::string>& members, std::string_view separator,
+                   std::string_view opening = "", std::string_view closing = "") {
+  std::string text(opening);
   for (std::size_t i = 0; i < members.size(); ++i) {
     if (i > 0) text.append(separator);
     text += members[i];
   }
+  text.append(closing);
   return text;
 }
 
 std::string object(const std::vector<std::string>& members) {
-  return "{" + joined(members, ", ") + "}";
+  return joined(members, ", ", "{", "}");
 }
 
 std::string list(const std::vector<std::string>& items) {
-  return "[" + joined(items, ", ") + "]";
+  return joined(items, ", ", "[", "]");
 }
 
 std::string jsonOrNull(const std::optional<double>& value, int decimals) {
@@ -94,7 +97,7 @@ std::string phasesAndTotal(const Measurement& measurement) {
   std::vector<std::string> total{member(keys::kName, jsonString(nameOfFigure(kPhaseCount)))};
   const std::vector<std::string> figure = figureMembers(measurement, kPhaseCount);
   total.insert(total.end(), figure.begin(), figure.end());
-  return member(keys::kPhases, "[\n    " + joined(phases, ",\n    ") + "\n  ]") + ",\n  " +
+  return member(keys::kPhases, joined(phases, ",\n    ", "[\n    ", "\n  ]")) + ",\n  " +
          member(keys::kTotal, object(total));
 }
 
@@ -177,7 +180,7 @@ std::string invocationsOf(const Measurement& measurement) {
          member(keys::kTotal,
                 object({member(keys::kSamplesMs, samplesOf(invocation.counted, kPhaseCount))}))}));
   }
-  return member(keys::kInvocations, "[\n    " + joined(invocations, ",\n    ") + "\n  ]");
+  return member(keys::kInvocations, joined(invocations, ",\n    ", "[\n    ", "\n  ]"));
 }
 
 std::string classicOf(const Measurement& measurement) {
@@ -228,7 +231,7 @@ void writeMeasurementJson(const Measurement& measurement, std::FILE* out) {
   members.push_back(member(keys::kClassic, classicOf(measurement)));
   members.push_back(member(keys::kWarnings, warningsOf(measurement)));
   members.push_back(member(keys::kCutShort, boolean(measurement.cut_short)));
-  const std::string json = "{\n  " + joined(members, ",\n  ") + "\n}\n";
+  const std::string json = joined(members, ",\n  ", "{\n  ", "\n}\n");
   std::fputs(json.c_str(), out);
 }
 
