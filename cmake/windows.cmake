@@ -1,0 +1,52 @@
+# The Windows build: the same program from the same sources, cross-built with mingw-w64
+# (cmake/mingw-w64.cmake, scripts/windows.sh). The sources that call one system alone say so by
+# their names (nopeustesti_sources_for_this_system in CMakeLists.txt): name_windows.cpp stands
+# in for name_posix.cpp.
+
+# Windows 10 and later; the wide (UTF-16) form of every Windows call; no min and max macros in
+# the way of std::min and std::max. mingw's headers give M_PI and localtime_r only when asked.
+add_compile_definitions(_WIN32_WINNT=0x0A00 UNICODE _UNICODE NOMINMAX _USE_MATH_DEFINES
+  _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+# One program file with nothing beside it: the C and C++ runtimes and the threads library are
+# linked in, so no mingw DLL has to travel with it.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+# How the program starts on Windows (its entry point and subsystem) is the program's own:
+# NOPEUSTESTI_WINDOWS_LINK_OPTIONS adds what it needs to the program's link (-municode for a
+# wmain, say).
+set(NOPEUSTESTI_WINDOWS_LINK_OPTIONS "" CACHE STRING
+  "Link options of the Windows program alone (entry point, subsystem)")
+
+# The sources that the Windows build leaves out while their Windows counterparts are still to
+# be written: POSIX calls not yet behind a name_posix.cpp of their own. While any remain the
+# program itself does not link for Windows, and only the tests that need none of them are built
+# (tests/CMakeLists.txt); each one that gets its Windows form leaves this list.
+set(NOPEUSTESTI_WINDOWS_PENDING_SOURCES
+  src/compare/compare_mode.cpp
+  src/compare/comparison_inputs.cpp
+  src/compare/export_reader.cpp
+  src/console/file_replacement.cpp
+  src/console/files.cpp
+  src/console/open_file.cpp
+  src/console/output_target.cpp
+  src/console/system_errors.cpp
+  src/console/whole_output.cpp
+  src/launch/checked_output.cpp
+  src/launch/launch.cpp
+  src/launch/standard_descriptors.cpp
+  src/main.cpp
+  src/measure/machine_context.cpp
+  src/measure/measure_copies.cpp
+  src/measure/measure_invocations.cpp
+  src/measure/measure_mode.cpp
+  src/measure/measurement_text.cpp
+  src/measure/processor_topology.cpp
+  src/measure/progress_line.cpp
+  src/platform/sdl/x_errors.cpp
+  src/report/export_file.cpp
+  src/report/termination_signals.cpp
+  src/run_data/record_save.cpp)
+set(NOPEUSTESTI_WINDOWS_PENDING "")
+foreach(source IN LISTS NOPEUSTESTI_WINDOWS_PENDING_SOURCES)
+  list(APPEND NOPEUSTESTI_WINDOWS_PENDING "${PROJECT_SOURCE_DIR}/${source}")
+endforeach()
