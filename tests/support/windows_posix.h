@@ -19,10 +19,14 @@ inline int setenv(const char* name, const char* value, int overwrite) {
 }
 
 // Windows has no empty variable: setting one to nothing removes it.
-inline int unsetenv(const char* name) { return _putenv_s(name, "") == 0 ? 0 : -1; }
+inline int unsetenv(const char* name) {
+  return _putenv_s(name, "") == 0 ? 0 : -1;
+}
 
 // Folders have no permission bits there; mode is what a POSIX caller asks for and is not kept.
-inline int mkdir(const char* path, int /*mode*/) { return _mkdir(path); }
+inline int mkdir(const char* path, int /*mode*/) {
+  return _mkdir(path);
+}
 
 inline char* mkdtemp(char* pattern) {
   const std::size_t length = std::strlen(pattern);
