@@ -27,9 +27,3 @@ set(ENV{PKG_CONFIG_LIBDIR}
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
-# The tests run under Wine: the 64-bit loader, as Debian's wine64 package installs it without
-# the wrapper that would be /usr/bin/wine.
-find_program(NOPEUSTESTI_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
-if(NOPEUSTESTI_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${NOPEUSTESTI_WINE}")
-endif()

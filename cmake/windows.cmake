@@ -10,6 +10,16 @@ add_compile_definitions(_WIN32_WINNT=0x0A00 UNICODE _UNICODE NOMINMAX _USE_MATH_
 # One program file with nothing beside it: the C and C++ runtimes and the threads library are
 # linked in, so no mingw DLL has to travel with it.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# The static form of every library found (zlib has an import library of its DLL beside it).
+set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+
+# Where an installer would put the program: a Windows path, so that the folder the build names
+# as its installation is one to Windows too. The zip's program finds its catalogues beside
+# itself wherever it is unpacked.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+  set(CMAKE_INSTALL_PREFIX "C:/Program Files/nopeustesti" CACHE PATH "Installation prefix"
+    FORCE)
+endif()
 
 # How the program starts on Windows (its entry point and subsystem) is the program's own:
 # NOPEUSTESTI_WINDOWS_LINK_OPTIONS adds what it needs to the program's link (-municode for a
@@ -22,6 +32,7 @@ set(NOPEUSTESTI_WINDOWS_LINK_OPTIONS "" CACHE STRING
 # program itself does not link for Windows, and only the tests that need none of them are built
 # (tests/CMakeLists.txt); each one that gets its Windows form leaves this list.
 set(NOPEUSTESTI_WINDOWS_PENDING_SOURCES
+  src/bench/execution_phase.cpp
   src/compare/compare_mode.cpp
   src/compare/comparison_inputs.cpp
   src/compare/export_reader.cpp
@@ -50,3 +61,6 @@ set(NOPEUSTESTI_WINDOWS_PENDING "")
 foreach(source IN LISTS NOPEUSTESTI_WINDOWS_PENDING_SOURCES)
   list(APPEND NOPEUSTESTI_WINDOWS_PENDING "${PROJECT_SOURCE_DIR}/${source}")
 endforeach()
+# For scripts/windows.sh and scripts/windows-test.sh: what still keeps the program from linking.
+list(JOIN NOPEUSTESTI_WINDOWS_PENDING_SOURCES "\n" PENDING_TEXT)
+file(WRITE "${PROJECT_BINARY_DIR}/windows-pending.txt" "${PENDING_TEXT}")

@@ -111,7 +111,9 @@ std::vector<std::string> catalogueLanguages(const LocaleVariables& variables,
                        : !variables.lc_messages.empty() ? variables.lc_messages
                        : !variables.lang.empty()        ? variables.lang
                                                         : system_language;
-  if (locale == "C" || locale == "POSIX" || locale.rfind("C.", 0) == 0) return {};
+  // LANGUAGE counts under every locale but C itself (C.UTF-8 included), and a C locale has no
+  // catalogue of its own.
+  if (locale == "C" || locale == "POSIX") return {};
   std::vector<std::string> languages;
   std::size_t start = 0;
   const std::string& list = variables.language;
@@ -121,7 +123,9 @@ std::vector<std::string> catalogueLanguages(const LocaleVariables& variables,
     addWithLanguageAlone(languages, list.substr(start, end - start));
     start = end + 1;
   }
-  addWithLanguageAlone(languages, locale);
+  if (locale.rfind("C.", 0) != 0 && locale.rfind("POSIX.", 0) != 0) {
+    addWithLanguageAlone(languages, locale);
+  }
   return languages;
 }
 

@@ -22,7 +22,8 @@ struct LocaleVariables {
 // The catalogue languages to try, best first, as gettext chooses them: LANGUAGE's list, then
 // the locale that LC_ALL, LC_MESSAGES or LANG names (the first one set), or system_language
 // when none is. Each name gives its language and territory (fi_FI from fi_FI.UTF-8@euro) and
-// then its language alone (fi). The C locale has no catalogue: nothing, whatever LANGUAGE says.
+// then its language alone (fi). The C locale has no catalogue: nothing, whatever LANGUAGE says;
+// C.UTF-8 has none either, but LANGUAGE counts there.
 std::vector<std::string> catalogueLanguages(const LocaleVariables& variables,
                                             const std::string& system_language);
 

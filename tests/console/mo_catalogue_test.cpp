@@ -258,6 +258,7 @@ TEST(MoCatalogueTest, ChoosesTheLanguagesAsGettextDoes) {
        {"sv", "fi_FI", "fi", "en_US", "en"}},
       {"the C locale, whatever LANGUAGE says", {"C", "", "fi_FI.UTF-8", "fi"}, "fi_FI", {}},
       {"C.UTF-8", {"", "", "C.UTF-8", ""}, "fi_FI", {}},
+      {"LANGUAGE under C.UTF-8", {"C.UTF-8", "", "", "fi"}, "", {"fi"}},
       {"POSIX", {"", "POSIX", "", ""}, "fi_FI", {}},
       {"nothing set: the system's language", {"", "", "", ""}, "fi_FI", {"fi_FI", "fi"}},
       {"nothing set and no system language", {"", "", "", ""}, "", {}},

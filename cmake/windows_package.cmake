@@ -1,0 +1,44 @@
+# The Windows program as a zip (cpack -G ZIP, which scripts/windows.sh runs): one folder with
+# the program, its catalogues where it looks for them (locale/ beside it), the fonts that the
+# chart draws with (Windows has no DejaVu; the program registers them for itself alone), and
+# the licence of everything linked into it (data/windows/LICENCES.txt says which is which).
+set(NOPEUSTESTI_DEJAVU_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH
+  "Where the build machine keeps the DejaVu fonts (Debian's fonts-dejavu-core)")
+set(NOPEUSTESTI_DEJAVU_COPYRIGHT "/usr/share/doc/fonts-dejavu-core/copyright" CACHE FILEPATH
+  "The DejaVu fonts' licence")
+set(WINDOWS_FONTS "${NOPEUSTESTI_DEJAVU_DIR}/DejaVuSans.ttf"
+  "${NOPEUSTESTI_DEJAVU_DIR}/DejaVuSans-Bold.ttf")
+foreach(file IN LISTS WINDOWS_FONTS ITEMS "${NOPEUSTESTI_DEJAVU_COPYRIGHT}")
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "${file} not found: install fonts-dejavu-core")
+  endif()
+endforeach()
+set(WINDOWS_LICENCES "${NOPEUSTESTI_WINDOWS_PREFIX}/licences")
+if(NOT EXISTS "${WINDOWS_LICENCES}/SDL2")
+  message(FATAL_ERROR "The libraries' licences are not in ${WINDOWS_LICENCES}: run "
+    "scripts/windows-libraries.sh and pass the prefix it prints as NOPEUSTESTI_WINDOWS_PREFIX")
+endif()
+
+if(NOT NOPEUSTESTI_WINDOWS_PENDING)
+  install(TARGETS nopeustesti RUNTIME DESTINATION .)
+endif()
+foreach(language IN LISTS CATALOGUE_LANGUAGES)
+  install(FILES "${CATALOGUE_DIR}/${language}/LC_MESSAGES/nopeustesti.mo"
+    DESTINATION locale/${language}/LC_MESSAGES)
+endforeach()
+install(FILES ${WINDOWS_FONTS} DESTINATION fonts)
+install(FILES data/windows/LICENCES.txt DESTINATION licences)
+install(FILES LICENSE DESTINATION licences/nopeustesti)
+install(DIRECTORY "${WINDOWS_LICENCES}/" DESTINATION licences)
+install(FILES "${NOPEUSTESTI_DEJAVU_COPYRIGHT}" DESTINATION licences/fonts-dejavu
+  RENAME copyright.txt)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME nopeustesti)
+set(CPACK_PACKAGE_VENDOR "The nopeustesti developers")
+set(CPACK_PACKAGE_FILE_NAME "nopeustesti-${PROJECT_VERSION}-windows-x64")
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_STRIP_FILES ON)
+if(PROJECT_IS_TOP_LEVEL)
+  include(CPack)
+endif()
