@@ -7,6 +7,10 @@
 # the way of std::min and std::max. mingw's headers give M_PI and localtime_r only when asked.
 add_compile_definitions(_WIN32_WINNT=0x0A00 UNICODE _UNICODE NOMINMAX _USE_MATH_DEFINES
   _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+# The program's main is its own: SDL's headers do not rename it for SDL2main's WinMain.
+add_compile_definitions(SDL_MAIN_HANDLED)
+# The program file's resources: its icon and version (data/windows/nopeustesti.rc.in).
+enable_language(RC)
 # One program file with nothing beside it: the C and C++ runtimes and the threads library are
 # linked in, so no mingw DLL has to travel with it.
 add_link_options(-static -static-libgcc -static-libstdc++)

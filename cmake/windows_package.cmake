@@ -19,6 +19,13 @@ if(NOT EXISTS "${WINDOWS_LICENCES}/SDL2")
     "scripts/windows-libraries.sh and pass the prefix it prints as NOPEUSTESTI_WINDOWS_PREFIX")
 endif()
 
+# The icon that Explorer and the taskbar show, and the version that the file's properties give.
+set(WINDOWS_RESOURCES "${GENERATED_DIR}/nopeustesti.rc")
+set(RC_VERSION "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+configure_file(data/windows/nopeustesti.rc.in "${WINDOWS_RESOURCES}" @ONLY)
+target_sources(nopeustesti PRIVATE "${WINDOWS_RESOURCES}")
+set_source_files_properties("${WINDOWS_RESOURCES}" PROPERTIES OBJECT_DEPENDS "${WINDOWS_ICON}")
+
 if(NOT NOPEUSTESTI_WINDOWS_PENDING)
   install(TARGETS nopeustesti RUNTIME DESTINATION .)
 endif()
@@ -32,6 +39,20 @@ install(FILES LICENSE DESTINATION licences/nopeustesti)
 install(DIRECTORY "${WINDOWS_LICENCES}/" DESTINATION licences)
 install(FILES "${NOPEUSTESTI_DEJAVU_COPYRIGHT}" DESTINATION licences/fonts-dejavu
   RENAME copyright.txt)
+
+# The installer, a second form where NSIS is there (scripts/windows.sh makes it then): into
+# Program Files, with an entry in the Start menu and an uninstaller.
+find_program(NOPEUSTESTI_MAKENSIS makensis)
+set(CPACK_PACKAGE_INSTALL_DIRECTORY nopeustesti)
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+set(CPACK_NSIS_PACKAGE_NAME "nopeustesti ${PROJECT_VERSION}")
+set(CPACK_NSIS_DISPLAY_NAME "nopeustesti ${PROJECT_VERSION}")
+set(CPACK_PACKAGE_EXECUTABLES nopeustesti Nopeustesti)
+set(CPACK_NSIS_INSTALLED_ICON_NAME nopeustesti.exe)
+set(CPACK_NSIS_MUI_ICON "${WINDOWS_ICON}")
+set(CPACK_NSIS_MUI_UNIICON "${WINDOWS_ICON}")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME nopeustesti)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows suite under Wine: builds the windows preset (scripts/windows.sh's build) with its
 # tests and runs them through Wine; then, once the program links for Windows, checks
-# nopeustesti.exe end to end under Wine: --version, --measure --json, exports compared, four
-# saves into one results file at once and --table of it, and its welcome screen under Xvfb
-# against the Linux program's, pixel for pixel. Usage: scripts/windows-test.sh
+# nopeustesti.exe end to end under Wine, unpacked from its zip: --version, the Finnish --help,
+# --measure --json, exports compared, four saves into one results file at once and --table of
+# it, and its welcome screen under Xvfb against the Linux program's, pixel for pixel.
+# Usage: scripts/windows-test.sh
 # Its last line says what ran. scripts/test.sh runs it as a step of its own.
 #   NOPEUSTESTI_JOBS  build and test jobs (default: all processors)
 set -euo pipefail
@@ -34,6 +35,17 @@ trap cleanup EXIT
 # The unit and flow tests: tests/windows.cmake chooses them.
 ctest --preset windows -j "$jobs"
 
+# The icon file that the program carries: each of its images the hicolor PNG of that size.
+icons=build-windows/generated/icons
+image=0
+for size in 16 32 48 64 128 256; do
+  differing="$(compare -metric AE "$icons/nopeustesti.ico[$image]" \
+    "$icons/${size}x${size}/apps/nopeustesti.png" null: 2>&1 || true)"
+  [ "$differing" = 0 ] || { echo "windows-test.sh: FAILED: the icon's ${size}x${size} image" \
+    "differs from its PNG in $differing pixels" >&2; exit 1; }
+  image=$((image + 1))
+done
+
 pending="build-windows/windows-pending.txt"
 if [ -s "$pending" ]; then
   echo "windows-test.sh: PASSED the unit and flow tests under Wine; the end-to-end checks wait" \
@@ -42,7 +54,10 @@ if [ -s "$pending" ]; then
   exit 0
 fi
 
-program="$PWD/build-windows/nopeustesti.exe"
+# The program as the zip has it, unpacked anywhere: its catalogues beside it.
+(cd build-windows && cpack -G ZIP >/dev/null)
+python3 -m zipfile -e build-windows/nopeustesti-*-windows-x64.zip "$work/unpacked"
+program="$(echo "$work"/unpacked/nopeustesti-*/nopeustesti.exe)"
 checks=0
 fail() {
   echo "windows-test.sh: FAILED: $*" >&2
@@ -56,10 +71,23 @@ passed() {
 windows() { (cd "$work" && "$wine" "$program" "$@"); }
 valid_json() { python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$1"; }
 
-version="$(windows --version | head -n 1 | tr -d '\r')"
+# The first line of what a command printed, without Windows' CR (the whole output is read, so
+# that no closed pipe ends the program early).
+first_line() {
+  local text
+  text="$("$@")" || return 1
+  text="${text%%$'\n'*}"
+  echo "${text%$'\r'}"
+}
+
+version="$(first_line windows --version)"
 expected="nopeustesti $(sed -n 's/^project(nopeustesti VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 [ "$version" = "$expected" ] || fail "--version said '$version', not '$expected'"
 passed "--version: $version"
+
+help="$(LANG=fi_FI.UTF-8 first_line windows --help)"
+[ "$help" = "Käyttö: nopeustesti [VALITSIN]..." ] || fail "--help in Finnish began '$help'"
+passed "--help in Finnish, from the zip's catalogue"
 
 windows --measure --runs=2 --warmup=0 --json >"$work/measure.json" ||
   fail "--measure --runs=2 --json"

@@ -37,8 +37,13 @@ if [ -n "$foreign" ]; then
   exit 1
 fi
 
+# The zip, and the installer too where NSIS is installed (apt-get install nsis).
+name="$PWD/build-windows/nopeustesti-$(sed -n 's/^project(nopeustesti VERSION \([0-9.]*\).*/\1/p' \
+  CMakeLists.txt)-windows-x64"
 (cd build-windows && cpack -G ZIP >/dev/null)
-zip="$PWD/build-windows/nopeustesti-$(sed -n 's/^project(nopeustesti VERSION \([0-9.]*\).*/\1/p' \
-  CMakeLists.txt)-windows-x64.zip"
-[ -f "$zip" ] || { echo "windows.sh: cpack made no $zip" >&2; exit 1; }
-echo "$zip"
+[ -f "$name.zip" ] || { echo "windows.sh: cpack made no $name.zip" >&2; exit 1; }
+if command -v makensis >/dev/null; then
+  (cd build-windows && cpack -G NSIS >/dev/null)
+  echo "windows.sh: the installer is $name.exe"
+fi
+echo "$name.zip"
