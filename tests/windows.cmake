@@ -1,6 +1,11 @@
 # The tests of the Windows build, run under Wine here (or on Windows itself): the unit and flow
-# tests of the program's own code. Those that exercise Linux alone, or the build machine's
-# tools, stay with the Linux build; NOPEUSTESTI_TESTS_NOT_FOR_WINDOWS names them and says why.
+# tests of the program's own code and the SDL platform's on its dummy driver. Those that
+# exercise Linux alone stay with the Linux build: NOPEUSTESTI_TESTS_NOT_FOR_WINDOWS names them
+# and says why. So do, whole, the end-to-end tests of e2e/ (they drive the Linux program through
+# Xlib and XTest, pseudo-terminals, fork and strace; scripts/windows-test.sh checks the Windows
+# program end to end instead) and the scripts' tests of the build machine's files (the
+# formatting, the floors, the catalogues, the manual page, the completions, the JSON Schemas,
+# the subproject and the Debian packages), which the Linux build runs on the same sources.
 
 # Under Wine, in a Wine prefix of the build folder's own, without Wine's chatter.
 if(CMAKE_CROSSCOMPILING)
