@@ -160,6 +160,9 @@ capture_welcome() {
 capture_welcome "$work/linux.png" "$linux_program"
 (cd "$work" && capture_welcome "$work/wine.png" "$wine" "$program") || exit 1
 /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+# (Two blank windows would agree too: the welcome screen has its frame, texts and menu.)
+[ "$(identify -format '%k' "$work/linux.png")" -ge 3 ] ||
+  fail "the Linux program's window shows no welcome screen"
 read -r width height < <(identify -format '%w %h\n' "$work/linux.png")
 read -r wine_width wine_height < <(identify -format '%w %h\n' "$work/wine.png")
 border=$(((wine_width - width) / 2))
