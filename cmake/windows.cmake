@@ -63,6 +63,11 @@ set(NOPEUSTESTI_WINDOWS_PENDING_SOURCES
   src/run_data/record_save.cpp)
 set(NOPEUSTESTI_WINDOWS_PENDING "")
 foreach(source IN LISTS NOPEUSTESTI_WINDOWS_PENDING_SOURCES)
+  # A source renamed name_posix.cpp beside its name_windows.cpp is done: the list must say so.
+  if(NOT EXISTS "${PROJECT_SOURCE_DIR}/${source}")
+    message(FATAL_ERROR "${source}, waiting for its Windows form in cmake/windows.cmake, is no "
+      "longer there: take it off the list")
+  endif()
   list(APPEND NOPEUSTESTI_WINDOWS_PENDING "${PROJECT_SOURCE_DIR}/${source}")
 endforeach()
 # For scripts/windows.sh and scripts/windows-test.sh: what still keeps the program from linking.
