@@ -116,7 +116,16 @@ windows --table -C shared >"$work/table.txt" || fail "--table of the shared resu
 for n in 1 2 3 4; do
   grep -q "tallennus $n" "$work/table.txt" || fail "--table lacks 'tallennus $n' of four saves"
 done
-passed "four saves at once into one results file, all four in --table"
+# Each record once and whole: the four descriptions and nothing else, every time a number.
+windows --table -C shared --json >"$work/table.json" || fail "--table --json"
+python3 - "$work/table.json" <<'CHECK' || fail "the results file after four saves at once"
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+assert sorted(r["description"] for r in results) == [f"tallennus {n}" for n in range(1, 5)], results
+assert all(isinstance(r[k], (int, float)) and r[k] > 0 for r in results
+           for k in ("phase1_s", "phase2_s", "phase3_s", "phase4_s", "total_s")), results
+CHECK
+passed "four saves at once into one results file: all four in --table, each once and whole"
 
 # The welcome screen, under Xvfb, against the Linux program's: the same pixels. Windows may give
 # the window a frame of its own around them, even borders and a title bar above: the picture is
