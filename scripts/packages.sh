@@ -56,9 +56,16 @@ install_missing_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# The Windows build (scripts/windows-libraries.sh): the mingw-w64 cross compiler, Wine to run
-# what it builds, mingw's zlib, and what the libraries' own builds use.
+# The Windows build (scripts/windows.sh, scripts/windows-libraries.sh): the mingw-w64 cross
+# compiler, Wine to run what it builds, mingw's zlib, what the libraries' own builds use, and
+# for the build machine's part: its compiler for the generators, the console font they read,
+# msgfmt, and the fonts that go into the zip.
 windows_packages=(
   g++-mingw-w64-x86-64-posix wine64 libz-mingw-w64-dev
   cmake make pkg-config dpkg-dev xz-utils python3
+  g++ gettext console-setup-linux libpng-dev fonts-dejavu-core
 )
+
+# What the Windows suite's end-to-end checks use besides (scripts/windows-test.sh): the window
+# under Xvfb, found with xdotool and captured and compared with ImageMagick.
+windows_test_packages=(xvfb xdotool imagemagick)

@@ -3,7 +3,7 @@
 # platform tests, the end-to-end tests of the real window under Xvfb and the package test (both
 # packages), first in the optimised build and then again under AddressSanitizer and
 # UndefinedBehaviorSanitizer; four copies of the run at once under ThreadSanitizer; then a
-# release build from scratch, and a short fuzz run.
+# release build from scratch, the Windows build and its suite under Wine, and a short fuzz run.
 # NOPEUSTESTI_JOBS sets the build and test jobs (default: every processor),
 # NOPEUSTESTI_FUZZ_SECONDS each fuzzer's time (default 60).
 # Its last line says which steps ran, how long they took and whether everything passed; it
@@ -61,6 +61,11 @@ rm -rf build-release
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DNOPEUSTESTI_WERROR=ON > /dev/null
 cmake --build build-release -j "$jobs"
 build-release/nopeustesti --version
+
+# The Windows program, cross-built with mingw-w64 (its libraries from a cache outside the
+# clone), and its suite under Wine: scripts/windows-test.sh.
+begin "Windows build and suite under Wine"
+scripts/windows-test.sh
 
 # A short fuzz run of the file readers and the save; scripts/fuzz.sh SECONDS runs longer.
 begin "fuzzing (${fuzz_seconds} s a target)"

@@ -24,14 +24,15 @@ libraries=(
   "pixman 0.42.2-1 pixman_0.42.2.orig.tar.gz ea1480efada2fd948bc75366f7c349e1c96d3297d09a3fe62626e38e234a625e"
   "cairo 1.16.0-7 cairo_1.16.0.orig.tar.xz 5e7b29b3f113ef870d1e3ecf8adf21f923396401604bda16d44be45e66052331"
   "googletest 1.12.1-0.2 googletest_1.12.1.orig.tar.gz 81964fe578e9bd7c94dfdb09c8e4d6e6759e19967e397dbea48d1c10e45d0df2"
+  "nlohmann-json3 3.11.2-2 nlohmann-json3_3.11.2.orig.tar.gz d69f9deb6a75e2580465c6c4c5111b89c4dc2fa94e3a85fcd2ffcd9a143d9273"
 )
 
 install_missing_packages "${windows_packages[@]}"
 
 # The cache's key names every version, and the compiler's, so that a change of either builds
-# afresh beside the old one.
+# afresh beside the old one; and the cache's own layout (licences/ since 2).
 compiler_version="$("$host-g++-posix" -dumpfullversion)"
-key="gcc-$compiler_version"
+key="layout-2_gcc-$compiler_version"
 for entry in "${libraries[@]}"; do
   read -r package version _ _ <<<"$entry"
   key+="_${package}-${version}"
@@ -85,6 +86,23 @@ for entry in "${libraries[@]}"; do
   mkdir -p "$work/build/$package"
   tar -xf "$work/sources/$tarball" -C "$work/build/$package" --strip-components=1
 done
+
+# The licences that the program built with them must travel with: each library's own, and those
+# of what the compiler links in (mingw-w64's runtime and threads, GCC's runtime, zlib), from
+# their Debian packages. cairo is taken under the MPL 1.1, one of its two licences.
+licence() {
+  mkdir -p "$prefix/licences/$1"
+  cp "$2" "$prefix/licences/$1/${3:-$(basename "$2")}"
+}
+licence SDL2 "$work/build/libsdl2/LICENSE.txt"
+licence libpng "$work/build/libpng1.6/LICENSE"
+licence pixman "$work/build/pixman/COPYING"
+licence cairo "$work/build/cairo/COPYING"
+licence cairo "$work/build/cairo/COPYING-MPL-1.1"
+licence nlohmann-json "$work/build/nlohmann-json3/LICENSE.MIT"
+licence zlib /usr/share/doc/libz-mingw-w64-dev/copyright copyright.txt
+licence mingw-w64 /usr/share/doc/mingw-w64-x86-64-dev/copyright copyright.txt
+licence gcc-runtime /usr/share/doc/gcc-mingw-w64-base/copyright copyright.txt
 
 toolchain="$work/toolchain.cmake"
 cat >"$toolchain" <<EOF
@@ -145,6 +163,9 @@ configure_library cairo src --enable-win32=yes --enable-win32-font=yes --enable-
   CFLAGS="-O2 -DCAIRO_WIN32_STATIC_BUILD" LIBS="-lssp"
 # GoogleTest, for the suite that runs under Wine.
 cmake_library googletest -Dgtest_disable_pthreads=OFF -DBUILD_GMOCK=ON
+# The JSON library (MIT), headers only: the build machine's copy would bring its C library's
+# headers into the cross build with it.
+cmake_library nlohmann-json3 -DJSON_BuildTests=OFF -DJSON_Install=ON
 
 for entry in "${libraries[@]}"; do
   read -r package version _ _ <<<"$entry"

@@ -11,6 +11,12 @@
 
 namespace nopeustesti {
 
+#ifdef _WIN32
+// mingw's <sys/types.h> has no owners of files; the members that keep them stay unused there.
+using uid_t = unsigned int;
+using gid_t = unsigned int;
+#endif
+
 // Puts a folder's changed entries on the disk: 0, or the error number.
 using SyncFolder = int (*)(const FileHandle& folder);
 // The system's sync of the folder; a file system that cannot sync a folder (EINVAL) counts as

@@ -94,7 +94,11 @@ ParsedCommandLine parseCommandLine(int argc, char* argv[]) {
     const int value =
         getopt_long(argc, argv, arrays.short_options.c_str(), arrays.long_options.data(), nullptr);
     if (value == -1) break;
-    if (value == ':') {
+    // An argument given to a long option that takes none is a '?' to glibc's getopt_long and a
+    // ':' to the BSD one of mingw-w64, as a missing argument is: the '=' tells them apart.
+    const bool argument_given = value == ':' && std::strncmp(argv[optind - 1], "--", 2) == 0 &&
+                                std::strchr(argv[optind - 1], '=') != nullptr;
+    if (value == ':' && !argument_given) {
       return UsageError{
           formatted(tr("option %s requires an argument"), quoted(argv[optind - 1]).c_str())};
     }

@@ -1,21 +1,10 @@
 #include "text/messages.h"
 
-#include <libintl.h>
-
 #include <algorithm>
-#include <clocale>
 #include <cstdarg>
 #include <cstdio>
 
 namespace nopeustesti {
-
-const char* tr(const char* message) {
-  return ::dgettext(kTextDomain, message);
-}
-
-const char* trPlural(const char* singular, const char* plural, unsigned long n) {
-  return ::dngettext(kTextDomain, singular, plural, n);
-}
 
 std::string formatted(const char* format, ...) {
   std::va_list arguments;
@@ -49,14 +38,6 @@ std::string paddedToColumns(std::string text, std::size_t columns) {
 std::string alignedRightToColumns(const std::string& text, std::size_t columns) {
   const std::size_t characters = charactersIn(text);
   return std::string(characters < columns ? columns - characters : 0, ' ') + text;
-}
-
-void setUpMessages(const std::string& locale_root) {
-  // LC_MESSAGES alone: the character type and the numbers stay those of C, so that a point
-  // stays a point in the reports and the JSON.
-  std::setlocale(LC_MESSAGES, "");
-  ::bindtextdomain(kTextDomain, locale_root.c_str());
-  ::bind_textdomain_codeset(kTextDomain, "UTF-8");
 }
 
 }  // namespace nopeustesti

@@ -21,7 +21,14 @@ const char* trPlural(const char* singular, const char* plural, unsigned long n);
 
 // printf into a string: messages are translated as whole sentences with their blanks left to
 // fill, so that a translation may put them in its own order of words.
-std::string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// (mingw's C++ library prints with mingw's own printf, whose format checks are GNU's.)
+#ifdef __MINGW_PRINTF_FORMAT
+#define NOPEUSTESTI_PRINTF_FORMAT __MINGW_PRINTF_FORMAT
+#else
+#define NOPEUSTESTI_PRINTF_FORMAT printf
+#endif
+std::string formatted(const char* format, ...)
+    __attribute__((format(NOPEUSTESTI_PRINTF_FORMAT, 1, 2)));
 
 // The characters of a UTF-8 text, each counted once whatever its bytes.
 std::size_t charactersIn(const std::string& utf8);

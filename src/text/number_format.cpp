@@ -139,7 +139,7 @@ bool isDigit(char c) {
 // An exponent stops growing here, far beyond any single yet far above the count of digits any
 // item can hold, so that the digits of the mantissa cannot outweigh it in telling an overflow
 // from an underflow.
-constexpr long kExponentSaturation = 1'000'000'000'000'000;
+constexpr std::int64_t kExponentSaturation = 1'000'000'000'000'000;
 
 }  // namespace
 
@@ -271,7 +271,7 @@ float parseNumber(std::string& item) {
   const std::size_t mantissa_begin = at;
   // The decimal exponent of the first significant digit, kept only to tell an overflow from an
   // underflow when the conversion reports either.
-  long magnitude = 0;
+  std::int64_t magnitude = 0;
   bool any_digit = false;
   bool significant = false;
   while (at < size && isDigit(item[at])) {
@@ -301,7 +301,7 @@ float parseNumber(std::string& item) {
       exponent_negative = item[exponent_at] == '-';
       ++exponent_at;
     }
-    long exponent = 0;
+    std::int64_t exponent = 0;
     const std::size_t digits_begin = exponent_at;
     while (exponent_at < size && isDigit(item[exponent_at])) {
       if (exponent < kExponentSaturation) exponent = exponent * 10 + (item[exponent_at] - '0');
