@@ -1,9 +1,8 @@
 #include "compare/comparison_inputs.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -11,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "files/file_kinds.h"
 #include "text/messages.h"
 #include "text/terminal_text.h"
 
@@ -23,36 +23,19 @@ BadComparisonInput cannotRead(const std::string& path, int error) {
                                       withControlBytesEscaped(path).c_str(), std::strerror(error)));
 }
 
-// Why what a name leads to is no export a comparison can read, or nothing when it is a regular
-// file (a link to one is one) or a folder, which is no file at all. Neither is opened.
-std::optional<std::string> whyNotReadable(const std::string& path) {
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0) return std::string(std::strerror(errno));
-  if (S_ISLNK(status.st_mode) && ::stat(path.c_str(), &status) != 0) {
-    if (errno == ENOENT) return std::string(tr("a link that leads nowhere"));
-    if (errno == ELOOP) return std::string(tr("a loop of links"));
-    return std::string(std::strerror(errno));
-  }
-  if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) return std::nullopt;
-  if (S_ISFIFO(status.st_mode)) return std::string(tr("a FIFO"));
-  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return std::string(tr("a device"));
-  if (S_ISSOCK(status.st_mode)) return std::string(tr("a socket"));
-  return std::string(tr("not a regular file"));
-}
-
 std::vector<std::string> exportsInFolder(const std::string& folder,
                                          std::vector<LeftOutFile>& left_out) {
   namespace fs = std::filesystem;
   std::error_code error;
-  fs::directory_iterator entries(folder, error);
+  fs::directory_iterator entries(systemPathOf(folder), error);
   if (error) throw cannotRead(folder, error.value());
   std::vector<std::string> names;
   std::vector<LeftOutFile> unreadable;
   for (const fs::directory_entry& entry : entries) {
-    const std::string name = entry.path().filename().string();
+    const std::string name = nameOfSystemPath(entry.path().filename());
     if (!isExportFileName(name)) continue;
-    const std::string path = (fs::path(folder) / name).string();
-    if (std::optional<std::string> why = whyNotReadable(path)) {
+    const std::string path = nameOfSystemPath(systemPathOf(folder) / systemPathOf(name));
+    if (std::optional<std::string> why = whyNoFileToRead(path)) {
       unreadable.push_back({path, std::move(*why)});
       continue;
     }
@@ -71,7 +54,9 @@ std::vector<std::string> exportsInFolder(const std::string& folder,
   std::sort(names.begin(), names.end());
   std::vector<std::string> files;
   files.reserve(names.size());
-  for (const std::string& name : names) files.push_back((fs::path(folder) / name).string());
+  for (const std::string& name : names) {
+    files.push_back(nameOfSystemPath(systemPathOf(folder) / systemPathOf(name)));
+  }
   return files;
 }
 
@@ -89,20 +74,20 @@ ComparisonFileList comparisonFileList(const std::vector<std::string>& paths) {
   ComparisonFileList list;
   std::vector<std::string>& files = list.files;
   std::vector<LeftOutFile>& left_out = list.left_out;
-  std::set<std::pair<dev_t, ino_t>> taken;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> taken;
   const auto take = [&](const std::string& file) {
-    struct stat status {};
+    const LookedAt looked = lookAt(file);
     // A file that cannot be looked at is named as it is, for the reader to say why.
-    if (::stat(file.c_str(), &status) != 0 || taken.insert({status.st_dev, status.st_ino}).second) {
+    if (looked.error != 0 || taken.insert({looked.identity.device, looked.identity.inode}).second) {
       files.push_back(file);
     } else {
       list.named_again.push_back(file);
     }
   };
   for (const std::string& path : paths) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) throw cannotRead(path, errno);
-    if (!S_ISDIR(status.st_mode)) {
+    const LookedAt looked = lookAt(path);
+    if (looked.error != 0) throw cannotRead(path, looked.error);
+    if (!looked.folder) {
       take(path);
       continue;
     }

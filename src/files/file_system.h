@@ -18,7 +18,8 @@ namespace nopeustesti {
 // - output_target.h: identityOfOpenFile, identityOfStandardOutput, identityAt,
 //   lookUpOutputTarget (with OutputTargetLookUp, a friend of OutputTarget) and GuardedFile's
 //   constructor;
-// - whole_output.h: the steps of OutputWriter.
+// - whole_output.h: the steps of OutputWriter;
+// - file_kinds.h: all of it (what a name leads to, and names as std::filesystem takes them).
 //
 // Error numbers are the C library's (<cerrno>), which every system has: a call that fails
 // returns one, or, where it says so, leaves it in errno.

@@ -1,14 +1,4 @@
 #include "launch/results_folder.h"
-
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
-
-#include "text/messages.h"
-
 #include <cctype>
 
 namespace nopeustesti {

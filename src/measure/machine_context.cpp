@@ -1,12 +1,4 @@
 #include "measure/machine_context.h"
-
-#include <sys/utsname.h>
-#include <unistd.h>
-
-#include <array>
-#include <fstream>
-
-#include "files/paths.h"
 #ifndef NOPEUSTESTI_VERSION
 #define NOPEUSTESTI_VERSION "unknown"
 #endif
