@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "compare/cairo_chart_fonts.h"
 #include "compare/cairo_chart_painter.h"
 
 namespace nopeustesti {
@@ -41,6 +42,7 @@ void drawOnSurface(cairo_surface_t* surface, double scale,
 std::string drawWithCairo(ChartFormat format, int width_px, int height_px,
                           const std::string& pdf_title,
                           const std::function<void(ChartPainter&)>& draw) {
+  makeChartFontsAvailable();
   std::string bytes;
   if (format == ChartFormat::Pdf) {
     // 96 pixels to the inch, as a browser shows the SVG.

@@ -1,0 +1,7 @@
+#include "compare/cairo_chart_fonts.h"
+
+namespace nopeustesti {
+
+void makeChartFontsAvailable() {}
+
+}  // namespace nopeustesti
