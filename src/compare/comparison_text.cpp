@@ -226,7 +226,7 @@ void writeMedians(const Comparison& comparison, std::FILE* out) {
                                  std::to_string(entry.files.size()),
                                  std::to_string(entry.figures[kPhaseCount].samples)};
     for (const FigureComparison& figure : entry.figures) {
-      const Summary& summary = figure.summary;
+      const MedianInterval& summary = figure.summary;
       const int decimals = decimalsFor(summary.median);
       std::string cell = milliseconds(summary.median, decimals);
       // An en dash between the bounds; five samples or fewer have no interval.

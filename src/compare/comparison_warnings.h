@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,13 @@ std::string listed(const std::vector<std::string>& items, std::size_t named = kE
 
 // The files' own warnings in one line: a file alone by its name, as it says them; several by
 // each warning once, with the entries whose files carry it.
-void warnOfFilesOwnWarnings(const std::vector<MeasurementExport>& exports,
-                            const std::vector<std::string>& entry_of_export,
+void warnOfFilesOwnWarnings(const std::vector<FileWarnings>& files,
+                            const std::vector<ComparisonEntry>& entries,
                             std::vector<ComparisonWarning>& warnings);
 
-void warnOfMixedFiles(const std::vector<MeasurementExport>& exports,
+// Files of different versions, or of different build types (each given in byte order).
+void warnOfMixedFiles(const std::set<std::string>& versions,
+                      const std::set<std::string>& build_types,
                       std::vector<ComparisonWarning>& warnings);
 
 // The entries whose samples are too few for the exact test to reach below alpha against the
@@ -42,7 +45,8 @@ inline constexpr const char* kWarnMixedAllowedProcessors = "mixed_allowed_proces
 
 // Entries whose exports disagree on the processor, on the copies they ran or on how the copies
 // were timed; on the kernel, or on the processors they could use.
-void warnOfMixedEntries(const std::vector<GatheredEntry>& gathered,
+void warnOfMixedEntries(const std::vector<ComparisonEntry>& entries,
+                        const std::vector<GatheredEntry>& gathered,
                         std::vector<ComparisonWarning>& warnings);
 
 // The names in a folder that look like exports and cannot be read as any: they are left out.

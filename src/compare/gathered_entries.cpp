@@ -1,8 +1,11 @@
 #include "compare/gathered_entries.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
-#include <tuple>
+#include <utility>
 
 #include "report/statistics.h"
 
@@ -10,36 +13,67 @@ namespace nopeustesti {
 
 namespace {
 
-using MachineKey = std::tuple<std::optional<std::string>, std::string, std::string, std::string>;
-
-MachineKey machineOf(const MeasurementExport& exported) {
-  return {exported.description, exported.host, exported.version, exported.build_type};
-}
-
 std::string fileNameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-}  // namespace
-
-// Each export's place among the entries, and how many entries there are.
-std::vector<std::size_t> placesOf(const std::vector<MeasurementExport>& exports, bool pool,
-                                  std::size_t& entries) {
-  std::vector<std::size_t> places;
-  places.reserve(exports.size());
-  std::map<MachineKey, std::size_t> place_of;
-  entries = 0;
-  for (const MeasurementExport& exported : exports) {
-    std::size_t place = entries;
-    if (pool) {
-      const auto [found, added] = place_of.try_emplace(machineOf(exported), place);
-      place = found->second;
-    }
-    if (place == entries) ++entries;
-    places.push_back(place);
+// The day of an ISO 8601 time stamp, if it starts with one.
+std::optional<std::string> dayOf(const std::optional<std::string>& timestamp) {
+  if (!timestamp || timestamp->size() < 10) return std::nullopt;
+  const std::string day = timestamp->substr(0, 10);
+  for (std::size_t i = 0; i < day.size(); ++i) {
+    const bool dash = i == 4 || i == 7;
+    if (dash ? day[i] != '-' : (day[i] < '0' || day[i] > '9')) return std::nullopt;
   }
-  return places;
+  return day;
 }
+
+std::size_t machineHash(const MeasurementExport& exported) {
+  const std::hash<std::string> hash;
+  std::size_t value = exported.description ? hash(*exported.description) : 0x9e3779b9u;
+  for (const std::string* text : {&exported.host, &exported.version, &exported.build_type}) {
+    value = value * 1000003u ^ hash(*text);
+  }
+  return value;
+}
+
+bool sameMachine(const ComparisonEntry& entry, const MeasurementExport& exported) {
+  return entry.description == exported.description && entry.host == exported.host &&
+         entry.version == exported.version && entry.build_type == exported.build_type;
+}
+
+template <typename Value>
+void addOnce(std::vector<Value>& values, const std::optional<Value>& value) {
+  if (value && std::find(values.begin(), values.end(), *value) == values.end()) {
+    values.push_back(*value);
+  }
+}
+
+// One export's copies, as one invocation of them, into what the entry gathers of its copies.
+void gatherCopies(const MeasurementExport& exported, std::size_t place, GatheredEntry& into) {
+  const MeasurementExport::Copies& copies = *exported.copies;
+  if (!into.copies) {
+    into.copies = std::make_unique<GatheredCopies>();
+    into.copies->first_jobs = copies.jobs;
+    into.copies->first_timed_from_release = copies.timed_from_release;
+  }
+  GatheredCopies& gathered = *into.copies;
+  gathered.mixed_jobs |= copies.jobs != gathered.first_jobs;
+  gathered.mixed_timing |= copies.timed_from_release != gathered.first_timed_from_release;
+  gathered.scalings.push_back(copies.scaling[kPhaseCount]);
+  TimedInvocation& one = gathered.timed.emplace_back();
+  one.export_place = place;
+  const std::optional<std::string>& stamp = exported.invocation_timestamps.empty()
+                                                ? exported.timestamp
+                                                : exported.invocation_timestamps.front();
+  if (stamp) one.seconds = secondsOf(*stamp);
+  for (std::size_t k = 0; k < kFigureCount; ++k) {
+    gathered.medians_ms[k].push_back(copies.median_ms[k]);
+    one.log_ms[k] = std::log(copiesWorkMs(exported, k));
+  }
+}
+
+}  // namespace
 
 double copiesWorkMs(const MeasurementExport& exported, std::size_t k) {
   const MeasurementExport::Copies& copies = *exported.copies;
@@ -49,75 +83,77 @@ double copiesWorkMs(const MeasurementExport& exported, std::size_t k) {
                                    : copies.median_ms[k] / copies.jobs;
 }
 
-std::vector<GatheredEntry> gatherEntries(const std::vector<MeasurementExport>& exports, bool pool) {
-  std::size_t entries = 0;
-  const std::vector<std::size_t> places = placesOf(exports, pool, entries);
-  std::vector<GatheredEntry> gathered(entries);
-  for (std::size_t i = 0; i < exports.size(); ++i) {
-    const MeasurementExport& exported = exports[i];
-    GatheredEntry& into = gathered[places[i]];
-    if (into.exports.empty()) {
-      into.entry.host = exported.host;
-      into.entry.description = exported.description;
-      into.entry.version = exported.version;
-      into.entry.build_type = exported.build_type;
-    }
-    into.exports.push_back(i);
-    into.entry.files.push_back(exported.path);
-    if (into.processors.empty()) {
-      into.entry.processor = exported.processor;
-      into.entry.processors = exported.processors;
-    }
-    into.processors.emplace_back(exported.processor, exported.processors);
-    into.kernels.push_back(exported.kernel);
-    into.allowed_processors.push_back(exported.allowed_processors);
-    if (const auto& copies = exported.copies) {
-      into.jobs.push_back(copies->jobs);
-      into.copies_timed_from_release.push_back(copies->timed_from_release);
-      into.copies_scalings.push_back(copies->scaling[kPhaseCount]);
-      for (std::size_t k = 0; k < kFigureCount; ++k) {
-        into.copies_medians_ms[k].push_back(copies->median_ms[k]);
-      }
-    }
-    // An export made without its invocations' medians (not by the reader) is one invocation.
-    if (exported.invocation_medians_ms.empty()) {
-      into.entry.invocations += 1;
-      for (std::size_t k = 0; k < kFigureCount; ++k) {
-        into.invocation_medians_ms[k].push_back(median(exported.samples_ms[k]));
-      }
-      continue;
-    }
-    into.entry.invocations += exported.invocation_medians_ms.size();
-    for (const auto& medians : exported.invocation_medians_ms) {
-      for (std::size_t k = 0; k < kFigureCount; ++k) {
-        into.invocation_medians_ms[k].push_back(medians[k]);
-      }
+std::size_t EntryGathering::placeFor(MeasurementExport& exported) {
+  const std::size_t hash = machineHash(exported);
+  if (pool_) {
+    const auto [first, last] = places_by_machine_.equal_range(hash);
+    for (auto found = first; found != last; ++found) {
+      if (sameMachine(entries_[found->second], exported)) return found->second;
     }
   }
-  return gathered;
+  const std::size_t place = entries_.size();
+  if (pool_) places_by_machine_.emplace(hash, place);
+  ComparisonEntry& entry = entries_.emplace_back();
+  gathered_.emplace_back();
+  entry.host = std::move(exported.host);
+  entry.description = std::move(exported.description);
+  entry.version = exported.version;
+  entry.build_type = exported.build_type;
+  entry.processor = std::move(exported.processor);
+  entry.processors = exported.processors;
+  return place;
 }
 
-// One figure's runs of all an entry's exports together.
-std::vector<double> runsOf(const std::vector<MeasurementExport>& exports,
-                           const std::vector<std::size_t>& places, std::size_t k) {
-  std::size_t count = 0;
-  for (const std::size_t place : places) count += exports[place].samples_ms[k].size();
-  std::vector<double> runs;
-  runs.reserve(count);
-  for (const std::size_t place : places) {
-    const std::vector<double>& samples = exports[place].samples_ms[k];
-    runs.insert(runs.end(), samples.begin(), samples.end());
+void EntryGathering::add(MeasurementExport&& exported) {
+  const std::size_t file = files_++;
+  versions_.insert(exported.version);
+  build_types_.insert(exported.build_type);
+  if (const std::optional<std::string> day = dayOf(exported.timestamp)) {
+    if (!first_day_ || *day < *first_day_) first_day_ = day;
+    if (!last_day_ || *day > *last_day_) last_day_ = day;
   }
-  return runs;
+  const std::size_t place = placeFor(exported);
+  const bool first_of_entry = gathered_[place].exports == 0;
+  ComparisonEntry& entry = entries_[place];
+  GatheredEntry& into = gathered_[place];
+  if (!first_of_entry) {
+    into.mixed_processors |=
+        exported.processor != entry.processor || exported.processors != entry.processors;
+  }
+  addOnce(into.kernels, exported.kernel);
+  addOnce(into.allowed_processors, exported.allowed_processors);
+  if (exported.copies) gatherCopies(exported, file, into);
+  const std::size_t invocations = into.timed.size();
+  if (appendTimedInvocations(exported, file, into.timed)) {
+    into.untimed_files.push_back(entry.files.size());
+  }
+  entry.invocations += into.timed.size() - invocations;
+  if (!exported.own_warnings.empty()) {
+    file_warnings_.push_back({place, exported.path, std::move(exported.own_warnings)});
+  }
+  entry.files.push_back(std::move(exported.path));
+  // An entry of one export is summarised now, while its samples are at hand; a second export
+  // makes its runs those of both, summarised when compared.
+  into.summarised = first_of_entry;
+  for (std::size_t k = 0; k < kFigureCount; ++k) {
+    std::vector<double>& samples = exported.samples_ms[k];
+    std::vector<double>& runs = into.runs_ms[k];
+    if (first_of_entry) {
+      entry.figures[k].summary = medianSummaryInPlace(samples);
+      runs = std::move(samples);
+    } else {
+      runs.insert(runs.end(), samples.begin(), samples.end());
+    }
+  }
+  ++into.exports;
 }
 
 // Labels that two entries share get their first file's name, so that every row can be told
 // from the others: two versions of one machine, or one machine's files kept apart. A label
 // stays the file's text: each output shows it as it can (a terminal escaped, JSON as it is).
-void labelEntries(std::vector<GatheredEntry>& gathered) {
+void labelEntries(std::vector<ComparisonEntry>& entries) {
   std::map<std::string, int> uses;
-  for (GatheredEntry& one : gathered) {
-    ComparisonEntry& entry = one.entry;
+  for (ComparisonEntry& entry : entries) {
     if (entry.description && !entry.description->empty()) {
       entry.label = *entry.description;
     } else if (!entry.host.empty()) {
@@ -127,10 +163,11 @@ void labelEntries(std::vector<GatheredEntry>& gathered) {
     }
     ++uses[entry.label];
   }
-  for (GatheredEntry& one : gathered) {
-    ComparisonEntry& entry = one.entry;
-    const std::string name = fileNameOf(entry.files.front());
-    if (uses[entry.label] > 1 && entry.label != name) entry.label += " (" + name + ")";
+  for (ComparisonEntry& entry : entries) {
+    if (uses[entry.label] > 1) {
+      const std::string name = fileNameOf(entry.files.front());
+      if (entry.label != name) entry.label += " (" + name + ")";
+    }
   }
 }
 

@@ -92,6 +92,10 @@ Summary summarise(std::vector<double> samples) {
 }
 
 Summary medianSummary(std::vector<double> samples) {
+  return medianSummaryInPlace(samples);
+}
+
+Summary medianSummaryInPlace(std::vector<double>& samples) {
   Summary summary;
   placeMedianAndInterval(samples, summary);
   return summary;
