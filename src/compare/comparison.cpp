@@ -33,6 +33,8 @@ void compareRuns(FigureComparison& figure, const std::vector<double>& runs,
 void compareCopies(std::vector<ComparisonEntry>& entries,
                    const std::vector<GatheredEntry>& gathered, const ComparisonSettings& settings,
                    ComparisonTables& tables) {
+  const auto has_copies = [](const GatheredEntry& one) { return one.copies != nullptr; };
+  if (std::none_of(gathered.begin(), gathered.end(), has_copies)) return;
   std::optional<std::size_t> baseline;
   std::vector<std::array<LogLevels, kFigureCount>> levels(gathered.size());
   std::vector<std::size_t> sittings(gathered.size());
@@ -48,7 +50,6 @@ void compareCopies(std::vector<ComparisonEntry>& entries,
       pooled[k].add(levels[e][k]);
     }
   }
-  if (!baseline) return;
   for (std::size_t e = 0; e < gathered.size(); ++e) {
     if (!gathered[e].copies) continue;
     const GatheredCopies& one = *gathered[e].copies;

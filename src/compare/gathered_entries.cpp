@@ -83,6 +83,11 @@ double copiesWorkMs(const MeasurementExport& exported, std::size_t k) {
                                    : copies.median_ms[k] / copies.jobs;
 }
 
+void EntryGathering::reserve(std::size_t files) {
+  entries_.reserve(files);
+  gathered_.reserve(files);
+}
+
 std::size_t EntryGathering::placeFor(MeasurementExport& exported) {
   const std::size_t hash = machineHash(exported);
   if (pool_) {
@@ -141,6 +146,8 @@ void EntryGathering::add(MeasurementExport&& exported) {
     if (first_of_entry) {
       entry.figures[k].summary = medianSummaryInPlace(samples);
       runs = std::move(samples);
+      // The reader's room for a list grows as it reads, and a fleet holds many of them.
+      if (runs.capacity() > runs.size()) runs.shrink_to_fit();
     } else {
       runs.insert(runs.end(), samples.begin(), samples.end());
     }

@@ -60,6 +60,10 @@ struct FileWarnings {
 class EntryGathering {
  public:
   explicit EntryGathering(bool pool) : pool_(pool) {}
+  // Room for the entries of so many files, at most one each, made at once: a vector grown entry
+  // by entry would copy them all on the way and hold twice their room while it does. What
+  // pooling leaves unused is never touched.
+  void reserve(std::size_t files);
   // Folds the export into its entry; its samples are moved out.
   void add(MeasurementExport&& exported);
 
