@@ -73,9 +73,9 @@ int compareAndReport(const CompareRequest& request, const std::optional<ChartFor
   ComparisonFileList files;
   try {
     files = comparisonFileList(request.paths);
-    gathering.reserve(files.files.size());
     // Each name let go once its export holds it.
     for (std::string& file : files.files) gathering.add(readExport(std::string(std::move(file))));
+    files.files = {};
   } catch (const BadComparisonInput& problem) {
     return tell(err, problem.what(), 1);
   } catch (const BadExport& problem) {

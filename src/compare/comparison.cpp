@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "compare/comparison_statistics.h"
 #include "compare/comparison_warnings.h"
@@ -30,8 +31,7 @@ void compareRuns(FigureComparison& figure, const std::vector<double>& runs,
 
 // The copies of every entry that has them against those of the first such entry, by the
 // sittings of the exports with copies (each export one invocation of copies).
-void compareCopies(std::vector<ComparisonEntry>& entries,
-                   const std::vector<GatheredEntry>& gathered, const ComparisonSettings& settings,
+void compareCopies(std::deque<GatheredEntry>& gathered, const ComparisonSettings& settings,
                    ComparisonTables& tables) {
   const auto has_copies = [](const GatheredEntry& one) { return one.copies != nullptr; };
   if (std::none_of(gathered.begin(), gathered.end(), has_copies)) return;
@@ -53,7 +53,7 @@ void compareCopies(std::vector<ComparisonEntry>& entries,
   for (std::size_t e = 0; e < gathered.size(); ++e) {
     if (!gathered[e].copies) continue;
     const GatheredCopies& one = *gathered[e].copies;
-    CopiesComparison& compared = entries[e].copies.emplace();
+    CopiesComparison& compared = gathered[e].copies_compared.emplace();
     compared.jobs = one.first_jobs;
     compared.invocations = one.timed.size();
     compared.sittings = sittings[e];
@@ -77,33 +77,56 @@ void compareCopies(std::vector<ComparisonEntry>& entries,
   }
 }
 
-// Each entry's sittings and their levels, and the spread between sittings of the whole
-// comparison, for the entries that cannot show their own; the invocations in time stay with
-// what was gathered.
-struct EntriesInTime {
-  std::vector<std::array<LogLevels, kFigureCount>> levels;
-  std::array<PooledVariance, kFigureCount> comparison_wide;
+// An entry's sittings and their levels.
+struct EntryInTime {
+  std::size_t sittings = 0;
+  std::array<LogLevels, kFigureCount> levels;
 };
 
-EntriesInTime entriesInTime(std::vector<ComparisonEntry>& entries,
-                            const std::vector<GatheredEntry>& gathered, double sitting_seconds) {
-  EntriesInTime in_time;
-  in_time.levels.resize(gathered.size());
-  for (std::size_t e = 0; e < gathered.size(); ++e) {
-    const auto sittings = sittingsOf(gathered[e].timed, sitting_seconds);
-    entries[e].sittings = sittings.size();
-    for (std::size_t k = 0; k < kFigureCount; ++k) {
-      in_time.levels[e][k] = logLevelsOfLogs(sittingLevels(gathered[e].timed, sittings, k));
-      in_time.comparison_wide[k].add(in_time.levels[e][k]);
-    }
+EntryInTime entryInTime(const GatheredEntry& one, double sitting_seconds) {
+  EntryInTime in_time;
+  const auto sittings = sittingsOf(one.timed, sitting_seconds);
+  in_time.sittings = sittings.size();
+  for (std::size_t k = 0; k < kFigureCount; ++k) {
+    in_time.levels[k] = logLevelsOfLogs(sittingLevels(one.timed, sittings, k));
   }
   return in_time;
 }
 
-// Figure k's summary of an entry's runs: as folded in, for an entry of one export.
-void summariseRuns(FigureComparison& figure, std::size_t k, GatheredEntry& gathered) {
-  figure.samples = gathered.runs_ms[k].size();
-  if (!gathered.summarised) figure.summary = medianSummaryInPlace(gathered.runs_ms[k]);
+// The spread between sittings of the whole comparison, for the entries that cannot show their
+// own. Each entry's levels are worked out again when it is compared rather than kept, as they
+// are quick to find and a fleet has many.
+std::array<PooledVariance, kFigureCount> comparisonWide(const std::deque<GatheredEntry>& gathered,
+                                                        double sitting_seconds) {
+  std::array<PooledVariance, kFigureCount> pooled;
+  for (const GatheredEntry& one : gathered) {
+    const EntryInTime in_time = entryInTime(one, sitting_seconds);
+    for (std::size_t k = 0; k < kFigureCount; ++k) pooled[k].add(in_time.levels[k]);
+  }
+  return pooled;
+}
+
+// The entry of what was gathered, its figures summarised where the runs are already; what
+// the entry takes is moved out.
+ComparisonEntry entryOf(GatheredEntry& one, std::size_t sittings) {
+  ComparisonEntry entry;
+  entry.files = std::move(one.files);
+  entry.label = std::move(one.label);
+  entry.host = std::move(one.host);
+  entry.description = std::move(one.description);
+  entry.version = std::move(one.version);
+  entry.build_type = std::move(one.build_type);
+  entry.processor = std::move(one.processor);
+  entry.processors = one.processors;
+  entry.invocations = one.invocations;
+  entry.sittings = sittings;
+  entry.copies = std::move(one.copies_compared);
+  for (std::size_t k = 0; k < kFigureCount; ++k) {
+    FigureComparison& figure = entry.figures[k];
+    figure.samples = one.runs_ms[k].size();
+    figure.summary = one.summarised ? one.summaries[k] : medianSummaryInPlace(one.runs_ms[k]);
+  }
+  return entry;
 }
 
 // Which test an entry other than the baseline is compared by: by runs where asked, pair by
@@ -130,7 +153,7 @@ std::optional<Pairing> chooseTest(ComparisonEntry& entry, const std::vector<Time
 }
 
 // The baseline's figure k: its own interval against itself, as the others' against it.
-void compareBaselineFigure(FigureComparison& figure, std::size_t k, const EntriesInTime& in_time,
+void compareBaselineFigure(FigureComparison& figure, std::size_t k, const EntryInTime& in_time,
                            CompareUnit unit) {
   if (unit == CompareUnit::Runs) {
     const MedianInterval& own = figure.summary;
@@ -141,31 +164,38 @@ void compareBaselineFigure(FigureComparison& figure, std::size_t k, const Entrie
     return;
   }
   const InvocationTest itself =
-      welchOnLogs(in_time.levels[0][k], in_time.levels[0][k], figure.significance_level);
+      welchOnLogs(in_time.levels[k], in_time.levels[k], figure.significance_level);
   figure.speed_ratio_low = itself.speed_ratio_low;
   figure.speed_ratio_high = itself.speed_ratio_high;
 }
 
 // Figure k of entry e against the baseline's, by the entry's test.
-void compareFigure(FigureComparison& figure, std::size_t k, std::size_t e,
-                   const std::vector<GatheredEntry>& gathered,
-                   const std::optional<Pairing>& pairing, const FigureComparison& baseline,
-                   const EntriesInTime& in_time, const ComparisonSettings& settings,
-                   ComparisonTables& tables) {
+// The levels of the entry and of the baseline are in_time's and baseline_time's, with the
+// comparison's spread between sittings comparison_wide.
+struct FigureInTime {
+  const EntryInTime& entry;
+  const EntryInTime& baseline;
+  const std::array<PooledVariance, kFigureCount>& comparison_wide;
+};
+
+void compareFigure(FigureComparison& figure, std::size_t k, const GatheredEntry& one,
+                   const GatheredEntry& baseline_gathered, const std::optional<Pairing>& pairing,
+                   const FigureComparison& baseline, const FigureInTime& in_time,
+                   const ComparisonSettings& settings, ComparisonTables& tables) {
   DetectableDifferences& detectable = k < kPhaseCount ? tables.phase_detectable : tables.detectable;
   if (settings.unit == CompareUnit::Runs) {
-    compareRuns(figure, gathered[e].runs_ms[k], gathered[0].runs_ms[k], baseline.summary,
+    compareRuns(figure, one.runs_ms[k], baseline_gathered.runs_ms[k], baseline.summary,
                 tables.u_nulls);
   } else if (pairing) {
     std::vector<double> differences;
     differences.reserve(pairing->pairs.size());
     for (const Pairing::Pair& pair : pairing->pairs) {
-      differences.push_back(pairDifference(pair, gathered[e].timed, gathered[0].timed, k));
+      differences.push_back(pairDifference(pair, one.timed, baseline_gathered.timed, k));
     }
     comparePairs(figure, differences, detectable);
   } else {
-    compareSittings(figure, in_time.levels[e][k], in_time.levels[0][k], in_time.comparison_wide[k],
-                    detectable);
+    compareSittings(figure, in_time.entry.levels[k], in_time.baseline.levels[k],
+                    in_time.comparison_wide[k], detectable);
   }
 }
 
@@ -173,7 +203,7 @@ void compareFigure(FigureComparison& figure, std::size_t k, std::size_t e,
 // them, before the entries are compared: those about the figures follow them.
 void warnOfFiles(Comparison& comparison, const EntryGathering& gathering) {
   warnOfMixedFiles(gathering.versions(), gathering.buildTypes(), comparison.warnings);
-  warnOfFilesOwnWarnings(gathering.fileWarnings(), gathering.entries(), comparison.warnings);
+  warnOfFilesOwnWarnings(gathering.fileWarnings(), gathering.gathered(), comparison.warnings);
 }
 
 // The warnings about the entries' figures and times, in the order the reports give them.
@@ -200,12 +230,11 @@ void warnOfFigures(Comparison& comparison,
 }
 
 // The files of each entry that leave some invocation without a time stamp.
-std::vector<std::vector<std::string>> untimedFilesOf(const std::vector<ComparisonEntry>& entries,
-                                                     const std::vector<GatheredEntry>& gathered) {
+std::vector<std::vector<std::string>> untimedFilesOf(const std::deque<GatheredEntry>& gathered) {
   std::vector<std::vector<std::string>> untimed(gathered.size());
   for (std::size_t e = 0; e < gathered.size(); ++e) {
     for (const std::size_t file : gathered[e].untimed_files) {
-      untimed[e].push_back(entries[e].files[file]);
+      untimed[e].push_back(gathered[e].files[file]);
     }
   }
   return untimed;
@@ -223,14 +252,6 @@ void orderEntries(Comparison& comparison, CompareSort sort) {
   for (std::size_t e = 0; e < comparison.entries.size(); ++e) {
     if (comparison.entries[e].baseline) comparison.baseline = e;
   }
-}
-
-// What an entry gathered and no longer needs once compared, let go: the baseline's runs and
-// invocations serve the entries after it.
-void release(GatheredEntry& gathered) {
-  gathered.runs_ms = {};
-  gathered.timed = {};
-  gathered.copies.reset();
 }
 
 }  // namespace
@@ -264,41 +285,48 @@ Comparison compareGathered(EntryGathering&& gathering, const ComparisonSettings&
   if (tables.detectable.alpha() != settings.alpha) own_tables.emplace(settings.alpha);
   ComparisonTables& used = own_tables ? *own_tables : tables;
 
-  std::vector<ComparisonEntry>& entries = gathering.entries();
-  std::vector<GatheredEntry>& gathered = gathering.gathered();
-  labelEntries(entries);
-  const EntriesInTime in_time = entriesInTime(entries, gathered, settings.sitting_seconds);
+  std::deque<GatheredEntry>& gathered = gathering.gathered();
+  labelEntries(gathered);
+  const std::array<PooledVariance, kFigureCount> comparison_wide =
+      comparisonWide(gathered, settings.sitting_seconds);
   // All copies at once, by sittings whatever the unit: each export holds one figure of them.
-  compareCopies(entries, gathered, settings, used);
+  compareCopies(gathered, settings, used);
   warnOfFiles(comparison, gathering);
   std::vector<ComparisonWarning> mixed_entries;
-  warnOfMixedEntries(entries, gathered, mixed_entries);
-  const std::vector<std::vector<std::string>> untimed_files = untimedFilesOf(entries, gathered);
+  warnOfMixedEntries(gathered, mixed_entries);
+  const std::vector<std::vector<std::string>> untimed_files = untimedFilesOf(gathered);
 
-  for (std::size_t e = 0; e < entries.size(); ++e) {
-    ComparisonEntry& entry = entries[e];
+  // Each entry made and compared in turn, and what it was gathered from let go at once: the
+  // baseline's runs and invocations serve the entries after it.
+  const std::size_t count = gathered.size();
+  GatheredEntry baseline = std::move(gathered.front());
+  gathered.pop_front();
+  const EntryInTime baseline_time = entryInTime(baseline, settings.sitting_seconds);
+  std::deque<ComparisonEntry>& entries = comparison.entries;
+  for (std::size_t e = 0; e < count; ++e) {
+    GatheredEntry& one = e == 0 ? baseline : gathered.front();
+    const EntryInTime own_time =
+        e == 0 ? baseline_time : entryInTime(one, settings.sitting_seconds);
+    ComparisonEntry& entry = entries.emplace_back(entryOf(one, own_time.sittings));
     entry.baseline = e == 0;
     const std::optional<Pairing> pairing =
-        entry.baseline
-            ? std::nullopt
-            : chooseTest(entry, gathered[e].timed, gathered[0].timed, entries[0].host, settings);
+        entry.baseline ? std::nullopt
+                       : chooseTest(entry, one.timed, baseline.timed, entries[0].host, settings);
     for (std::size_t k = 0; k < kFigureCount; ++k) {
       FigureComparison& figure = entry.figures[k];
       figure.significance_level = significanceLevelOf(k, settings.alpha);
-      summariseRuns(figure, k, gathered[e]);
       if (entry.baseline) {
-        compareBaselineFigure(figure, k, in_time, settings.unit);
+        compareBaselineFigure(figure, k, baseline_time, settings.unit);
       } else {
-        compareFigure(figure, k, e, gathered, pairing, entries[0].figures[k], in_time, settings,
-                      used);
+        compareFigure(figure, k, one, baseline, pairing, entries[0].figures[k],
+                      {own_time, baseline_time, comparison_wide}, settings, used);
       }
     }
     std::array<double, kPhaseCount> phase_ratios{};
     for (std::size_t k = 0; k < kPhaseCount; ++k) phase_ratios[k] = entry.figures[k].speed_ratio;
     entry.geomean_speed_ratio = geometricMean(phase_ratios);
-    if (e > 0) release(gathered[e]);
+    if (e > 0) gathered.pop_front();
   }
-  comparison.entries = std::move(entries);
   gathering = EntryGathering(settings.pool);
   warnOfFigures(comparison, untimed_files, std::move(mixed_entries), settings);
   orderEntries(comparison, settings.sort);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -181,8 +182,8 @@ struct Comparison {
   double sitting_seconds = 600;
   double pair_seconds = 180;
   CompareUnit unit = CompareUnit::Invocations;
-  std::vector<ComparisonEntry> entries;  // in the order asked for
-  std::size_t baseline = 0;              // the baseline's place in entries
+  std::deque<ComparisonEntry> entries;  // in the order asked for
+  std::size_t baseline = 0;             // the baseline's place in entries
   std::size_t files = 0;
   std::optional<std::string> first_measured_on;  // the days of the exports' timestamps
   std::optional<std::string> last_measured_on;   // (YYYY-MM-DD), when they have them

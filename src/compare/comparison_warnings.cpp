@@ -1,6 +1,7 @@
 #include "compare/comparison_warnings.h"
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <set>
 #include <string>
@@ -42,8 +43,7 @@ void addOnce(std::vector<std::string>& items, const std::string& item) {
 // Entries whose exports ran under different kernels, or could use different numbers of
 // processors: what pools into one entry should be one system. Days apart are no warning, as
 // measuring on different days is the advice.
-void warnOfMixedSystems(const std::vector<ComparisonEntry>& entries,
-                        const std::vector<GatheredEntry>& gathered,
+void warnOfMixedSystems(const std::deque<GatheredEntry>& gathered,
                         std::vector<ComparisonWarning>& warnings) {
   std::vector<std::string> kernel_entries;
   std::vector<std::string> kernels;
@@ -52,11 +52,11 @@ void warnOfMixedSystems(const std::vector<ComparisonEntry>& entries,
   for (std::size_t e = 0; e < gathered.size(); ++e) {
     const GatheredEntry& one = gathered[e];
     if (one.kernels.size() > 1) {
-      kernel_entries.push_back(entries[e].label);
+      kernel_entries.push_back(gathered[e].label);
       for (const std::string& kernel : one.kernels) addOnce(kernels, kernel);
     }
     if (one.allowed_processors.size() > 1) {
-      allowed_entries.push_back(entries[e].label);
+      allowed_entries.push_back(gathered[e].label);
       for (const int count : one.allowed_processors) addOnce(allowed, std::to_string(count));
     }
   }
@@ -95,7 +95,7 @@ std::string listed(const std::vector<std::string>& items, std::size_t named) {
 }
 
 void warnOfFilesOwnWarnings(const std::vector<FileWarnings>& files,
-                            const std::vector<ComparisonEntry>& entries_given,
+                            const std::deque<GatheredEntry>& entries_given,
                             std::vector<ComparisonWarning>& warnings) {
   TextsOnce entries;
   // Each text with the entries whose files carry it, in the order the texts were first met.
@@ -153,7 +153,7 @@ void warnOfMixedFiles(const std::set<std::string>& versions,
 
 // The entries whose samples are too few for the exact test to reach below alpha against the
 // baseline's, in any figure.
-void warnOfTooFewSamples(const std::vector<ComparisonEntry>& entries, double alpha,
+void warnOfTooFewSamples(const std::deque<ComparisonEntry>& entries, double alpha,
                          std::vector<ComparisonWarning>& warnings) {
   const ComparisonEntry& baseline = entries.front();
   std::vector<std::string> too_few;
@@ -183,7 +183,7 @@ void warnOfTooFewSamples(const std::vector<ComparisonEntry>& entries, double alp
        concerned});
 }
 
-void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, CompareUnit unit,
+void warnOfSingleInvocations(const std::deque<ComparisonEntry>& entries, CompareUnit unit,
                              std::vector<ComparisonWarning>& warnings) {
   std::vector<std::string> single;
   for (const ComparisonEntry& entry : entries) {
@@ -225,17 +225,16 @@ void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, Compar
 
 // Entries whose exports disagree on the processor, on the copies they ran, or on how the
 // copies were timed.
-void warnOfMixedEntries(const std::vector<ComparisonEntry>& entries,
-                        const std::vector<GatheredEntry>& gathered,
+void warnOfMixedEntries(const std::deque<GatheredEntry>& gathered,
                         std::vector<ComparisonWarning>& warnings) {
   std::vector<std::string> mixed_processors;
   std::vector<std::string> mixed_jobs;
   std::vector<std::string> mixed_timing;
   for (std::size_t e = 0; e < gathered.size(); ++e) {
     const GatheredEntry& one = gathered[e];
-    if (one.copies && one.copies->mixed_timing) mixed_timing.push_back(entries[e].label);
-    if (one.mixed_processors) mixed_processors.push_back(entries[e].label);
-    if (one.copies && one.copies->mixed_jobs) mixed_jobs.push_back(entries[e].label);
+    if (one.copies && one.copies->mixed_timing) mixed_timing.push_back(gathered[e].label);
+    if (one.mixed_processors) mixed_processors.push_back(gathered[e].label);
+    if (one.copies && one.copies->mixed_jobs) mixed_jobs.push_back(gathered[e].label);
   }
   if (!mixed_processors.empty()) {
     warnings.push_back(
@@ -267,7 +266,7 @@ void warnOfMixedEntries(const std::vector<ComparisonEntry>& entries,
              listed(mixed_timing, kEntriesNamed)),
          mixed_timing});
   }
-  warnOfMixedSystems(entries, gathered, warnings);
+  warnOfMixedSystems(gathered, warnings);
 }
 
 // The names in a folder that look like exports and cannot be read as any: they are left out.

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <map>
+#include <numeric>
 #include <utility>
 
 #include "report/statistics.h"
@@ -37,7 +38,7 @@ std::size_t machineHash(const MeasurementExport& exported) {
   return value;
 }
 
-bool sameMachine(const ComparisonEntry& entry, const MeasurementExport& exported) {
+bool sameMachine(const GatheredEntry& entry, const MeasurementExport& exported) {
   return entry.description == exported.description && entry.host == exported.host &&
          entry.version == exported.version && entry.build_type == exported.build_type;
 }
@@ -83,23 +84,17 @@ double copiesWorkMs(const MeasurementExport& exported, std::size_t k) {
                                    : copies.median_ms[k] / copies.jobs;
 }
 
-void EntryGathering::reserve(std::size_t files) {
-  entries_.reserve(files);
-  gathered_.reserve(files);
-}
-
 std::size_t EntryGathering::placeFor(MeasurementExport& exported) {
   const std::size_t hash = machineHash(exported);
   if (pool_) {
     const auto [first, last] = places_by_machine_.equal_range(hash);
     for (auto found = first; found != last; ++found) {
-      if (sameMachine(entries_[found->second], exported)) return found->second;
+      if (sameMachine(gathered_[found->second], exported)) return found->second;
     }
   }
-  const std::size_t place = entries_.size();
+  const std::size_t place = gathered_.size();
   if (pool_) places_by_machine_.emplace(hash, place);
-  ComparisonEntry& entry = entries_.emplace_back();
-  gathered_.emplace_back();
+  GatheredEntry& entry = gathered_.emplace_back();
   entry.host = std::move(exported.host);
   entry.description = std::move(exported.description);
   entry.version = exported.version;
@@ -119,24 +114,23 @@ void EntryGathering::add(MeasurementExport&& exported) {
   }
   const std::size_t place = placeFor(exported);
   const bool first_of_entry = gathered_[place].exports == 0;
-  ComparisonEntry& entry = entries_[place];
   GatheredEntry& into = gathered_[place];
   if (!first_of_entry) {
     into.mixed_processors |=
-        exported.processor != entry.processor || exported.processors != entry.processors;
+        exported.processor != into.processor || exported.processors != into.processors;
   }
   addOnce(into.kernels, exported.kernel);
   addOnce(into.allowed_processors, exported.allowed_processors);
   if (exported.copies) gatherCopies(exported, file, into);
   const std::size_t invocations = into.timed.size();
   if (appendTimedInvocations(exported, file, into.timed)) {
-    into.untimed_files.push_back(entry.files.size());
+    into.untimed_files.push_back(into.files.size());
   }
-  entry.invocations += into.timed.size() - invocations;
+  into.invocations += into.timed.size() - invocations;
   if (!exported.own_warnings.empty()) {
     file_warnings_.push_back({place, exported.path, std::move(exported.own_warnings)});
   }
-  entry.files.push_back(std::move(exported.path));
+  into.files.push_back(std::move(exported.path));
   // An entry of one export is summarised now, while its samples are at hand; a second export
   // makes its runs those of both, summarised when compared.
   into.summarised = first_of_entry;
@@ -144,7 +138,7 @@ void EntryGathering::add(MeasurementExport&& exported) {
     std::vector<double>& samples = exported.samples_ms[k];
     std::vector<double>& runs = into.runs_ms[k];
     if (first_of_entry) {
-      entry.figures[k].summary = medianSummaryInPlace(samples);
+      into.summaries[k] = medianSummaryInPlace(samples);
       runs = std::move(samples);
       // The reader's room for a list grows as it reads, and a fleet holds many of them.
       if (runs.capacity() > runs.size()) runs.shrink_to_fit();
@@ -158,9 +152,8 @@ void EntryGathering::add(MeasurementExport&& exported) {
 // Labels that two entries share get their first file's name, so that every row can be told
 // from the others: two versions of one machine, or one machine's files kept apart. A label
 // stays the file's text: each output shows it as it can (a terminal escaped, JSON as it is).
-void labelEntries(std::vector<ComparisonEntry>& entries) {
-  std::map<std::string, int> uses;
-  for (ComparisonEntry& entry : entries) {
+void labelEntries(std::deque<GatheredEntry>& entries) {
+  for (GatheredEntry& entry : entries) {
     if (entry.description && !entry.description->empty()) {
       entry.label = *entry.description;
     } else if (!entry.host.empty()) {
@@ -168,13 +161,24 @@ void labelEntries(std::vector<ComparisonEntry>& entries) {
     } else {
       entry.label = fileNameOf(entry.files.front());
     }
-    ++uses[entry.label];
   }
-  for (ComparisonEntry& entry : entries) {
-    if (uses[entry.label] > 1) {
-      const std::string name = fileNameOf(entry.files.front());
-      if (entry.label != name) entry.label += " (" + name + ")";
+  // The entries in the order of their labels, so that those that share one are side by side.
+  std::vector<std::uint32_t> order(entries.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return entries[a].label < entries[b].label;
+  });
+  std::vector<bool> shared(entries.size());
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    if (entries[order[i]].label == entries[order[i - 1]].label) {
+      shared[order[i]] = shared[order[i - 1]] = true;
     }
+  }
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    if (!shared[e]) continue;
+    GatheredEntry& entry = entries[e];
+    const std::string name = fileNameOf(entry.files.front());
+    if (entry.label != name) entry.label += " (" + name + ")";
   }
 }
 

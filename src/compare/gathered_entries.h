@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
@@ -30,23 +31,34 @@ struct GatheredCopies {
   bool mixed_timing = false;
 };
 
-// What an entry's exports hold for its statistics, beside the entry itself (its files and
-// identity), which stays apart so that the comparison takes the entries whole.
+// An entry being gathered: its files and identity, as the comparison's entry takes them, and
+// what its exports hold for its statistics, let go once it is compared.
 struct GatheredEntry {
+  std::vector<std::string> files;  // in the order given
+  std::string label;
+  std::string host;
+  std::optional<std::string> description;
+  std::string version;
+  std::string build_type;
+  std::optional<std::string> processor;  // its first file's
+  std::optional<int> processors;
+  std::size_t invocations = 0;
   std::size_t exports = 0;
-  // Each figure's runs of all its exports together, in the order read; released once compared.
+  // Each figure's runs of all its exports together, in the order read.
   std::array<std::vector<double>, kFigureCount> runs_ms;
-  // Whether entry.figures' summaries are already those of runs_ms: an entry of one export
-  // summarised as it was folded in, whose runs need not be summarised again.
+  // Each figure's summary of runs_ms, where known: an entry of one export is summarised as it
+  // is folded in, and its runs need not be summarised again.
+  std::array<MedianInterval, kFigureCount> summaries;
   bool summarised = false;
   std::vector<TimedInvocation> timed;  // its invocations, each export's next to each other
-  // Places in entry.files of the exports that leave some invocation without a time stamp.
+  // Places in files of the exports that leave some invocation without a time stamp.
   std::vector<std::size_t> untimed_files;
   bool mixed_processors = false;  // against its first export's
   // The kernels and the processors it could use, each different value once in the order met.
   std::vector<std::string> kernels;
   std::vector<int> allowed_processors;
   std::unique_ptr<GatheredCopies> copies;  // where some export has copies
+  Boxed<CopiesComparison> copies_compared;
 };
 
 // A file's own warnings, kept from its export with the entry that it went into.
@@ -60,19 +72,14 @@ struct FileWarnings {
 class EntryGathering {
  public:
   explicit EntryGathering(bool pool) : pool_(pool) {}
-  // Room for the entries of so many files, at most one each, made at once: a vector grown entry
-  // by entry would copy them all on the way and hold twice their room while it does. What
-  // pooling leaves unused is never touched.
-  void reserve(std::size_t files);
   // Folds the export into its entry; its samples are moved out.
   void add(MeasurementExport&& exported);
 
   std::size_t files() const { return files_; }
-  // The entries in the order of their first files, unlabelled, and beside each what it holds.
-  std::vector<ComparisonEntry>& entries() { return entries_; }
-  const std::vector<ComparisonEntry>& entries() const { return entries_; }
-  std::vector<GatheredEntry>& gathered() { return gathered_; }
-  const std::vector<GatheredEntry>& gathered() const { return gathered_; }
+  // The entries in the order of their first files, unlabelled: in a deque, so that each can be
+  // let go from the front once compared, and none is moved as more are added.
+  std::deque<GatheredEntry>& gathered() { return gathered_; }
+  const std::deque<GatheredEntry>& gathered() const { return gathered_; }
   // The different versions and build types of the files, in their byte order.
   const std::set<std::string>& versions() const { return versions_; }
   const std::set<std::string>& buildTypes() const { return build_types_; }
@@ -87,8 +94,7 @@ class EntryGathering {
 
   bool pool_;
   std::size_t files_ = 0;
-  std::vector<ComparisonEntry> entries_;
-  std::vector<GatheredEntry> gathered_;
+  std::deque<GatheredEntry> gathered_;
   // The entries by a hash of their machine (description, host, version and build type): the
   // machine's texts are kept once, in the entry itself.
   std::unordered_multimap<std::size_t, std::size_t> places_by_machine_;
@@ -108,6 +114,6 @@ double copiesWorkMs(const MeasurementExport& exported, std::size_t k);
 // Labels that two entries share get their first file's name, so that every row can be told
 // from the others: two versions of one machine, or one machine's files kept apart. A label
 // stays the file's text: each output shows it as it can (a terminal escaped, JSON as it is).
-void labelEntries(std::vector<ComparisonEntry>& entries);
+void labelEntries(std::deque<GatheredEntry>& entries);
 
 }  // namespace nopeustesti
