@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <span>
 
 #include "compare/comparison_statistics.h"
 #include "compare/comparison_warnings.h"
@@ -17,8 +18,8 @@ namespace nopeustesti {
 namespace {
 
 // The figure by runs: the U test over all of them and the ratio of their medians.
-void compareRuns(FigureComparison& figure, const std::vector<double>& runs,
-                 const std::vector<double>& baseline_runs, const MedianInterval& baseline,
+void compareRuns(FigureComparison& figure, std::span<const double> runs,
+                 std::span<const double> baseline_runs, const MedianInterval& baseline,
                  UNullDistributions& u_nulls) {
   figure.speed_ratio = baseline.median / figure.summary.median;
   if (baseline.ci_low && baseline.ci_high && figure.summary.ci_low && figure.summary.ci_high) {
@@ -106,26 +107,21 @@ std::array<PooledVariance, kFigureCount> comparisonWide(const std::deque<Gathere
   return pooled;
 }
 
-// The entry of what was gathered, its figures summarised where the runs are already; what
-// the entry takes is moved out.
-ComparisonEntry entryOf(GatheredEntry& one, std::size_t sittings) {
+// The entry of what was gathered, its figures still to be compared; what the entry takes is
+// moved out.
+ComparisonEntry entryOf(GatheredEntry& one, std::size_t sittings, const EntryGathering& gathering) {
   ComparisonEntry entry;
   entry.files = std::move(one.files);
   entry.label = std::move(one.label);
   entry.host = std::move(one.host);
   entry.description = std::move(one.description);
-  entry.version = std::move(one.version);
-  entry.build_type = std::move(one.build_type);
+  entry.version = gathering.versions()[one.version];
+  entry.build_type = gathering.buildTypes()[one.build_type];
   entry.processor = std::move(one.processor);
   entry.processors = one.processors;
   entry.invocations = one.invocations;
   entry.sittings = sittings;
   entry.copies = std::move(one.copies_compared);
-  for (std::size_t k = 0; k < kFigureCount; ++k) {
-    FigureComparison& figure = entry.figures[k];
-    figure.samples = one.runs_ms[k].size();
-    figure.summary = one.summarised ? one.summaries[k] : medianSummaryInPlace(one.runs_ms[k]);
-  }
   return entry;
 }
 
@@ -178,14 +174,14 @@ struct FigureInTime {
   const std::array<PooledVariance, kFigureCount>& comparison_wide;
 };
 
-void compareFigure(FigureComparison& figure, std::size_t k, const GatheredEntry& one,
+void compareFigure(FigureComparison& figure, std::size_t k, std::span<const double> runs,
+                   std::span<const double> baseline_runs, const GatheredEntry& one,
                    const GatheredEntry& baseline_gathered, const std::optional<Pairing>& pairing,
                    const FigureComparison& baseline, const FigureInTime& in_time,
                    const ComparisonSettings& settings, ComparisonTables& tables) {
   DetectableDifferences& detectable = k < kPhaseCount ? tables.phase_detectable : tables.detectable;
   if (settings.unit == CompareUnit::Runs) {
-    compareRuns(figure, one.runs_ms[k], baseline_gathered.runs_ms[k], baseline.summary,
-                tables.u_nulls);
+    compareRuns(figure, runs, baseline_runs, baseline.summary, tables.u_nulls);
   } else if (pairing) {
     std::vector<double> differences;
     differences.reserve(pairing->pairs.size());
@@ -202,7 +198,10 @@ void compareFigure(FigureComparison& figure, std::size_t k, const GatheredEntry&
 // The comparison's warnings that concern what the exports gave, in the order the reports give
 // them, before the entries are compared: those about the figures follow them.
 void warnOfFiles(Comparison& comparison, const EntryGathering& gathering) {
-  warnOfMixedFiles(gathering.versions(), gathering.buildTypes(), comparison.warnings);
+  const std::vector<std::string>& versions = gathering.versions().all();
+  const std::vector<std::string>& build_types = gathering.buildTypes().all();
+  warnOfMixedFiles({versions.begin(), versions.end()}, {build_types.begin(), build_types.end()},
+                   comparison.warnings);
   warnOfFilesOwnWarnings(gathering.fileWarnings(), gathering.gathered(), comparison.warnings);
 }
 
@@ -293,7 +292,7 @@ Comparison compareGathered(EntryGathering&& gathering, const ComparisonSettings&
   compareCopies(gathered, settings, used);
   warnOfFiles(comparison, gathering);
   std::vector<ComparisonWarning> mixed_entries;
-  warnOfMixedEntries(gathered, mixed_entries);
+  warnOfMixedEntries(gathered, gathering.kernels(), mixed_entries);
   const std::vector<std::vector<std::string>> untimed_files = untimedFilesOf(gathered);
 
   // Each entry made and compared in turn, and what it was gathered from let go at once: the
@@ -303,11 +302,19 @@ Comparison compareGathered(EntryGathering&& gathering, const ComparisonSettings&
   gathered.pop_front();
   const EntryInTime baseline_time = entryInTime(baseline, settings.sitting_seconds);
   std::deque<ComparisonEntry>& entries = comparison.entries;
+  // The baseline's runs, where the others are compared with them run by run.
+  std::array<std::vector<double>, kFigureCount> baseline_runs;
+  std::vector<double> scratch;
+  GatheredEntry taken;
   for (std::size_t e = 0; e < count; ++e) {
-    GatheredEntry& one = e == 0 ? baseline : gathered.front();
+    if (e > 0) {
+      taken = std::move(gathered.front());
+      gathered.pop_front();
+    }
+    GatheredEntry& one = e == 0 ? baseline : taken;
     const EntryInTime own_time =
         e == 0 ? baseline_time : entryInTime(one, settings.sitting_seconds);
-    ComparisonEntry& entry = entries.emplace_back(entryOf(one, own_time.sittings));
+    ComparisonEntry& entry = entries.emplace_back(entryOf(one, own_time.sittings, gathering));
     entry.baseline = e == 0;
     const std::optional<Pairing> pairing =
         entry.baseline ? std::nullopt
@@ -315,17 +322,21 @@ Comparison compareGathered(EntryGathering&& gathering, const ComparisonSettings&
     for (std::size_t k = 0; k < kFigureCount; ++k) {
       FigureComparison& figure = entry.figures[k];
       figure.significance_level = significanceLevelOf(k, settings.alpha);
+      const std::span<double> runs = one.runsOf(k, scratch);
+      figure.samples = runs.size();
+      figure.summary = one.summarised ? one.summaries[k] : medianSummaryInPlace(runs);
       if (entry.baseline) {
+        if (settings.unit == CompareUnit::Runs) baseline_runs[k].assign(runs.begin(), runs.end());
         compareBaselineFigure(figure, k, baseline_time, settings.unit);
       } else {
-        compareFigure(figure, k, one, baseline, pairing, entries[0].figures[k],
-                      {own_time, baseline_time, comparison_wide}, settings, used);
+        compareFigure(figure, k, runs, baseline_runs[k], one, baseline, pairing,
+                      entries[0].figures[k], {own_time, baseline_time, comparison_wide}, settings,
+                      used);
       }
     }
     std::array<double, kPhaseCount> phase_ratios{};
     for (std::size_t k = 0; k < kPhaseCount; ++k) phase_ratios[k] = entry.figures[k].speed_ratio;
     entry.geomean_speed_ratio = geometricMean(phase_ratios);
-    if (e > 0) gathered.pop_front();
   }
   gathering = EntryGathering(settings.pool);
   warnOfFigures(comparison, untimed_files, std::move(mixed_entries), settings);

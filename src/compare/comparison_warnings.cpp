@@ -43,7 +43,7 @@ void addOnce(std::vector<std::string>& items, const std::string& item) {
 // Entries whose exports ran under different kernels, or could use different numbers of
 // processors: what pools into one entry should be one system. Days apart are no warning, as
 // measuring on different days is the advice.
-void warnOfMixedSystems(const std::deque<GatheredEntry>& gathered,
+void warnOfMixedSystems(const std::deque<GatheredEntry>& gathered, const SharedTexts& kernel_names,
                         std::vector<ComparisonWarning>& warnings) {
   std::vector<std::string> kernel_entries;
   std::vector<std::string> kernels;
@@ -51,13 +51,16 @@ void warnOfMixedSystems(const std::deque<GatheredEntry>& gathered,
   std::vector<std::string> allowed;
   for (std::size_t e = 0; e < gathered.size(); ++e) {
     const GatheredEntry& one = gathered[e];
-    if (one.kernels.size() > 1) {
-      kernel_entries.push_back(gathered[e].label);
-      for (const std::string& kernel : one.kernels) addOnce(kernels, kernel);
+    if (!one.more_systems) continue;
+    if (const std::vector<std::uint32_t>& others = one.more_systems->kernels; !others.empty()) {
+      kernel_entries.push_back(one.label);
+      addOnce(kernels, kernel_names[one.first_kernel]);
+      for (const std::uint32_t kernel : others) addOnce(kernels, kernel_names[kernel]);
     }
-    if (one.allowed_processors.size() > 1) {
-      allowed_entries.push_back(gathered[e].label);
-      for (const int count : one.allowed_processors) addOnce(allowed, std::to_string(count));
+    if (const std::vector<int>& others = one.more_systems->allowed_processors; !others.empty()) {
+      allowed_entries.push_back(one.label);
+      addOnce(allowed, std::to_string(*one.first_allowed_processors));
+      for (const int count : others) addOnce(allowed, std::to_string(count));
     }
   }
   if (!kernel_entries.empty()) {
@@ -225,7 +228,7 @@ void warnOfSingleInvocations(const std::deque<ComparisonEntry>& entries, Compare
 
 // Entries whose exports disagree on the processor, on the copies they ran, or on how the
 // copies were timed.
-void warnOfMixedEntries(const std::deque<GatheredEntry>& gathered,
+void warnOfMixedEntries(const std::deque<GatheredEntry>& gathered, const SharedTexts& kernels,
                         std::vector<ComparisonWarning>& warnings) {
   std::vector<std::string> mixed_processors;
   std::vector<std::string> mixed_jobs;
@@ -266,7 +269,7 @@ void warnOfMixedEntries(const std::deque<GatheredEntry>& gathered,
              listed(mixed_timing, kEntriesNamed)),
          mixed_timing});
   }
-  warnOfMixedSystems(gathered, warnings);
+  warnOfMixedSystems(gathered, kernels, warnings);
 }
 
 // The names in a folder that look like exports and cannot be read as any: they are left out.

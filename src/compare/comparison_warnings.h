@@ -46,7 +46,7 @@ inline constexpr const char* kWarnMixedAllowedProcessors = "mixed_allowed_proces
 
 // Entries whose exports disagree on the processor, on the copies they ran or on how the copies
 // were timed; on the kernel, or on the processors they could use.
-void warnOfMixedEntries(const std::deque<GatheredEntry>& gathered,
+void warnOfMixedEntries(const std::deque<GatheredEntry>& gathered, const SharedTexts& kernels,
                         std::vector<ComparisonWarning>& warnings);
 
 // The names in a folder that look like exports and cannot be read as any: they are left out.

@@ -29,25 +29,12 @@ std::optional<std::string> dayOf(const std::optional<std::string>& timestamp) {
   return day;
 }
 
-std::size_t machineHash(const MeasurementExport& exported) {
+std::size_t machineHash(const std::optional<std::string>& description, const std::string& host,
+                        std::uint32_t version, std::uint32_t build_type) {
   const std::hash<std::string> hash;
-  std::size_t value = exported.description ? hash(*exported.description) : 0x9e3779b9u;
-  for (const std::string* text : {&exported.host, &exported.version, &exported.build_type}) {
-    value = value * 1000003u ^ hash(*text);
-  }
-  return value;
-}
-
-bool sameMachine(const GatheredEntry& entry, const MeasurementExport& exported) {
-  return entry.description == exported.description && entry.host == exported.host &&
-         entry.version == exported.version && entry.build_type == exported.build_type;
-}
-
-template <typename Value>
-void addOnce(std::vector<Value>& values, const std::optional<Value>& value) {
-  if (value && std::find(values.begin(), values.end(), *value) == values.end()) {
-    values.push_back(*value);
-  }
+  std::size_t value = description ? hash(*description) : 0x9e3779b9u;
+  value = value * 1000003u ^ hash(host);
+  return (value * 1000003u ^ version) * 1000003u ^ build_type;
 }
 
 // One export's copies, as one invocation of them, into what the entry gathers of its copies.
@@ -84,43 +71,137 @@ double copiesWorkMs(const MeasurementExport& exported, std::size_t k) {
                                    : copies.median_ms[k] / copies.jobs;
 }
 
-std::size_t EntryGathering::placeFor(MeasurementExport& exported) {
-  const std::size_t hash = machineHash(exported);
-  if (pool_) {
-    const auto [first, last] = places_by_machine_.equal_range(hash);
-    for (auto found = first; found != last; ++found) {
-      if (sameMachine(gathered_[found->second], exported)) return found->second;
-    }
+std::size_t GatheredEntry::runCount(std::size_t k) const {
+  std::size_t count = first_counts[k];
+  for (const auto& counts : more_counts) count += counts[k];
+  return count;
+}
+
+std::span<double> GatheredEntry::runsOf(std::size_t k, std::vector<double>& scratch) {
+  // Each export's figures follow the one before's: figure k of an export after those before it.
+  const auto offsetOf = [k](const std::array<std::uint32_t, kFigureCount>& counts) {
+    std::size_t offset = 0;
+    for (std::size_t j = 0; j < k; ++j) offset += counts[j];
+    return offset;
+  };
+  if (more_counts.empty()) return {runs_ms.data() + offsetOf(first_counts), first_counts[k]};
+  scratch.clear();
+  scratch.reserve(runCount(k));
+  std::size_t start = 0;
+  const auto take = [&](const std::array<std::uint32_t, kFigureCount>& counts) {
+    const double* first = runs_ms.data() + start + offsetOf(counts);
+    scratch.insert(scratch.end(), first, first + counts[k]);
+    for (const std::uint32_t count : counts) start += count;
+  };
+  take(first_counts);
+  for (const auto& counts : more_counts) take(counts);
+  return scratch;
+}
+
+std::uint32_t SharedTexts::placeOf(const std::string& text) {
+  const auto [found, added] = places_.try_emplace(text, static_cast<std::uint32_t>(texts_.size()));
+  if (added) texts_.push_back(text);
+  return found->second;
+}
+
+std::size_t EntryGathering::hashOf(const GatheredEntry& entry) const {
+  return machineHash(entry.description, entry.host, entry.version, entry.build_type);
+}
+
+// Twice the room, every entry placed again: at most half the slots are taken.
+void EntryGathering::growPlaces() {
+  std::vector<std::uint32_t> grown(std::max<std::size_t>(64, places_by_machine_.size() * 2));
+  const std::size_t mask = grown.size() - 1;
+  for (const std::uint32_t slot : places_by_machine_) {
+    if (slot == 0) continue;
+    std::size_t at = hashOf(gathered_[slot - 1]) & mask;
+    while (grown[at] != 0) at = (at + 1) & mask;
+    grown[at] = slot;
   }
+  places_by_machine_ = std::move(grown);
+}
+
+std::size_t EntryGathering::placeFor(MeasurementExport& exported, std::uint32_t version,
+                                     std::uint32_t build_type) {
   const std::size_t place = gathered_.size();
-  if (pool_) places_by_machine_.emplace(hash, place);
+  if (pool_) {
+    if (2 * (place + 1) > places_by_machine_.size()) growPlaces();
+    const std::size_t mask = places_by_machine_.size() - 1;
+    std::size_t at = machineHash(exported.description, exported.host, version, build_type) & mask;
+    for (; places_by_machine_[at] != 0; at = (at + 1) & mask) {
+      const GatheredEntry& entry = gathered_[places_by_machine_[at] - 1];
+      if (entry.version == version && entry.build_type == build_type &&
+          entry.host == exported.host && entry.description == exported.description) {
+        return places_by_machine_[at] - 1;
+      }
+    }
+    places_by_machine_[at] = static_cast<std::uint32_t>(place + 1);
+  }
   GatheredEntry& entry = gathered_.emplace_back();
   entry.host = std::move(exported.host);
   entry.description = std::move(exported.description);
-  entry.version = exported.version;
-  entry.build_type = exported.build_type;
+  entry.version = version;
+  entry.build_type = build_type;
   entry.processor = std::move(exported.processor);
   entry.processors = exported.processors;
   return place;
 }
 
+namespace {
+
+// A value of an export after the entry's first: the first said is the first met, and one that
+// differs from it is noted once.
+template <typename Value>
+void noteAfterFirst(std::optional<Value>& first, const std::optional<Value>& value,
+                    std::vector<Value>& others) {
+  if (!value) return;
+  if (!first) {
+    first = value;
+  } else if (*value != *first && std::find(others.begin(), others.end(), *value) == others.end()) {
+    others.push_back(*value);
+  }
+}
+
+}  // namespace
+
+void EntryGathering::noteSystems(const MeasurementExport& exported, bool first,
+                                 GatheredEntry& into) {
+  std::optional<std::uint32_t> kernel;
+  if (exported.kernel) kernel = kernels_.placeOf(*exported.kernel);
+  if (first) {
+    into.first_kernel = kernel.value_or(kNoText);
+    into.first_allowed_processors = exported.allowed_processors;
+    return;
+  }
+  std::optional<std::uint32_t> first_kernel;
+  if (into.first_kernel != kNoText) first_kernel = into.first_kernel;
+  SystemsMet met;
+  if (into.more_systems) met = std::move(*into.more_systems);
+  noteAfterFirst(first_kernel, kernel, met.kernels);
+  noteAfterFirst(into.first_allowed_processors, exported.allowed_processors,
+                 met.allowed_processors);
+  into.first_kernel = first_kernel.value_or(kNoText);
+  if (!met.kernels.empty() || !met.allowed_processors.empty()) {
+    into.more_systems = std::make_unique<SystemsMet>(std::move(met));
+  }
+}
+
 void EntryGathering::add(MeasurementExport&& exported) {
   const std::size_t file = files_++;
-  versions_.insert(exported.version);
-  build_types_.insert(exported.build_type);
+  const std::uint32_t version = versions_.placeOf(exported.version);
+  const std::uint32_t build_type = build_types_.placeOf(exported.build_type);
   if (const std::optional<std::string> day = dayOf(exported.timestamp)) {
     if (!first_day_ || *day < *first_day_) first_day_ = day;
     if (!last_day_ || *day > *last_day_) last_day_ = day;
   }
-  const std::size_t place = placeFor(exported);
-  const bool first_of_entry = gathered_[place].exports == 0;
+  const std::size_t place = placeFor(exported, version, build_type);
   GatheredEntry& into = gathered_[place];
+  const bool first_of_entry = into.exports == 0;
   if (!first_of_entry) {
     into.mixed_processors |=
         exported.processor != into.processor || exported.processors != into.processors;
   }
-  addOnce(into.kernels, exported.kernel);
-  addOnce(into.allowed_processors, exported.allowed_processors);
+  noteSystems(exported, first_of_entry, into);
   if (exported.copies) gatherCopies(exported, file, into);
   const std::size_t invocations = into.timed.size();
   if (appendTimedInvocations(exported, file, into.timed)) {
@@ -134,17 +215,28 @@ void EntryGathering::add(MeasurementExport&& exported) {
   // An entry of one export is summarised now, while its samples are at hand; a second export
   // makes its runs those of both, summarised when compared.
   into.summarised = first_of_entry;
+  std::array<std::uint32_t, kFigureCount> counts{};
+  std::size_t count = 0;
+  for (std::size_t k = 0; k < kFigureCount; ++k) {
+    counts[k] = static_cast<std::uint32_t>(exported.samples_ms[k].size());
+    count += counts[k];
+  }
+  // Room for exactly these runs the first time, as a fleet holds many entries of one export.
+  if (first_of_entry) {
+    into.runs_ms.reserve(count);
+  } else if (into.runs_ms.capacity() < into.runs_ms.size() + count) {
+    into.runs_ms.reserve(std::max(into.runs_ms.size() + count, 2 * into.runs_ms.size()));
+  }
   for (std::size_t k = 0; k < kFigureCount; ++k) {
     std::vector<double>& samples = exported.samples_ms[k];
-    std::vector<double>& runs = into.runs_ms[k];
-    if (first_of_entry) {
-      into.summaries[k] = medianSummaryInPlace(samples);
-      runs = std::move(samples);
-      // The reader's room for a list grows as it reads, and a fleet holds many of them.
-      if (runs.capacity() > runs.size()) runs.shrink_to_fit();
-    } else {
-      runs.insert(runs.end(), samples.begin(), samples.end());
-    }
+    if (first_of_entry) into.summaries[k] = medianSummaryInPlace(samples);
+    into.runs_ms.insert(into.runs_ms.end(), samples.begin(), samples.end());
+    samples = {};
+  }
+  if (first_of_entry) {
+    into.first_counts = counts;
+  } else {
+    into.more_counts.push_back(counts);
   }
   ++into.exports;
 }

@@ -2,10 +2,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
-#include <set>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +32,28 @@ struct GatheredCopies {
   bool mixed_timing = false;
 };
 
+// Texts that many entries share (versions, build types, kernels), each kept once and named by
+// its place among them.
+class SharedTexts {
+ public:
+  std::uint32_t placeOf(const std::string& text);  // adds it where it is new
+  const std::string& operator[](std::uint32_t place) const { return texts_[place]; }
+  const std::vector<std::string>& all() const { return texts_; }
+
+ private:
+  std::vector<std::string> texts_;
+  std::unordered_map<std::string, std::uint32_t> places_;
+};
+
+// The kernels and the processors that an entry's exports could use, beyond the first export's,
+// where they differ: each different value once in the order met.
+struct SystemsMet {
+  std::vector<std::uint32_t> kernels;  // places in the gathering's kernels
+  std::vector<int> allowed_processors;
+};
+
+inline constexpr std::uint32_t kNoText = 0xffffffffu;
+
 // An entry being gathered: its files and identity, as the comparison's entry takes them, and
 // what its exports hold for its statistics, let go once it is compared.
 struct GatheredEntry {
@@ -38,27 +61,38 @@ struct GatheredEntry {
   std::string label;
   std::string host;
   std::optional<std::string> description;
-  std::string version;
-  std::string build_type;
+  std::uint32_t version = 0;             // places in the gathering's versions
+  std::uint32_t build_type = 0;          // and build types
   std::optional<std::string> processor;  // its first file's
   std::optional<int> processors;
   std::size_t invocations = 0;
   std::size_t exports = 0;
-  // Each figure's runs of all its exports together, in the order read.
-  std::array<std::vector<double>, kFigureCount> runs_ms;
-  // Each figure's summary of runs_ms, where known: an entry of one export is summarised as it
+  // Every run of its exports, each export's five figures in turn: how many each figure has of
+  // the first export, and of each one after it.
+  std::vector<double> runs_ms;
+  std::array<std::uint32_t, kFigureCount> first_counts{};
+  std::vector<std::array<std::uint32_t, kFigureCount>> more_counts;
+  // Each figure's summary of its runs, where known: an entry of one export is summarised as it
   // is folded in, and its runs need not be summarised again.
   std::array<MedianInterval, kFigureCount> summaries;
   bool summarised = false;
+  bool mixed_processors = false;  // against its first export's
+  // The first export's kernel (kNoText where it names none) and the processors it could use;
+  // the others' where they differ.
+  std::uint32_t first_kernel = kNoText;
+  std::optional<int> first_allowed_processors;
+  std::unique_ptr<SystemsMet> more_systems;
   std::vector<TimedInvocation> timed;  // its invocations, each export's next to each other
   // Places in files of the exports that leave some invocation without a time stamp.
   std::vector<std::size_t> untimed_files;
-  bool mixed_processors = false;  // against its first export's
-  // The kernels and the processors it could use, each different value once in the order met.
-  std::vector<std::string> kernels;
-  std::vector<int> allowed_processors;
   std::unique_ptr<GatheredCopies> copies;  // where some export has copies
   Boxed<CopiesComparison> copies_compared;
+
+  // Figure k's runs, as many as it has.
+  std::size_t runCount(std::size_t k) const;
+  // Figure k's runs of all its exports together: in place for an entry of one export, else
+  // gathered into scratch.
+  std::span<double> runsOf(std::size_t k, std::vector<double>& scratch);
 };
 
 // A file's own warnings, kept from its export with the entry that it went into.
@@ -80,9 +114,9 @@ class EntryGathering {
   // let go from the front once compared, and none is moved as more are added.
   std::deque<GatheredEntry>& gathered() { return gathered_; }
   const std::deque<GatheredEntry>& gathered() const { return gathered_; }
-  // The different versions and build types of the files, in their byte order.
-  const std::set<std::string>& versions() const { return versions_; }
-  const std::set<std::string>& buildTypes() const { return build_types_; }
+  const SharedTexts& versions() const { return versions_; }
+  const SharedTexts& buildTypes() const { return build_types_; }
+  const SharedTexts& kernels() const { return kernels_; }
   const std::vector<FileWarnings>& fileWarnings() const { return file_warnings_; }
   // The first and the last day of the files' time stamps (YYYY-MM-DD), where they give one.
   const std::optional<std::string>& firstDay() const { return first_day_; }
@@ -90,16 +124,21 @@ class EntryGathering {
 
  private:
   // The place of the export's entry, a new one (given its identity) where it has none yet.
-  std::size_t placeFor(MeasurementExport& exported);
+  std::size_t placeFor(MeasurementExport& exported, std::uint32_t version,
+                       std::uint32_t build_type);
+  std::size_t hashOf(const GatheredEntry& entry) const;
+  void growPlaces();
+  void noteSystems(const MeasurementExport& exported, bool first, GatheredEntry& into);
 
   bool pool_;
   std::size_t files_ = 0;
   std::deque<GatheredEntry> gathered_;
-  // The entries by a hash of their machine (description, host, version and build type): the
-  // machine's texts are kept once, in the entry itself.
-  std::unordered_multimap<std::size_t, std::size_t> places_by_machine_;
-  std::set<std::string> versions_;
-  std::set<std::string> build_types_;
+  // The entries by the hash of their machine (description, host, version and build type), one
+  // more than their places, 0 where none is: the machine's texts are kept once, in the entry.
+  std::vector<std::uint32_t> places_by_machine_;
+  SharedTexts versions_;
+  SharedTexts build_types_;
+  SharedTexts kernels_;
   std::vector<FileWarnings> file_warnings_;
   std::optional<std::string> first_day_;
   std::optional<std::string> last_day_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace nopeustesti {
@@ -33,7 +34,7 @@ Summary summarise(std::vector<double> samples);
 // of summarise's work.
 Summary medianSummary(std::vector<double> samples);
 // The same of samples that it reorders, rather than of a copy.
-Summary medianSummaryInPlace(std::vector<double>& samples);
+Summary medianSummaryInPlace(std::span<double> samples);
 
 // The median of at least one value; the mean of the middle two for an even count.
 double median(std::vector<double> values);
