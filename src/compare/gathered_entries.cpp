@@ -229,7 +229,15 @@ void EntryGathering::add(MeasurementExport&& exported) {
   }
   for (std::size_t k = 0; k < kFigureCount; ++k) {
     std::vector<double>& samples = exported.samples_ms[k];
-    if (first_of_entry) into.summaries[k] = medianSummaryInPlace(samples);
+    // The median of an export of one invocation is known from the reader, so that the samples
+    // are split at their middle in one pass.
+    if (first_of_entry) {
+      std::optional<double> known_median;
+      if (exported.invocation_medians_ms.size() == 1) {
+        known_median = exported.invocation_medians_ms.front()[k];
+      }
+      into.summaries[k] = medianSummaryInPlace(samples, known_median);
+    }
     into.runs_ms.insert(into.runs_ms.end(), samples.begin(), samples.end());
     samples = {};
   }
