@@ -73,8 +73,12 @@ int compareAndReport(const CompareRequest& request, const std::optional<ChartFor
   ComparisonFileList files;
   try {
     files = comparisonFileList(request.paths);
-    // Each name let go once its export holds it.
-    for (std::string& file : files.files) gathering.add(readExport(std::string(std::move(file))));
+    // Each name let go once its export holds it; the medians of an export of one invocation
+    // are the gathering's to find, as it summarises the samples.
+    const ExportReading reading{.single_invocation_medians = false};
+    for (std::string& file : files.files) {
+      gathering.add(readExport(std::string(std::move(file)), reading));
+    }
     files.files = {};
   } catch (const BadComparisonInput& problem) {
     return tell(err, problem.what(), 1);

@@ -118,7 +118,8 @@ void readOwnWarnings(ExportDocument& document, MeasurementExport& exported) {
   }
 }
 
-MeasurementExport exportFrom(ExportDocument& document, const std::string& path) {
+MeasurementExport exportFrom(ExportDocument& document, const std::string& path,
+                             const ExportReading& reading) {
   if (document.kind != JsonKind::Object) throw NotAnExport(tr("it is not a JSON object"));
   // An export never gives a key twice; which of the two to believe cannot be told.
   if (document.key_given_twice) {
@@ -146,8 +147,10 @@ MeasurementExport exportFrom(ExportDocument& document, const std::string& path) 
   readFigures(document.figures, document.runs, "", exported.samples_ms, keys);
   readCopies(document, exported);
   if (schema_version == 1) {
-    exported.invocation_medians_ms.push_back(mediansOf(exported.samples_ms));
-    exported.invocation_timestamps.push_back(exported.timestamp);
+    if (reading.single_invocation_medians) {
+      exported.invocation_medians_ms.push_back(mediansOf(exported.samples_ms));
+      exported.invocation_timestamps.push_back(exported.timestamp);
+    }
   } else {
     readInvocations(document, keys, exported);
   }
@@ -178,7 +181,8 @@ BadExport unreadable(const JsonFault& fault, std::string_view json_text, const s
 
 }  // namespace
 
-MeasurementExport parseExport(std::string_view json_text, const std::string& path) {
+MeasurementExport parseExport(std::string_view json_text, const std::string& path,
+                              const ExportReading& reading) {
   const std::string shown = withControlBytesEscaped(path);
   ExportDocument document;
   try {
@@ -187,13 +191,13 @@ MeasurementExport parseExport(std::string_view json_text, const std::string& pat
     throw unreadable(fault, json_text, shown);
   }
   try {
-    return exportFrom(document, path);
+    return exportFrom(document, path, reading);
   } catch (const NotAnExport& problem) {
     throw BadExport(notAnExport(shown, problem.reason));
   }
 }
 
-MeasurementExport readExport(const std::string& path) {
+MeasurementExport readExport(const std::string& path, const ExportReading& reading) {
   const std::string shown = withControlBytesEscaped(path);
   const auto cannotRead = [&](int error) {
     return BadExport(
@@ -229,7 +233,7 @@ MeasurementExport readExport(const std::string& path) {
   }
   if (filled > kLargestExportBytes) throw tooLarge();
   text.resize(filled);
-  return parseExport(text, path);
+  return parseExport(text, path, reading);
 }
 
 }  // namespace nopeustesti

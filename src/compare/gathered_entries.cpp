@@ -203,6 +203,20 @@ void EntryGathering::add(MeasurementExport&& exported) {
   }
   noteSystems(exported, first_of_entry, into);
   if (exported.copies) gatherCopies(exported, file, into);
+  // An entry of one export is summarised now, while its samples are at hand, and an export of
+  // one invocation read without its medians has them from the summary; a second export makes
+  // the runs those of both, summarised when compared.
+  into.summarised = first_of_entry;
+  if (first_of_entry) {
+    for (std::size_t k = 0; k < kFigureCount; ++k) {
+      into.summaries[k] = medianSummaryInPlace(exported.samples_ms[k]);
+    }
+    if (exported.invocation_medians_ms.empty()) {
+      std::array<double, kFigureCount>& medians = exported.invocation_medians_ms.emplace_back();
+      for (std::size_t k = 0; k < kFigureCount; ++k) medians[k] = into.summaries[k].median;
+      exported.invocation_timestamps.assign(1, exported.timestamp);
+    }
+  }
   const std::size_t invocations = into.timed.size();
   if (appendTimedInvocations(exported, file, into.timed)) {
     into.untimed_files.push_back(into.files.size());
@@ -212,9 +226,6 @@ void EntryGathering::add(MeasurementExport&& exported) {
     file_warnings_.push_back({place, exported.path, std::move(exported.own_warnings)});
   }
   into.files.push_back(std::move(exported.path));
-  // An entry of one export is summarised now, while its samples are at hand; a second export
-  // makes its runs those of both, summarised when compared.
-  into.summarised = first_of_entry;
   std::array<std::uint32_t, kFigureCount> counts{};
   std::size_t count = 0;
   for (std::size_t k = 0; k < kFigureCount; ++k) {
@@ -229,15 +240,6 @@ void EntryGathering::add(MeasurementExport&& exported) {
   }
   for (std::size_t k = 0; k < kFigureCount; ++k) {
     std::vector<double>& samples = exported.samples_ms[k];
-    // The median of an export of one invocation is known from the reader, so that the samples
-    // are split at their middle in one pass.
-    if (first_of_entry) {
-      std::optional<double> known_median;
-      if (exported.invocation_medians_ms.size() == 1) {
-        known_median = exported.invocation_medians_ms.front()[k];
-      }
-      into.summaries[k] = medianSummaryInPlace(samples, known_median);
-    }
     into.runs_ms.insert(into.runs_ms.end(), samples.begin(), samples.end());
     samples = {};
   }

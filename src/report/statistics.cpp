@@ -7,27 +7,13 @@ namespace nopeustesti {
 
 namespace {
 
-// Puts the middle one of values in its sorted place, the smaller before it and the larger
-// after, by a guess of the median: false where the guess does not split them at the middle
-// (values reordered all the same). One pass, where a selection makes several.
-bool placeMiddleBy(std::span<double> values, double guess) {
-  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-  const auto split =
-      std::partition(values.begin(), values.end(), [guess](double value) { return value < guess; });
-  if (split != middle) return false;
-  std::iter_swap(middle, std::min_element(middle, values.end()));
-  return true;
-}
-
 // The median of values, which it reorders: the middle one put in its sorted place, the smaller
 // before it and the larger after, without sorting either side (a fleet's comparison summarises
 // tens of thousands of figures).
-double medianPlaced(std::span<double> values, std::optional<double> guess) {
+double medianPlaced(std::span<double> values) {
   const std::size_t middle = values.size() / 2;
-  if (!guess || !placeMiddleBy(values, *guess)) {
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
-                     values.end());
-  }
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
+                   values.end());
   const double upper = values[middle];
   if (values.size() % 2 == 1) return upper;
   const double lower =
@@ -38,7 +24,7 @@ double medianPlaced(std::span<double> values, std::optional<double> guess) {
 }  // namespace
 
 double medianInPlace(std::span<double> values) {
-  return medianPlaced(values, std::nullopt);
+  return medianPlaced(values);
 }
 
 double median(std::vector<double> values) {
@@ -68,10 +54,9 @@ namespace {
 
 // The median and its interval into summary, the samples reordered on the way: the middle one in
 // its sorted place, and each of the interval's ranks found among the values on its own side.
-void placeMedianAndInterval(std::span<double> samples, Summary& summary,
-                            std::optional<double> median_guess = std::nullopt) {
+void placeMedianAndInterval(std::span<double> samples, Summary& summary) {
   const std::size_t n = samples.size();
-  summary.median = medianPlaced(samples, median_guess);
+  summary.median = medianPlaced(samples);
   if (const std::optional<int> rank = medianIntervalRank(static_cast<int>(n))) {
     const auto at = [&](std::size_t place) {
       return samples.begin() + static_cast<std::ptrdiff_t>(place);
@@ -114,9 +99,9 @@ Summary medianSummary(std::vector<double> samples) {
   return medianSummaryInPlace(samples);
 }
 
-Summary medianSummaryInPlace(std::span<double> samples, std::optional<double> median_guess) {
+Summary medianSummaryInPlace(std::span<double> samples) {
   Summary summary;
-  placeMedianAndInterval(samples, summary, median_guess);
+  placeMedianAndInterval(samples, summary);
   return summary;
 }
 

@@ -33,11 +33,8 @@ Summary summarise(std::vector<double> samples);
 // stays 0): where only those are read, as in a comparison of many figures, it does two thirds
 // of summarise's work.
 Summary medianSummary(std::vector<double> samples);
-// The same of samples that it reorders, rather than of a copy. A guess of the median (such as
-// the median itself, known from before) saves selecting the middle when it splits the samples
-// there; whatever it is, the summary is the same.
-Summary medianSummaryInPlace(std::span<double> samples,
-                             std::optional<double> median_guess = std::nullopt);
+// The same of samples that it reorders, rather than of a copy.
+Summary medianSummaryInPlace(std::span<double> samples);
 
 // The median of at least one value; the mean of the middle two for an even count.
 double median(std::vector<double> values);

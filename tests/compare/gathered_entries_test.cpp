@@ -2,10 +2,14 @@
 // its machine found again, and what its exports say differently kept once.
 #include "compare/gathered_entries.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "compare/comparison_reports.h"
+#include "support/export_file.h"
 
 namespace nopeustesti::testing {
 namespace {
@@ -114,6 +118,48 @@ TEST(EntryGathering, NotesTheSystemsThatAMachinesExportsDifferOn) {
   ASSERT_EQ(mixed.more_systems->kernels.size(), 1u);
   EXPECT_EQ(gathering.kernels()[mixed.more_systems->kernels[0]], "Linux 6.2.0");
   EXPECT_EQ(mixed.more_systems->allowed_processors, (std::vector<int>{4, 16}));
+}
+
+std::string jsonOf(const Comparison& comparison) {
+  std::FILE* file = std::tmpfile();
+  writeComparisonJson(comparison, file);
+  std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+  std::rewind(file);
+  EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
+  std::fclose(file);
+  return text;
+}
+
+// Exports of one invocation read without their medians, which the gathering then takes from
+// its summaries (or, for a machine's later exports, from their samples), compare as those read
+// with them: in files of both schemas, pooled and kept apart, by invocations and by runs.
+TEST(EntryGathering, ComparesExportsReadWithoutTheirMediansAsThoseReadWithThem) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3; ++i) {
+    ExportFixture a = machineExport("kone-a", std::nullopt, spreadTimes(100 + i, 1, 9));
+    a.timestamp = "2027-01-0" + std::to_string(i + 1) + "T10:00:00Z";
+    texts.push_back(exportJson(a));
+    ExportFixture b = machineExport("kone-b", std::nullopt, spreadTimes(90 + 2 * i, 1.5, 8));
+    b.timestamp = "2027-01-0" + std::to_string(i + 1) + "T12:00:00Z";
+    texts.push_back(exportJson(b));
+  }
+  texts.push_back(invocationsExportJson("kone-c", std::nullopt, {{95, 97, 96}, {99, 98, 97}}));
+  for (const bool pool : {true, false}) {
+    for (const CompareUnit unit : {CompareUnit::Invocations, CompareUnit::Runs}) {
+      const ComparisonSettings settings{.pool = pool, .unit = unit};
+      std::vector<MeasurementExport> with;
+      EntryGathering without(pool);
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string path = "kone" + std::to_string(i) + ".json";
+        with.push_back(parseExport(texts[i], path));
+        without.add(parseExport(texts[i], path, {.single_invocation_medians = false}));
+      }
+      ComparisonTables tables(settings.alpha);
+      EXPECT_EQ(jsonOf(compareGathered(std::move(without), settings, tables)),
+                jsonOf(compareExports(with, settings)))
+          << pool << " " << static_cast<int>(unit);
+    }
+  }
 }
 
 }  // namespace

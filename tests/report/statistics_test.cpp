@@ -135,31 +135,5 @@ TEST(MedianSummary, IsTheSummarysMedianAndIntervalAlone) {
   }
 }
 
-// A guess of the median only saves work: the summary of samples with ties, in odd and even
-// counts, is the one without a guess whether the guess is the median itself, a value between
-// the middle two, one of the ties, or far off either way.
-TEST(MedianSummary, IsTheSameWhateverTheMedianGuessed) {
-  std::mt19937 random(11);
-  std::uniform_int_distribution<int> tenths(10, 60);
-  for (const std::size_t n : {1u, 2u, 3u, 6u, 7u, 40u, 41u, 1000u, 1001u}) {
-    std::vector<double> samples(n);
-    for (double& sample : samples) sample = tenths(random) / 10.0;
-    const Summary plain = medianSummary(samples);
-    std::vector<double> sorted = samples;
-    std::sort(sorted.begin(), sorted.end());
-    for (const double guess :
-         {plain.median, sorted[n / 2], sorted[(n - 1) / 2], sorted.front(), sorted.back(),
-          sorted.back() + 1, sorted.front() - 1, std::nextafter(plain.median, 0.0)}) {
-      std::vector<double> reordered = samples;
-      const Summary guessed = medianSummaryInPlace(reordered, guess);
-      EXPECT_EQ(guessed.median, plain.median) << n << " " << guess;
-      EXPECT_EQ(guessed.ci_low, plain.ci_low) << n << " " << guess;
-      EXPECT_EQ(guessed.ci_high, plain.ci_high) << n << " " << guess;
-      std::sort(reordered.begin(), reordered.end());
-      EXPECT_EQ(reordered, sorted) << "the samples themselves are kept: " << n;
-    }
-  }
-}
-
 }  // namespace
 }  // namespace nopeustesti::testing
