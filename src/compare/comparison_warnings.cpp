@@ -52,10 +52,9 @@ void warnOfMixedSystems(const std::deque<GatheredEntry>& gathered, const SharedT
   for (std::size_t e = 0; e < gathered.size(); ++e) {
     const GatheredEntry& one = gathered[e];
     if (!one.more_systems) continue;
-    if (const std::vector<std::uint32_t>& others = one.more_systems->kernels; !others.empty()) {
+    if (const std::vector<std::uint32_t> met = one.kernelsMet(); met.size() > 1) {
       kernel_entries.push_back(one.label);
-      addOnce(kernels, kernel_names[one.first_kernel]);
-      for (const std::uint32_t kernel : others) addOnce(kernels, kernel_names[kernel]);
+      for (const std::uint32_t kernel : met) addOnce(kernels, kernel_names[kernel]);
     }
     if (const std::vector<int>& others = one.more_systems->allowed_processors; !others.empty()) {
       allowed_entries.push_back(one.label);

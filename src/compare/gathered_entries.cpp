@@ -71,6 +71,15 @@ double copiesWorkMs(const MeasurementExport& exported, std::size_t k) {
                                    : copies.median_ms[k] / copies.jobs;
 }
 
+std::vector<std::uint32_t> GatheredEntry::kernelsMet() const {
+  std::vector<std::uint32_t> kernels;
+  if (first_kernel != kNoText) kernels.push_back(first_kernel);
+  if (more_systems) {
+    kernels.insert(kernels.end(), more_systems->kernels.begin(), more_systems->kernels.end());
+  }
+  return kernels;
+}
+
 std::size_t GatheredEntry::runCount(std::size_t k) const {
   std::size_t count = first_counts[k];
   for (const auto& counts : more_counts) count += counts[k];

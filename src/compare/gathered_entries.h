@@ -88,6 +88,9 @@ struct GatheredEntry {
   std::unique_ptr<GatheredCopies> copies;  // where some export has copies
   Boxed<CopiesComparison> copies_compared;
 
+  // The kernels its exports ran under, as places in the gathering's kernels, each once in the
+  // order met.
+  std::vector<std::uint32_t> kernelsMet() const;
   // Figure k's runs, as many as it has.
   std::size_t runCount(std::size_t k) const;
   // Figure k's runs of all its exports together: in place for an entry of one export, else

@@ -118,6 +118,9 @@ TEST(EntryGathering, NotesTheSystemsThatAMachinesExportsDifferOn) {
   ASSERT_EQ(mixed.more_systems->kernels.size(), 1u);
   EXPECT_EQ(gathering.kernels()[mixed.more_systems->kernels[0]], "Linux 6.2.0");
   EXPECT_EQ(mixed.more_systems->allowed_processors, (std::vector<int>{4, 16}));
+  std::vector<std::string> met;
+  for (const std::uint32_t kernel : mixed.kernelsMet()) met.push_back(gathering.kernels()[kernel]);
+  EXPECT_EQ(met, (std::vector<std::string>{"Linux 6.1.0", "Linux 6.2.0"}));
 }
 
 std::string jsonOf(const Comparison& comparison) {
