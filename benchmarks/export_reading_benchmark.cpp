@@ -175,7 +175,9 @@ void compareFiles(benchmark::State& state, const Fleet& fleet) {
   ComparisonTables tables(0.05);
   for (auto _ : state) {
     EntryGathering gathering(true);
-    for (const std::string& path : fleet.paths()) gathering.add(readExport(path));
+    for (const std::string& path : fleet.paths()) {
+      gathering.add(readExport(path, {.single_invocation_medians = false}));
+    }
     const Comparison comparison = compareGathered(std::move(gathering), {}, tables);
     writeComparisonJson(comparison, null);
   }
