@@ -59,7 +59,7 @@ void compareFleet(benchmark::State& state, CompareUnit unit) {
       fleetOf(entries, runs_per_entry / kInvocationsPerEntry);
   for (auto _ : state) {
     const Comparison comparison = compareExports(fleet, {.unit = unit});
-    benchmark::DoNotOptimize(comparison.entries.data());
+    benchmark::DoNotOptimize(comparison.entries.front());
   }
   state.counters["samples"] = static_cast<double>(entries) * runs_per_entry * kFigureCount;
 }

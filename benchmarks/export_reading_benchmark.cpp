@@ -1,6 +1,7 @@
 // The comparison's reader on files: fleets of synthetic exports in the measuring mode's own
 // layout, written once into a temporary folder, each file read and checked as --compare reads
-// it, beside reading the same bytes alone (what `cat` costs). Schema 1 of 1,000 samples a
+// it, beside reading the same bytes alone (what `cat` costs), and the whole comparison of them
+// as --compare --json makes it. Schema 1 of 1,000 samples a
 // figure, and schema 2 of 3 invocations of 50 samples. The command line's own figures against
 // `cat` and Python's json.load of the same fleets: benchmarks/export_fleet.py and
 // docs/measurements.md.
@@ -16,6 +17,10 @@
 #include <vector>
 
 #include "report/export_reader.h"
+
+#include "compare/comparison.h"
+#include "compare/comparison_reports.h"
+#include "compare/gathered_entries.h"
 
 namespace nopeustesti {
 namespace {
@@ -164,6 +169,23 @@ void readBytes(benchmark::State& state, const Fleet& fleet) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fleet.bytes()));
 }
 
+// The whole comparison of the files as --compare --json makes it: each export read and folded
+// into its entry, the entries compared and the report written (to the null device).
+void compareFiles(benchmark::State& state, const Fleet& fleet) {
+  std::FILE* null = std::fopen("/dev/null", "w");
+  ComparisonTables tables(0.05);
+  for (auto _ : state) {
+    EntryGathering gathering(true);
+    for (const std::string& path : fleet.paths()) {
+      gathering.add(readExport(path, {.single_invocation_medians = false}));
+    }
+    const Comparison comparison = compareGathered(std::move(gathering), {}, tables);
+    writeComparisonJson(comparison, null);
+  }
+  std::fclose(null);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fleet.bytes()));
+}
+
 void ReadSchemaOneExports(benchmark::State& state) {
   readExports(state, schemaOneFleet());
 }
@@ -177,10 +199,19 @@ void ReadSchemaTwoBytes(benchmark::State& state) {
   readBytes(state, schemaTwoFleet());
 }
 
+void CompareSchemaOneFiles(benchmark::State& state) {
+  compareFiles(state, schemaOneFleet());
+}
+void CompareSchemaTwoFiles(benchmark::State& state) {
+  compareFiles(state, schemaTwoFleet());
+}
+
 BENCHMARK(ReadSchemaOneExports)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadSchemaOneBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadSchemaTwoExports)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadSchemaTwoBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompareSchemaOneFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompareSchemaTwoFiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace nopeustesti

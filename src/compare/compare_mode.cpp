@@ -10,7 +10,9 @@
 #include "compare/comparison_inputs.h"
 #include "compare/comparison_reports.h"
 #include "compare/comparison_warnings.h"
+#include "compare/gathered_entries.h"
 #include "compare/slowdown_gate.h"
+#include "report/export_reader.h"
 #include "report/whole_text.h"
 
 #include "report/export_file.h"
@@ -35,7 +37,7 @@ int tell(std::FILE* err, const std::string& message, int status) {
 
 // Why the files give fewer than two exports, and how to give two, as a usage error: a file
 // named twice, or one export alone.
-int tellTooFewExports(std::FILE* err, const std::vector<MeasurementExport>& exports,
+int tellTooFewExports(std::FILE* err, std::size_t exports,
                       const std::vector<std::string>& named_again) {
   std::string message;
   if (!named_again.empty()) {
@@ -49,8 +51,8 @@ int tellTooFewExports(std::FILE* err, const std::vector<MeasurementExport>& expo
                  "machine's export (or a folder of exports) beside it",
                  "a comparison needs at least two exports, and %lu were given: name another "
                  "machine's export (or a folder of exports) beside it",
-                 exports.size()),
-        static_cast<unsigned long>(exports.size()));
+                 exports),
+        static_cast<unsigned long>(exports));
   }
   return tell(err, message + "\n" + tr("Try 'nopeustesti --help' for more information."), 2);
 }
@@ -69,25 +71,34 @@ std::string today() {
 // reported, and the chart drawn when asked.
 int compareAndReport(const CompareRequest& request, const std::optional<ChartFormat>& chart_format,
                      std::FILE* out, std::FILE* err) {
-  std::vector<MeasurementExport> exports;
+  // Each export folded into its entry as it is read: what a fleet's comparison holds is its
+  // entries' runs and invocations, not every export whole.
+  EntryGathering gathering(request.pool);
   ComparisonFileList files;
   try {
     files = comparisonFileList(request.paths);
-    exports.reserve(files.files.size());
-    for (const std::string& file : files.files) exports.push_back(readExport(file));
+    // Each name let go once its export holds it; the medians of an export of one invocation
+    // are the gathering's to find, as it summarises the samples.
+    const ExportReading reading{.single_invocation_medians = false};
+    for (std::string& file : files.files) {
+      gathering.add(readExport(std::string(std::move(file)), reading));
+    }
+    files.files = {};
   } catch (const BadComparisonInput& problem) {
     return tell(err, problem.what(), 1);
   } catch (const BadExport& problem) {
     return tell(err, problem.what(), 1);
   }
-  if (exports.size() < 2) return tellTooFewExports(err, exports, files.named_again);
+  if (gathering.files() < 2) return tellTooFewExports(err, gathering.files(), files.named_again);
 
-  Comparison comparison = compareExports(exports, {.alpha = request.alpha,
-                                                   .sitting_seconds = request.sitting_seconds,
-                                                   .pool = request.pool,
-                                                   .sort = request.sort,
-                                                   .unit = request.unit,
-                                                   .compared_on = today()});
+  const ComparisonSettings settings{.alpha = request.alpha,
+                                    .sitting_seconds = request.sitting_seconds,
+                                    .pool = request.pool,
+                                    .sort = request.sort,
+                                    .unit = request.unit,
+                                    .compared_on = today()};
+  ComparisonTables tables(settings.alpha);
+  Comparison comparison = compareGathered(std::move(gathering), settings, tables);
   // Refused before anything is printed, so that the user can narrow the comparison down
   // without a report to throw away. The bars are those the chart would draw, the copies'
   // group's among them.

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
+#include <span>
 
 #include "compare/comparison_statistics.h"
 #include "compare/comparison_units.h"
 #include "compare/comparison_warnings.h"
 #include "compare/figure_verdict.h"
 #include "compare/gathered_entries.h"
+#include "compare/sitting_warnings.h"
 #include "compare/sittings.h"
 #include "text/messages.h"
 
@@ -18,31 +21,18 @@ namespace {
 
 // The copies of every entry that has them against those of the first such entry, by the
 // sittings of the exports with copies (each export one invocation of copies).
-std::vector<std::optional<CopiesComparison>> compareCopies(
-    const std::vector<GatheredEntry>& gathered, const std::vector<MeasurementExport>& exports,
-    const ComparisonSettings& settings, ComparisonTables& tables) {
-  std::vector<std::optional<CopiesComparison>> copies(gathered.size());
+void compareCopies(std::deque<GatheredEntry>& gathered, const ComparisonSettings& settings,
+                   ComparisonTables& tables) {
+  const auto has_copies = [](const GatheredEntry& one) { return one.copies != nullptr; };
+  if (std::none_of(gathered.begin(), gathered.end(), has_copies)) return;
   std::optional<std::size_t> baseline;
   std::vector<std::array<LogLevels, kFigureCount>> levels(gathered.size());
   std::vector<std::size_t> sittings(gathered.size());
   std::array<PooledVariance, kFigureCount> pooled;
   for (std::size_t e = 0; e < gathered.size(); ++e) {
-    if (gathered[e].jobs.empty()) continue;
+    if (!gathered[e].copies) continue;
     if (!baseline) baseline = e;
-    std::vector<TimedInvocation> timed;
-    for (const std::size_t place : gathered[e].exports) {
-      const MeasurementExport& exported = exports[place];
-      if (!exported.copies) continue;
-      TimedInvocation& one = timed.emplace_back();
-      one.export_place = place;
-      const std::optional<std::string>& stamp = exported.invocation_timestamps.empty()
-                                                    ? exported.timestamp
-                                                    : exported.invocation_timestamps.front();
-      if (stamp) one.seconds = secondsOf(*stamp);
-      for (std::size_t k = 0; k < kFigureCount; ++k) {
-        one.log_ms[k] = std::log(copiesWorkMs(exported, k));
-      }
-    }
+    const std::vector<TimedInvocation>& timed = gathered[e].copies->timed;
     const auto grouped = sittingsOf(timed, settings.sitting_seconds);
     sittings[e] = grouped.size();
     for (std::size_t k = 0; k < kFigureCount; ++k) {
@@ -50,20 +40,19 @@ std::vector<std::optional<CopiesComparison>> compareCopies(
       pooled[k].add(levels[e][k]);
     }
   }
-  if (!baseline) return copies;
   for (std::size_t e = 0; e < gathered.size(); ++e) {
-    const GatheredEntry& one = gathered[e];
-    if (one.jobs.empty()) continue;
-    CopiesComparison& compared = copies[e].emplace();
-    compared.jobs = one.jobs.front();
-    compared.invocations = one.jobs.size();
+    if (!gathered[e].copies) continue;
+    const GatheredCopies& one = *gathered[e].copies;
+    CopiesComparison& compared = gathered[e].copies_compared.emplace();
+    compared.jobs = one.first_jobs;
+    compared.invocations = one.timed.size();
     compared.sittings = sittings[e];
     compared.baseline = e == *baseline;
-    compared.scaling = median(one.copies_scalings);
+    compared.scaling = median(one.scalings);
     for (std::size_t k = 0; k < kFigureCount; ++k) {
       FigureComparison& figure = compared.figures[k];
-      figure.summary = medianSummary(one.copies_medians_ms[k]);
-      figure.samples = one.jobs.size();
+      figure.summary = medianSummary(one.medians_ms[k]);
+      figure.samples = one.timed.size();
       figure.significance_level = significanceLevelOf(k, settings.alpha);
       if (compared.baseline) {
         const InvocationTest itself =
@@ -76,89 +65,56 @@ std::vector<std::optional<CopiesComparison>> compareCopies(
                       k < kPhaseCount ? tables.phase_detectable : tables.detectable);
     }
   }
-  return copies;
 }
 
-// The day of an ISO 8601 time stamp, if it starts with one.
-std::optional<std::string> dayOf(const std::optional<std::string>& timestamp) {
-  if (!timestamp || timestamp->size() < 10) return std::nullopt;
-  const std::string day = timestamp->substr(0, 10);
-  for (std::size_t i = 0; i < day.size(); ++i) {
-    const bool dash = i == 4 || i == 7;
-    if (dash ? day[i] != '-' : (day[i] < '0' || day[i] > '9')) return std::nullopt;
-  }
-  return day;
-}
-
-}  // namespace
-
-Comparison compareExports(const std::vector<MeasurementExport>& exports,
-                          const ComparisonSettings& settings) {
-  ComparisonTables tables(settings.alpha);
-  return compareExports(exports, settings, tables);
-}
-
-namespace {
-
-// The first and the last day of the exports' time stamps, where they give them.
-void noteMeasuredDays(const std::vector<MeasurementExport>& exports, Comparison& comparison) {
-  for (const MeasurementExport& exported : exports) {
-    const std::optional<std::string> day = dayOf(exported.timestamp);
-    if (!day) continue;
-    if (!comparison.first_measured_on || *day < *comparison.first_measured_on) {
-      comparison.first_measured_on = day;
-    }
-    if (!comparison.last_measured_on || *day > *comparison.last_measured_on) {
-      comparison.last_measured_on = day;
-    }
-  }
-}
-
-// Each export's entry by its label, taken before the entries are moved out of what was gathered.
-std::vector<std::string> entryOfExport(const std::vector<MeasurementExport>& exports,
-                                       const std::vector<GatheredEntry>& gathered) {
-  std::vector<std::string> entry_of_export(exports.size());
-  for (const GatheredEntry& one : gathered) {
-    for (const std::size_t place : one.exports) entry_of_export[place] = one.entry.label;
-  }
-  return entry_of_export;
-}
-
-// The comparison's warnings, in the order the reports give them; entry_of_export and
-// mixed_entries were worked out while the entries were still gathered.
-void warnOfComparison(Comparison& comparison, const std::vector<MeasurementExport>& exports,
-                      const std::vector<GatheredEntry>& gathered,
-                      const std::vector<std::string>& entry_of_export,
-                      std::vector<ComparisonWarning> mixed_entries, const ComparisonUnit& unit) {
-  warnOfMixedFiles(exports, comparison.warnings);
-  warnOfFilesOwnWarnings(exports, entry_of_export, comparison.warnings);
-  unit.warn(comparison, exports, gathered);
-  comparison.warnings.insert(comparison.warnings.end(), mixed_entries.begin(), mixed_entries.end());
-}
-
-// Entry e, its figures compared by the unit: the baseline's against itself, another's against
-// the baseline's.
-ComparisonEntry compareEntry(GatheredEntry& gathered, std::size_t e,
-                             const std::vector<MeasurementExport>& exports,
-                             const ComparisonSettings& settings, ComparisonUnit& unit) {
-  ComparisonEntry entry = std::move(gathered.entry);
-  entry.baseline = e == 0;
-  if (!entry.baseline) unit.chooseTest(entry, e);
-  for (std::size_t k = 0; k < kFigureCount; ++k) {
-    FigureComparison& figure = entry.figures[k];
-    figure.significance_level = significanceLevelOf(k, settings.alpha);
-    std::vector<double> runs = runsOf(exports, gathered.exports, k);
-    figure.samples = runs.size();
-    if (entry.baseline) {
-      unit.compareBaseline(figure, k, std::move(runs));
-    } else {
-      unit.compare(figure, k, e, std::move(runs));
-    }
-  }
-  std::array<double, kPhaseCount> phase_ratios{};
-  for (std::size_t k = 0; k < kPhaseCount; ++k) phase_ratios[k] = entry.figures[k].speed_ratio;
-  entry.geomean_speed_ratio = geometricMean(phase_ratios);
+// The entry of what was gathered, its figures still to be compared; what the entry takes is
+// moved out.
+ComparisonEntry entryOf(GatheredEntry& one, std::size_t sittings, const EntryGathering& gathering) {
+  ComparisonEntry entry;
+  entry.files = std::move(one.files);
+  entry.label = std::move(one.label);
+  entry.host = std::move(one.host);
+  entry.description = std::move(one.description);
+  entry.version = gathering.versions()[one.version];
+  entry.build_type = gathering.buildTypes()[one.build_type];
+  entry.processor = std::move(one.processor);
+  entry.processors = one.processors;
+  entry.invocations = one.invocations;
+  entry.sittings = sittings;
+  entry.copies = std::move(one.copies_compared);
   return entry;
+}
+
+// The comparison's warnings that concern what the exports gave, in the order the reports give
+// them, before the entries are compared: those about the figures follow them.
+void warnOfFiles(Comparison& comparison, const EntryGathering& gathering) {
+  const std::vector<std::string>& versions = gathering.versions().all();
+  const std::vector<std::string>& build_types = gathering.buildTypes().all();
+  warnOfMixedFiles({versions.begin(), versions.end()}, {build_types.begin(), build_types.end()},
+                   comparison.warnings);
+  warnOfFilesOwnWarnings(gathering.fileWarnings(), gathering.gathered(), comparison.warnings);
+}
+
+// The warnings about the entries' figures and times, in the order the reports give them: the
+// unit's, then those of entries that pool different systems.
+void warnOfFigures(Comparison& comparison, const ComparisonUnit& unit,
+                   const std::vector<std::vector<std::string>>& untimed_files,
+                   std::vector<ComparisonWarning> mixed_entries) {
+  unit.warn(comparison, untimed_files);
+  comparison.warnings.insert(comparison.warnings.end(),
+                             std::make_move_iterator(mixed_entries.begin()),
+                             std::make_move_iterator(mixed_entries.end()));
+}
+
+// The files of each entry that leave some invocation without a time stamp.
+std::vector<std::vector<std::string>> untimedFilesOf(const std::deque<GatheredEntry>& gathered) {
+  std::vector<std::vector<std::string>> untimed(gathered.size());
+  for (std::size_t e = 0; e < gathered.size(); ++e) {
+    for (const std::size_t file : gathered[e].untimed_files) {
+      untimed[e].push_back(gathered[e].files[file]);
+    }
+  }
+  return untimed;
 }
 
 // The entries in the order asked for; the baseline stays the baseline wherever it stands.
@@ -178,41 +134,85 @@ void orderEntries(Comparison& comparison, CompareSort sort) {
 }  // namespace
 
 Comparison compareExports(const std::vector<MeasurementExport>& exports,
+                          const ComparisonSettings& settings) {
+  ComparisonTables tables(settings.alpha);
+  return compareExports(exports, settings, tables);
+}
+
+Comparison compareExports(const std::vector<MeasurementExport>& exports,
                           const ComparisonSettings& settings, ComparisonTables& tables) {
+  EntryGathering gathering(settings.pool);
+  for (const MeasurementExport& exported : exports) gathering.add(MeasurementExport(exported));
+  return compareGathered(std::move(gathering), settings, tables);
+}
+
+Comparison compareGathered(EntryGathering&& gathering, const ComparisonSettings& settings,
+                           ComparisonTables& tables) {
   Comparison comparison;
   comparison.alpha = settings.alpha;
   comparison.sitting_seconds = settings.sitting_seconds;
   comparison.pair_seconds = settings.pair_seconds;
   comparison.unit = settings.unit;
-  comparison.files = exports.size();
+  comparison.files = gathering.files();
   comparison.compared_on = settings.compared_on;
-  noteMeasuredDays(exports, comparison);
+  comparison.first_measured_on = gathering.firstDay();
+  comparison.last_measured_on = gathering.lastDay();
   // Tables kept for another alpha cannot serve this one.
   std::optional<ComparisonTables> own_tables;
   if (tables.detectable.alpha() != settings.alpha) own_tables.emplace(settings.alpha);
   ComparisonTables& used = own_tables ? *own_tables : tables;
 
-  std::vector<GatheredEntry> gathered = gatherEntries(exports, settings.pool);
+  std::deque<GatheredEntry>& gathered = gathering.gathered();
   labelEntries(gathered);
-  const EntriesInTime in_time = entriesInTime(exports, gathered, settings.sitting_seconds);
+  const std::array<PooledVariance, kFigureCount> comparison_wide =
+      comparisonWide(gathered, settings.sitting_seconds);
   // All copies at once, by sittings whatever the unit: each export holds one figure of them.
-  std::vector<std::optional<CopiesComparison>> copies =
-      compareCopies(gathered, exports, settings, used);
-  const std::unique_ptr<ComparisonUnit> unit =
-      comparisonUnit(settings, exports, gathered, in_time, used);
-  // Before the entries are moved out of what was gathered.
-  const std::vector<std::string> entry_of_export = entryOfExport(exports, gathered);
+  compareCopies(gathered, settings, used);
+  warnOfFiles(comparison, gathering);
   std::vector<ComparisonWarning> mixed_entries;
-  warnOfMixedEntries(gathered, mixed_entries);
+  warnOfMixedEntries(gathered, gathering.kernels(), mixed_entries);
+  const std::vector<std::vector<std::string>> untimed_files = untimedFilesOf(gathered);
 
-  comparison.entries.reserve(gathered.size());
-  for (std::size_t e = 0; e < gathered.size(); ++e) {
-    ComparisonEntry entry = compareEntry(gathered[e], e, exports, settings, *unit);
-    entry.copies = std::move(copies[e]);
-    entry.sittings = in_time.sittings[e].size();
-    comparison.entries.push_back(std::move(entry));
+  // Each entry made and compared in turn, and what it was gathered from let go at once: the
+  // baseline's runs and invocations serve the entries after it.
+  const std::size_t count = gathered.size();
+  GatheredEntry baseline = std::move(gathered.front());
+  gathered.pop_front();
+  const EntryInTime baseline_time = entryInTime(baseline, settings.sitting_seconds);
+  const std::unique_ptr<ComparisonUnit> unit =
+      comparisonUnit(settings, baseline, baseline_time, comparison_wide, used);
+  std::deque<ComparisonEntry>& entries = comparison.entries;
+  std::vector<double> scratch;
+  GatheredEntry taken;
+  for (std::size_t e = 0; e < count; ++e) {
+    if (e > 0) {
+      taken = std::move(gathered.front());
+      gathered.pop_front();
+    }
+    GatheredEntry& one = e == 0 ? baseline : taken;
+    const EntryInTime own_time =
+        e == 0 ? baseline_time : entryInTime(one, settings.sitting_seconds);
+    ComparisonEntry& entry = entries.emplace_back(entryOf(one, own_time.sittings, gathering));
+    entry.baseline = e == 0;
+    if (!entry.baseline) unit->chooseTest(entry, one, own_time);
+    for (std::size_t k = 0; k < kFigureCount; ++k) {
+      FigureComparison& figure = entry.figures[k];
+      figure.significance_level = significanceLevelOf(k, settings.alpha);
+      const std::span<double> runs = one.runsOf(k, scratch);
+      figure.samples = runs.size();
+      figure.summary = one.summarised ? one.summaries[k] : medianSummaryInPlace(runs);
+      if (entry.baseline) {
+        unit->compareBaseline(figure, k, runs);
+      } else {
+        unit->compare(figure, k, runs, entries[0].figures[k]);
+      }
+    }
+    std::array<double, kPhaseCount> phase_ratios{};
+    for (std::size_t k = 0; k < kPhaseCount; ++k) phase_ratios[k] = entry.figures[k].speed_ratio;
+    entry.geomean_speed_ratio = geometricMean(phase_ratios);
   }
-  warnOfComparison(comparison, exports, gathered, entry_of_export, std::move(mixed_entries), *unit);
+  gathering = EntryGathering(settings.pool);
+  warnOfFigures(comparison, *unit, untimed_files, std::move(mixed_entries));
   orderEntries(comparison, settings.sort);
   return comparison;
 }

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "compare/boxed.h"
 #include "compare/comparison_statistics.h"
 #include "compare/invocation_test.h"
 #include "report/export_reader.h"
@@ -63,9 +65,20 @@ struct ComparisonSettings {
   std::string compared_on{};  // the day of the comparison, YYYY-MM-DD, for the chart's title
 };
 
+// The median of a figure's samples and its 95 % interval: all of a summary that a comparison
+// reads, kept without the rest, as a fleet's comparison holds tens of thousands of them.
+struct MedianInterval {
+  MedianInterval() = default;
+  MedianInterval(const Summary& summary)  // NOLINT(google-explicit-constructor): a part of it
+      : median(summary.median), ci_low(summary.ci_low), ci_high(summary.ci_high) {}
+  double median = 0;
+  std::optional<double> ci_low;
+  std::optional<double> ci_high;
+};
+
 // One figure (a phase or the whole run) of one entry against the baseline's.
 struct FigureComparison {
-  Summary summary;  // of the entry's runs together: the median and its 95 % interval among them
+  MedianInterval summary;  // of the entry's runs together: the median and its 95 % interval
   std::size_t samples = 0;
   // What the verdict was tested at: alpha for the whole run, alpha / kPhaseFamily for a phase.
   // The speed ratio's interval is at 1 minus this (by invocations), so that it holds 1 exactly
@@ -134,7 +147,8 @@ struct ComparisonEntry {
   // Its first file's processor, as the exports' context names it.
   std::optional<std::string> processor;
   std::optional<int> processors;
-  std::optional<CopiesComparison> copies;  // when any of its exports has copies' figures
+  // When any of its exports has copies' figures: boxed, as few entries of a fleet have them.
+  Boxed<CopiesComparison> copies;
 };
 
 // Why the comparison may mislead: a code for programs, a message in the user's language. The
@@ -168,8 +182,8 @@ struct Comparison {
   double sitting_seconds = 600;
   double pair_seconds = 180;
   CompareUnit unit = CompareUnit::Invocations;
-  std::vector<ComparisonEntry> entries;  // in the order asked for
-  std::size_t baseline = 0;              // the baseline's place in entries
+  std::deque<ComparisonEntry> entries;  // in the order asked for
+  std::size_t baseline = 0;             // the baseline's place in entries
   std::size_t files = 0;
   std::optional<std::string> first_measured_on;  // the days of the exports' timestamps
   std::optional<std::string> last_measured_on;   // (YYYY-MM-DD), when they have them
@@ -197,6 +211,12 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
 // The same with tables kept by the caller (at settings.alpha).
 Comparison compareExports(const std::vector<MeasurementExport>& exports,
                           const ComparisonSettings& settings, ComparisonTables& tables);
+
+// Compares the exports gathered (at least one, the first file's entry the baseline), as
+// compareExports does; what was gathered is let go on the way.
+class EntryGathering;
+Comparison compareGathered(EntryGathering&& gathering, const ComparisonSettings& settings,
+                           ComparisonTables& tables);
 
 // A speed ratio as the report and the chart print it: three decimals below 0.1.
 std::string ratioText(double ratio);

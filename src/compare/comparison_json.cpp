@@ -63,7 +63,7 @@ void figuresJson(JsonWriter& json, const std::array<FigureComparison, kFigureCou
   json.endObject();
 }
 
-void copiesJson(JsonWriter& json, const std::optional<CopiesComparison>& copies) {
+void copiesJson(JsonWriter& json, const Boxed<CopiesComparison>& copies) {
   if (!copies) return json.null();
   json.beginObject();
   json.key("jobs");

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,24 +30,30 @@ std::string milliseconds(double value_ms, int decimals) {
 }
 
 // A table of cells, each column as wide as its widest cell; the first column (the labels)
-// aligned left, the others right, two blanks between columns.
+// aligned left, the others right, two blanks between columns. Its rows are made twice, once
+// for the widths and once to be written, so that the table of a fleet is never held whole: the
+// heading is row 0, each entry's row the one after.
 class Table {
  public:
-  void add(std::vector<std::string> row) { rows_.push_back(std::move(row)); }
+  using Row = std::function<std::vector<std::string>(std::size_t)>;
+  Table(std::size_t rows, Row row) : rows_(rows), row_(std::move(row)) {}
   // A column of words rather than figures, aligned left as the labels are.
   void alignLeft(std::size_t column) { left_.push_back(column); }
 
   void write(std::FILE* out) const {
     std::vector<std::size_t> widths;
-    for (const auto& row : rows_) {
+    for (std::size_t r = 0; r < rows_; ++r) {
+      const std::vector<std::string> row = row_(r);
       widths.resize(std::max(widths.size(), row.size()), 0);
       for (std::size_t c = 0; c < row.size(); ++c) {
         const std::size_t limit = c == 0 ? kWidestLabelColumn : SIZE_MAX;
         widths[c] = std::max(widths[c], std::min(limit, charactersIn(row[c])));
       }
     }
-    for (const auto& row : rows_) {
-      std::string line;
+    std::string line;
+    for (std::size_t r = 0; r < rows_; ++r) {
+      const std::vector<std::string> row = row_(r);
+      line.clear();
       for (std::size_t c = 0; c < row.size(); ++c) {
         if (c == 0) {
           line += paddedToColumns(row[c], widths[c]);
@@ -62,7 +69,8 @@ class Table {
   }
 
  private:
-  std::vector<std::vector<std::string>> rows_;
+  std::size_t rows_;
+  Row row_;
   std::vector<std::size_t> left_;
 };
 
@@ -136,14 +144,14 @@ void writeRatioKey(const Comparison& comparison, std::FILE* out) {
 
 void writeRatios(const Comparison& comparison, std::FILE* out) {
   writeRatioKey(comparison, out);
-  Table table;
   std::vector<std::string> heading{tr("Machine")};
   for (std::string& name : figureHeadings()) heading.push_back(std::move(name));
   heading.push_back(tr("Geomean"));
   heading.push_back(tr("p"));
   heading.push_back(tr("Invocations"));
-  table.add(heading);
-  for (const ComparisonEntry& entry : comparison.entries) {
+  const Table table(comparison.entries.size() + 1, [&](std::size_t r) {
+    if (r == 0) return heading;
+    const ComparisonEntry& entry = comparison.entries[r - 1];
     std::vector<std::string> row{withControlBytesEscaped(entry.label)};
     for (const FigureComparison& figure : entry.figures) row.push_back(ratioCell(entry, figure));
     row.push_back(ratioText(entry.geomean_speed_ratio));
@@ -151,8 +159,8 @@ void writeRatios(const Comparison& comparison, std::FILE* out) {
     row.push_back(p ? pText(*p) : "");
     row.push_back(std::to_string(entry.invocations));
     if (entry.baseline) row.push_back(tr("(baseline)"));
-    table.add(row);
-  }
+    return row;
+  });
   table.write(out);
 }
 
@@ -176,7 +184,13 @@ std::string timesText(const FigureComparison& figure, const std::string& label,
 void writeVerdicts(const Comparison& comparison, std::FILE* out) {
   const ComparisonEntry& baseline_entry = comparison.baselineEntry();
   const std::string baseline = withControlBytesEscaped(baseline_entry.label);
-  std::vector<std::string> lines;
+  // Each line written as it is made, the first after a blank line.
+  bool first = true;
+  const auto line = [&](const std::string& text) {
+    if (first) std::fputs("\n", out);
+    first = false;
+    std::fprintf(out, "%s\n", text.c_str());
+  };
   for (const ComparisonEntry& entry : comparison.entries) {
     if (entry.baseline) continue;
     const FigureComparison& whole = entry.figures[kPhaseCount];
@@ -190,43 +204,38 @@ void writeVerdicts(const Comparison& comparison, std::FILE* out) {
     const std::string reach = by_runs ? std::string() : reachText(comparison, entry, whole);
     if (!whole.p_value) {
       const bool one_invocation = entry.invocations == 1 || baseline_entry.invocations == 1;
-      lines.push_back(
-          formatted(one_invocation ? tr("%s: no verdict, as one invocation cannot tell the "
-                                        "machine from the moment (%s; %s)")
-                                   : tr("%s: no verdict, as one sitting cannot tell the machine "
-                                        "from the hour (%s; %s)"),
-                    label.c_str(), timesText(whole, label, baseline).c_str(), counts.c_str()) +
-          reach);
+      line(formatted(one_invocation ? tr("%s: no verdict, as one invocation cannot tell the "
+                                         "machine from the moment (%s; %s)")
+                                    : tr("%s: no verdict, as one sitting cannot tell the machine "
+                                         "from the hour (%s; %s)"),
+                     label.c_str(), timesText(whole, label, baseline).c_str(), counts.c_str()) +
+           reach);
     } else if (*whole.significant) {
-      lines.push_back(formatted("%s (%s; %s)", timesText(whole, label, baseline).c_str(),
-                                pClause(*whole.p_value).c_str(), counts.c_str()));
+      line(formatted("%s (%s; %s)", timesText(whole, label, baseline).c_str(),
+                     pClause(*whole.p_value).c_str(), counts.c_str()));
     } else {
-      lines.push_back(formatted(tr("%s: no significant difference from %s (%s; %s)"), label.c_str(),
-                                baseline.c_str(), pClause(*whole.p_value).c_str(), counts.c_str()) +
-                      reach);
+      line(formatted(tr("%s: no significant difference from %s (%s; %s)"), label.c_str(),
+                     baseline.c_str(), pClause(*whole.p_value).c_str(), counts.c_str()) +
+           reach);
     }
   }
-  if (lines.empty()) return;
-  std::fputs("\n", out);
-  for (const std::string& line : lines) std::fprintf(out, "%s\n", line.c_str());
 }
 
 void writeMedians(const Comparison& comparison, std::FILE* out) {
   std::fputs("\n", out);
   std::fprintf(out, tr("Medians in milliseconds with their %d %% intervals\n\n"), 95);
-  Table table;
   std::vector<std::string> heading{tr("Machine"), tr("Files"), tr("Runs")};
   for (std::string& name : figureHeadings()) heading.push_back(std::move(name));
   heading.push_back(tr("Processors"));
   heading.push_back(tr("Processor"));
-  table.add(heading);
-  table.alignLeft(heading.size() - 1);
-  for (const ComparisonEntry& entry : comparison.entries) {
+  Table table(comparison.entries.size() + 1, [&](std::size_t r) {
+    if (r == 0) return heading;
+    const ComparisonEntry& entry = comparison.entries[r - 1];
     std::vector<std::string> row{withControlBytesEscaped(entry.label),
                                  std::to_string(entry.files.size()),
                                  std::to_string(entry.figures[kPhaseCount].samples)};
     for (const FigureComparison& figure : entry.figures) {
-      const Summary& summary = figure.summary;
+      const MedianInterval& summary = figure.summary;
       const int decimals = decimalsFor(summary.median);
       std::string cell = milliseconds(summary.median, decimals);
       // An en dash between the bounds; five samples or fewer have no interval.
@@ -238,8 +247,9 @@ void writeMedians(const Comparison& comparison, std::FILE* out) {
     }
     row.push_back(entry.processors ? std::to_string(*entry.processors) : "?");
     row.push_back(entry.processor ? withControlBytesEscaped(*entry.processor) : "?");
-    table.add(row);
-  }
+    return row;
+  });
+  table.alignLeft(heading.size() - 1);
   table.write(out);
 }
 
@@ -253,13 +263,9 @@ std::string copiesRatioCell(const CopiesComparison& copies, const FigureComparis
 // such entry's, and the entries left out for having none.
 void writeCopies(const Comparison& comparison, std::FILE* out) {
   const ComparisonEntry* baseline = nullptr;
-  std::vector<std::string> left_out;
   std::vector<int> jobs;
   for (const ComparisonEntry& entry : comparison.entries) {
-    if (!entry.copies) {
-      left_out.push_back(withControlBytesEscaped(entry.label));
-      continue;
-    }
+    if (!entry.copies) continue;
     if (entry.copies->baseline) baseline = &entry;
     if (std::find(jobs.begin(), jobs.end(), entry.copies->jobs) == jobs.end()) {
       jobs.push_back(entry.copies->jobs);
@@ -278,16 +284,20 @@ void writeCopies(const Comparison& comparison, std::FILE* out) {
                     "each did at once, and their medians are of different work"));
   }
   std::fputs("\n", out);
-  Table table;
   std::vector<std::string> heading{tr("Machine"), tr("Copies")};
   for (std::string& name : figureHeadings()) heading.push_back(std::move(name));
   heading.push_back(tr("p"));
   heading.push_back(tr("Median ms"));
   heading.push_back(tr("Scaling"));
   heading.push_back(tr("Invocations"));
-  table.add(heading);
-  for (const ComparisonEntry& entry : comparison.entries) {
-    if (!entry.copies) continue;
+  // The rows of the entries with copies, by their places among the entries.
+  std::vector<std::size_t> with_copies;
+  for (std::size_t e = 0; e < comparison.entries.size(); ++e) {
+    if (comparison.entries[e].copies) with_copies.push_back(e);
+  }
+  const Table table(with_copies.size() + 1, [&](std::size_t r) {
+    if (r == 0) return heading;
+    const ComparisonEntry& entry = comparison.entries[with_copies[r - 1]];
     const CopiesComparison& copies = *entry.copies;
     std::vector<std::string> row{withControlBytesEscaped(entry.label), std::to_string(copies.jobs)};
     for (const FigureComparison& figure : copies.figures) {
@@ -299,12 +309,15 @@ void writeCopies(const Comparison& comparison, std::FILE* out) {
     row.push_back(formatted("%.2f", copies.scaling));
     row.push_back(std::to_string(copies.invocations));
     if (copies.baseline) row.push_back(tr("(baseline)"));
-    table.add(row);
-  }
+    return row;
+  });
   table.write(out);
-  if (!left_out.empty()) {
+  if (with_copies.size() < comparison.entries.size()) {
     std::string names;
-    for (const std::string& name : left_out) names += (names.empty() ? "" : ", ") + name;
+    for (const ComparisonEntry& entry : comparison.entries) {
+      if (!entry.copies)
+        names += (names.empty() ? "" : ", ") + withControlBytesEscaped(entry.label);
+    }
     std::fputs("\n", out);
     std::fprintf(out, tr("Left out, as their exports have no copies' figures: %s\n"),
                  names.c_str());

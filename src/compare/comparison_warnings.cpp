@@ -1,6 +1,7 @@
 #include "compare/comparison_warnings.h"
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <set>
 #include <string>
@@ -39,36 +40,26 @@ void addOnce(std::vector<std::string>& items, const std::string& item) {
   if (std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
 }
 
-// The different values an entry's exports give, where they give one, each once in the order
-// met: what is not known differs from nothing.
-template <typename Value>
-std::vector<Value> differentIn(const std::vector<std::optional<Value>>& values) {
-  std::vector<Value> different;
-  for (const std::optional<Value>& value : values) {
-    if (value && std::find(different.begin(), different.end(), *value) == different.end()) {
-      different.push_back(*value);
-    }
-  }
-  return different;
-}
-
 // Entries whose exports ran under different kernels, or could use different numbers of
 // processors: what pools into one entry should be one system. Days apart are no warning, as
 // measuring on different days is the advice.
-void warnOfMixedSystems(const std::vector<GatheredEntry>& gathered,
+void warnOfMixedSystems(const std::deque<GatheredEntry>& gathered, const SharedTexts& kernel_names,
                         std::vector<ComparisonWarning>& warnings) {
   std::vector<std::string> kernel_entries;
   std::vector<std::string> kernels;
   std::vector<std::string> allowed_entries;
   std::vector<std::string> allowed;
-  for (const GatheredEntry& one : gathered) {
-    if (const auto different = differentIn(one.kernels); different.size() > 1) {
-      kernel_entries.push_back(one.entry.label);
-      for (const std::string& kernel : different) addOnce(kernels, kernel);
+  for (std::size_t e = 0; e < gathered.size(); ++e) {
+    const GatheredEntry& one = gathered[e];
+    if (!one.more_systems) continue;
+    if (const std::vector<std::uint32_t> met = one.kernelsMet(); met.size() > 1) {
+      kernel_entries.push_back(one.label);
+      for (const std::uint32_t kernel : met) addOnce(kernels, kernel_names[kernel]);
     }
-    if (const auto different = differentIn(one.allowed_processors); different.size() > 1) {
-      allowed_entries.push_back(one.entry.label);
-      for (const int count : different) addOnce(allowed, std::to_string(count));
+    if (const std::vector<int>& others = one.more_systems->allowed_processors; !others.empty()) {
+      allowed_entries.push_back(one.label);
+      addOnce(allowed, std::to_string(*one.first_allowed_processors));
+      for (const int count : others) addOnce(allowed, std::to_string(count));
     }
   }
   if (!kernel_entries.empty()) {
@@ -105,30 +96,27 @@ std::string listed(const std::vector<std::string>& items, std::size_t named) {
   return text;
 }
 
-void warnOfFilesOwnWarnings(const std::vector<MeasurementExport>& exports,
-                            const std::vector<std::string>& entry_of_export,
+void warnOfFilesOwnWarnings(const std::vector<FileWarnings>& files,
+                            const std::deque<GatheredEntry>& entries_given,
                             std::vector<ComparisonWarning>& warnings) {
-  std::vector<std::size_t> warning_files;
   TextsOnce entries;
   // Each text with the entries whose files carry it, in the order the texts were first met.
   std::vector<std::pair<std::string, TextsOnce>> entries_of_text;
   std::unordered_map<std::string, std::size_t> place_of_text;
-  for (std::size_t i = 0; i < exports.size(); ++i) {
-    if (exports[i].own_warnings.empty()) continue;
-    warning_files.push_back(i);
-    entries.add(entry_of_export[i]);
-    for (const std::string& text : exports[i].own_warnings) {
+  for (const FileWarnings& file : files) {
+    const std::string& label = entries_given[file.entry].label;
+    entries.add(label);
+    for (const std::string& text : file.texts) {
       const auto [place, is_new] = place_of_text.try_emplace(text, entries_of_text.size());
       if (is_new) entries_of_text.push_back({text, {}});
-      entries_of_text[place->second].second.add(entry_of_export[i]);
+      entries_of_text[place->second].second.add(label);
     }
   }
-  if (warning_files.empty()) return;
-  if (warning_files.size() == 1) {
-    const MeasurementExport& exported = exports[warning_files.front()];
+  if (files.empty()) return;
+  if (files.size() == 1) {
     warnings.push_back({kWarnFileWarnings,
-                        formattedWhole(tr("%s warns of its own figures: %s"), exported.path,
-                                       listed(exported.own_warnings, kTextsNamed)),
+                        formattedWhole(tr("%s warns of its own figures: %s"), files.front().path,
+                                       listed(files.front().texts, kTextsNamed)),
                         entries.texts()});
     return;
   }
@@ -138,22 +126,17 @@ void warnOfFilesOwnWarnings(const std::vector<MeasurementExport>& exports,
     told += (told.empty() ? "" : "; ") +
             formattedWhole("%s (%s)", text, listed(concerned.texts(), kEntriesNamed));
   }
-  const unsigned long files = warning_files.size();
+  const unsigned long count = files.size();
   warnings.push_back({kWarnFileWarnings,
                       formattedWhole(trPlural("%lu file warns of its own figures: %s",
-                                              "%lu files warn of their own figures: %s", files),
-                                     files, told),
+                                              "%lu files warn of their own figures: %s", count),
+                                     count, told),
                       entries.texts()});
 }
 
-void warnOfMixedFiles(const std::vector<MeasurementExport>& exports,
+void warnOfMixedFiles(const std::set<std::string>& versions,
+                      const std::set<std::string>& build_types,
                       std::vector<ComparisonWarning>& warnings) {
-  std::set<std::string> versions;
-  std::set<std::string> build_types;
-  for (const MeasurementExport& exported : exports) {
-    versions.insert(exported.version);
-    build_types.insert(exported.build_type);
-  }
   if (versions.size() > 1) {
     warnings.push_back(
         {kWarnMixedVersions,
@@ -172,7 +155,7 @@ void warnOfMixedFiles(const std::vector<MeasurementExport>& exports,
 
 // The entries whose samples are too few for the exact test to reach below alpha against the
 // baseline's, in any figure.
-void warnOfTooFewSamples(const std::vector<ComparisonEntry>& entries, double alpha,
+void warnOfTooFewSamples(const std::deque<ComparisonEntry>& entries, double alpha,
                          std::vector<ComparisonWarning>& warnings) {
   const ComparisonEntry& baseline = entries.front();
   std::vector<std::string> too_few;
@@ -202,7 +185,7 @@ void warnOfTooFewSamples(const std::vector<ComparisonEntry>& entries, double alp
        concerned});
 }
 
-void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, CompareUnit unit,
+void warnOfSingleInvocations(const std::deque<ComparisonEntry>& entries, CompareUnit unit,
                              std::vector<ComparisonWarning>& warnings) {
   std::vector<std::string> single;
   for (const ComparisonEntry& entry : entries) {
@@ -244,28 +227,16 @@ void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, Compar
 
 // Entries whose exports disagree on the processor, on the copies they ran, or on how the
 // copies were timed.
-void warnOfMixedEntries(const std::vector<GatheredEntry>& gathered,
+void warnOfMixedEntries(const std::deque<GatheredEntry>& gathered, const SharedTexts& kernels,
                         std::vector<ComparisonWarning>& warnings) {
   std::vector<std::string> mixed_processors;
   std::vector<std::string> mixed_jobs;
   std::vector<std::string> mixed_timing;
-  for (const GatheredEntry& one : gathered) {
-    const std::vector<bool>& timing = one.copies_timed_from_release;
-    if (std::adjacent_find(timing.begin(), timing.end(), std::not_equal_to<>()) != timing.end()) {
-      mixed_timing.push_back(one.entry.label);
-    }
-    for (const auto& processor : one.processors) {
-      if (processor != one.processors.front()) {
-        mixed_processors.push_back(one.entry.label);
-        break;
-      }
-    }
-    for (const int jobs : one.jobs) {
-      if (jobs != one.jobs.front()) {
-        mixed_jobs.push_back(one.entry.label);
-        break;
-      }
-    }
+  for (std::size_t e = 0; e < gathered.size(); ++e) {
+    const GatheredEntry& one = gathered[e];
+    if (one.copies && one.copies->mixed_timing) mixed_timing.push_back(gathered[e].label);
+    if (one.mixed_processors) mixed_processors.push_back(gathered[e].label);
+    if (one.copies && one.copies->mixed_jobs) mixed_jobs.push_back(gathered[e].label);
   }
   if (!mixed_processors.empty()) {
     warnings.push_back(
@@ -297,8 +268,8 @@ void warnOfMixedEntries(const std::vector<GatheredEntry>& gathered,
              listed(mixed_timing, kEntriesNamed)),
          mixed_timing});
   }
-  warnOfMixedSystems(gathered, warnings);
-  warnOfMixedOperatingSystems(gathered, warnings);
+  warnOfMixedSystems(gathered, kernels, warnings);
+  warnOfMixedOperatingSystems(gathered, kernels, warnings);
 }
 
 // The names in a folder that look like exports and cannot be read as any: they are left out.

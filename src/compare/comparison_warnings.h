@@ -1,5 +1,7 @@
 #pragma once
 
+#include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,19 +22,21 @@ std::string listed(const std::vector<std::string>& items, std::size_t named = kE
 
 // The files' own warnings in one line: a file alone by its name, as it says them; several by
 // each warning once, with the entries whose files carry it.
-void warnOfFilesOwnWarnings(const std::vector<MeasurementExport>& exports,
-                            const std::vector<std::string>& entry_of_export,
+void warnOfFilesOwnWarnings(const std::vector<FileWarnings>& files,
+                            const std::deque<GatheredEntry>& entries,
                             std::vector<ComparisonWarning>& warnings);
 
-void warnOfMixedFiles(const std::vector<MeasurementExport>& exports,
+// Files of different versions, or of different build types (each given in byte order).
+void warnOfMixedFiles(const std::set<std::string>& versions,
+                      const std::set<std::string>& build_types,
                       std::vector<ComparisonWarning>& warnings);
 
 // The entries whose samples are too few for the exact test to reach below alpha against the
 // baseline's, in any figure.
-void warnOfTooFewSamples(const std::vector<ComparisonEntry>& entries, double alpha,
+void warnOfTooFewSamples(const std::deque<ComparisonEntry>& entries, double alpha,
                          std::vector<ComparisonWarning>& warnings);
 
-void warnOfSingleInvocations(const std::vector<ComparisonEntry>& entries, CompareUnit unit,
+void warnOfSingleInvocations(const std::deque<ComparisonEntry>& entries, CompareUnit unit,
                              std::vector<ComparisonWarning>& warnings);
 
 // Entries whose exports ran under different kernels, or could use different numbers of
@@ -43,12 +47,13 @@ inline constexpr const char* kWarnMixedAllowedProcessors = "mixed_allowed_proces
 // Exports of different operating systems, told by the first word of their kernel ("Linux",
 // "Windows"), in one comparison, pooled or not: each system with the entries that ran under it.
 inline constexpr const char* kWarnMixedOperatingSystems = "mixed_operating_systems";
-void warnOfMixedOperatingSystems(const std::vector<GatheredEntry>& gathered,
+void warnOfMixedOperatingSystems(const std::deque<GatheredEntry>& gathered,
+                                 const SharedTexts& kernel_names,
                                  std::vector<ComparisonWarning>& warnings);
 
 // Entries whose exports disagree on the processor, on the copies they ran or on how the copies
 // were timed; on the kernel, or on the processors they could use.
-void warnOfMixedEntries(const std::vector<GatheredEntry>& gathered,
+void warnOfMixedEntries(const std::deque<GatheredEntry>& gathered, const SharedTexts& kernels,
                         std::vector<ComparisonWarning>& warnings);
 
 // The names in a folder that look like exports and cannot be read as any: they are left out.

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,24 +21,26 @@ std::string systemOf(const std::string& kernel) {
 
 }  // namespace
 
-void warnOfMixedOperatingSystems(const std::vector<GatheredEntry>& gathered,
+void warnOfMixedOperatingSystems(const std::deque<GatheredEntry>& gathered,
+                                 const SharedTexts& kernel_names,
                                  std::vector<ComparisonWarning>& warnings) {
   // Each system once, in the order met, with its entries each once.
   std::vector<std::pair<std::string, std::vector<std::string>>> systems;
   std::vector<std::string> entries;
   for (const GatheredEntry& one : gathered) {
-    for (const std::optional<std::string>& kernel : one.kernels) {
-      if (!kernel || kernel->empty()) continue;
-      const std::string system = systemOf(*kernel);
+    for (const std::uint32_t place : one.kernelsMet()) {
+      const std::string& kernel = kernel_names[place];
+      if (kernel.empty()) continue;
+      const std::string system = systemOf(kernel);
       auto found = std::find_if(systems.begin(), systems.end(),
                                 [&](const auto& known) { return known.first == system; });
       if (found == systems.end()) found = systems.insert(systems.end(), {system, {}});
       std::vector<std::string>& named = found->second;
-      if (std::find(named.begin(), named.end(), one.entry.label) == named.end()) {
-        named.push_back(one.entry.label);
+      if (std::find(named.begin(), named.end(), one.label) == named.end()) {
+        named.push_back(one.label);
       }
-      if (std::find(entries.begin(), entries.end(), one.entry.label) == entries.end()) {
-        entries.push_back(one.entry.label);
+      if (std::find(entries.begin(), entries.end(), one.label) == entries.end()) {
+        entries.push_back(one.label);
       }
     }
   }

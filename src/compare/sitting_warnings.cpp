@@ -10,7 +10,7 @@
 
 namespace nopeustesti {
 
-void warnOfSittings(const std::vector<ComparisonEntry>& entries,
+void warnOfSittings(const std::deque<ComparisonEntry>& entries,
                     const std::vector<std::vector<std::string>>& untimed_files,
                     double sitting_seconds, std::vector<ComparisonWarning>& warnings) {
   std::vector<std::string> files;

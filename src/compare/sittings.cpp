@@ -68,24 +68,22 @@ std::optional<double> secondsOf(std::string_view timestamp) {
   return sign == '+' ? seconds - offset : seconds + offset;
 }
 
-std::vector<TimedInvocation> timedInvocationsOf(const std::vector<MeasurementExport>& exports,
-                                                const std::vector<std::size_t>& places) {
-  std::vector<TimedInvocation> invocations;
-  for (const std::size_t place : places) {
-    const MeasurementExport& exported = exports[place];
-    const auto timed = [&](const std::optional<std::string>& stamp) {
-      TimedInvocation invocation;
-      invocation.export_place = place;
-      if (stamp) invocation.seconds = secondsOf(*stamp);
-      return invocation;
-    };
-    if (exported.invocation_medians_ms.empty()) {
-      TimedInvocation& invocation = invocations.emplace_back(timed(exported.timestamp));
-      for (std::size_t k = 0; k < kFigureCount; ++k) {
-        invocation.log_ms[k] = std::log(median(exported.samples_ms[k]));
-      }
-      continue;
+bool appendTimedInvocations(const MeasurementExport& exported, std::size_t place,
+                            std::vector<TimedInvocation>& invocations) {
+  const std::size_t first = invocations.size();
+  const auto timed = [&](const std::optional<std::string>& stamp) {
+    TimedInvocation invocation;
+    invocation.export_place = place;
+    if (stamp) invocation.seconds = secondsOf(*stamp);
+    return invocation;
+  };
+  if (exported.invocation_medians_ms.empty()) {
+    TimedInvocation& invocation = invocations.emplace_back(timed(exported.timestamp));
+    for (std::size_t k = 0; k < kFigureCount; ++k) {
+      invocation.log_ms[k] = std::log(median(exported.samples_ms[k]));
     }
+  } else {
+    invocations.reserve(first + exported.invocation_medians_ms.size());
     for (std::size_t i = 0; i < exported.invocation_medians_ms.size(); ++i) {
       const std::optional<std::string> none;
       const std::optional<std::string>& stamp = i < exported.invocation_timestamps.size()
@@ -98,20 +96,20 @@ std::vector<TimedInvocation> timedInvocationsOf(const std::vector<MeasurementExp
     }
   }
   // An export with an invocation of unknown time is one sitting as a whole: none of its
-  // invocations can be placed beside the others. Its invocations are next to each other.
-  for (std::size_t first = 0; first < invocations.size();) {
-    std::size_t end = first;
-    bool untimed = false;
-    while (end < invocations.size() &&
-           invocations[end].export_place == invocations[first].export_place) {
-      untimed |= !invocations[end].seconds;
-      ++end;
-    }
-    if (untimed) {
-      for (std::size_t i = first; i < end; ++i) invocations[i].seconds.reset();
-    }
-    first = end;
+  // invocations can be placed beside the others.
+  const bool untimed =
+      std::any_of(invocations.begin() + static_cast<std::ptrdiff_t>(first), invocations.end(),
+                  [](const TimedInvocation& one) { return !one.seconds; });
+  if (untimed) {
+    for (std::size_t i = first; i < invocations.size(); ++i) invocations[i].seconds.reset();
   }
+  return untimed;
+}
+
+std::vector<TimedInvocation> timedInvocationsOf(const std::vector<MeasurementExport>& exports,
+                                                const std::vector<std::size_t>& places) {
+  std::vector<TimedInvocation> invocations;
+  for (const std::size_t place : places) appendTimedInvocations(exports[place], place, invocations);
   return invocations;
 }
 

@@ -29,6 +29,12 @@ struct TimedInvocation {
   std::array<double, kFigureCount> log_ms{};
 };
 
+// Appends the invocations of one export, at place among the exports given, to invocations: one
+// of schema 1 (or one made without its invocations' medians) is one invocation at its own time
+// stamp. Where any of them has no time, none has: true then.
+bool appendTimedInvocations(const MeasurementExport& exported, std::size_t place,
+                            std::vector<TimedInvocation>& invocations);
+
 // Each invocation of the exports at places, in their order: an export of schema 1 (or one made
 // without its invocations' medians) is one invocation at its own time stamp.
 std::vector<TimedInvocation> timedInvocationsOf(const std::vector<MeasurementExport>& exports,

@@ -188,7 +188,12 @@ void readFigures(ExportFigures& figures, const ExportScalar& runs, const std::st
 
 std::array<double, kFigureCount> mediansOf(const FigureSamples& samples_ms) {
   std::array<double, kFigureCount> medians{};
-  for (std::size_t k = 0; k < kFigureCount; ++k) medians[k] = median(samples_ms[k]);
+  // One room for the selections of all five, rather than a copy each.
+  std::vector<double> scratch;
+  for (std::size_t k = 0; k < kFigureCount; ++k) {
+    scratch.assign(samples_ms[k].begin(), samples_ms[k].end());
+    medians[k] = medianInPlace(scratch);
+  }
   return medians;
 }
 

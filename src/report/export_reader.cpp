@@ -121,7 +121,8 @@ void readOwnWarnings(ExportDocument& document, MeasurementExport& exported) {
   }
 }
 
-MeasurementExport exportFrom(ExportDocument& document, const std::string& path) {
+MeasurementExport exportFrom(ExportDocument& document, const std::string& path,
+                             const ExportReading& reading) {
   if (document.kind != JsonKind::Object) throw NotAnExport(tr("it is not a JSON object"));
   // An export never gives a key twice; which of the two to believe cannot be told.
   if (document.key_given_twice) {
@@ -149,8 +150,10 @@ MeasurementExport exportFrom(ExportDocument& document, const std::string& path) 
   readFigures(document.figures, document.runs, "", exported.samples_ms, keys);
   readCopies(document, exported);
   if (schema_version == 1) {
-    exported.invocation_medians_ms.push_back(mediansOf(exported.samples_ms));
-    exported.invocation_timestamps.push_back(exported.timestamp);
+    if (reading.single_invocation_medians) {
+      exported.invocation_medians_ms.push_back(mediansOf(exported.samples_ms));
+      exported.invocation_timestamps.push_back(exported.timestamp);
+    }
   } else {
     readInvocations(document, keys, exported);
   }
@@ -181,11 +184,8 @@ BadExport unreadable(const JsonFault& fault, std::string_view json_text, const s
 
 }  // namespace
 
-MeasurementExport parseExport(std::string_view json_text, const std::string& path) {
-  return parseExport(json_text, path, nullptr);
-}
-
 MeasurementExport parseExport(std::string_view json_text, const std::string& path,
+                              const ExportReading& reading,
                               const std::function<void(ExportDocument&)>& then_check) {
   const std::string shown = withControlBytesEscaped(path);
   ExportDocument document;
@@ -195,7 +195,7 @@ MeasurementExport parseExport(std::string_view json_text, const std::string& pat
     throw unreadable(fault, json_text, shown);
   }
   try {
-    MeasurementExport exported = exportFrom(document, path);
+    MeasurementExport exported = exportFrom(document, path, reading);
     if (then_check) then_check(document);
     return exported;
   } catch (const NotAnExport& problem) {
@@ -203,7 +203,7 @@ MeasurementExport parseExport(std::string_view json_text, const std::string& pat
   }
 }
 
-MeasurementExport readExport(const std::string& path) {
+MeasurementExport readExport(const std::string& path, const ExportReading& reading) {
   const std::string shown = withControlBytesEscaped(path);
   const auto cannotRead = [&](int error) {
     return BadExport(
@@ -238,7 +238,7 @@ MeasurementExport readExport(const std::string& path) {
   }
   if (filled > kLargestExportBytes) throw tooLarge();
   text.resize(filled);
-  return parseExport(text, path);
+  return parseExport(text, path, reading);
 }
 
 }  // namespace nopeustesti

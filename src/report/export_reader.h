@@ -72,18 +72,25 @@ class BadExport : public std::runtime_error {
 // recurses once a level, and a file of any depth must not exhaust the stack.
 inline constexpr int kDeepestExportNesting = 64;
 
+// What the reader works out beyond what a file holds.
+struct ExportReading {
+  // The medians of the single invocation of a schema 1 export, which are those of its samples.
+  // A comparison that summarises the samples finds them on the way and leaves them out here:
+  // invocation_medians_ms and invocation_timestamps stay empty for such an export.
+  bool single_invocation_medians = true;
+};
+
 // Reads the export at path: a regular file (a FIFO or a device is refused rather than waited
 // on) of at most kLargestExportBytes. Throws BadExport.
 inline constexpr std::size_t kLargestExportBytes = 64u << 20;
-MeasurementExport readExport(const std::string& path);
+MeasurementExport readExport(const std::string& path, const ExportReading& reading = {});
 
-// The export in the text of a file; path only names it in messages. Throws BadExport.
-MeasurementExport parseExport(std::string_view json_text, const std::string& path);
-
-// The same, and then a reader's own check of what else the document holds (its samples and
-// texts are moved into the export by then), which refuses it by throwing export_checks::NotAnExport
-// as the reader's checks do: the measuring parent reads its invocations' exports so.
+// The export in the text of a file; path only names it in messages. Throws BadExport. Then,
+// when given, a reader's own check of what else the document holds (its samples and texts are
+// moved into the export by then), which refuses it by throwing export_checks::NotAnExport as
+// the reader's checks do: the measuring parent reads its invocations' exports so.
 MeasurementExport parseExport(std::string_view json_text, const std::string& path,
-                              const std::function<void(ExportDocument&)>& then_check);
+                              const ExportReading& reading = {},
+                              const std::function<void(ExportDocument&)>& then_check = nullptr);
 
 }  // namespace nopeustesti

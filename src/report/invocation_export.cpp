@@ -60,7 +60,7 @@ void readClassic(const ExportDocument& document, InvocationExport& read) {
 
 InvocationExport parseInvocationExport(std::string_view json_text, const std::string& name) {
   InvocationExport read;
-  read.exported = parseExport(json_text, name, [&](ExportDocument& document) {
+  read.exported = parseExport(json_text, name, {}, [&](ExportDocument& document) {
     checkSingleInvocation(document.schema_version);
     read.cut_short = booleanOf(document.cut_short, std::string(keys::kCutShort));
     // The export has taken the text by now: its kind is what is left to check.

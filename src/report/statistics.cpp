@@ -13,7 +13,7 @@ namespace {
 // The median of values, which it reorders: the middle one put in its sorted place, the smaller
 // before it and the larger after, without sorting either side (a fleet's comparison summarises
 // tens of thousands of figures).
-double medianInPlace(std::vector<double>& values) {
+double medianPlaced(std::span<double> values) {
   NOPEUSTESTI_EXPECT(!values.empty());
   const std::size_t middle = values.size() / 2;
   std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
@@ -26,6 +26,10 @@ double medianInPlace(std::vector<double>& values) {
 }
 
 }  // namespace
+
+double medianInPlace(std::span<double> values) {
+  return medianPlaced(values);
+}
 
 double median(std::vector<double> values) {
   return medianInPlace(values);
@@ -62,9 +66,9 @@ namespace {
 
 // The median and its interval into summary, the samples reordered on the way: the middle one in
 // its sorted place, and each of the interval's ranks found among the values on its own side.
-void placeMedianAndInterval(std::vector<double>& samples, Summary& summary) {
+void placeMedianAndInterval(std::span<double> samples, Summary& summary) {
   const std::size_t n = samples.size();
-  summary.median = medianInPlace(samples);
+  summary.median = medianPlaced(samples);
   if (const std::optional<int> rank = medianIntervalRank(static_cast<int>(n))) {
     const auto at = [&](std::size_t place) {
       return samples.begin() + static_cast<std::ptrdiff_t>(place);
@@ -105,6 +109,10 @@ Summary summarise(std::vector<double> samples) {
 }
 
 Summary medianSummary(std::vector<double> samples) {
+  return medianSummaryInPlace(samples);
+}
+
+Summary medianSummaryInPlace(std::span<double> samples) {
   Summary summary;
   placeMedianAndInterval(samples, summary);
   return summary;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace nopeustesti {
@@ -33,9 +34,13 @@ Summary summarise(std::vector<double> samples);
 // stays 0): where only those are read, as in a comparison of many figures, it does two thirds
 // of summarise's work.
 Summary medianSummary(std::vector<double> samples);
+// The same of samples that it reorders, rather than of a copy.
+Summary medianSummaryInPlace(std::span<double> samples);
 
 // The median of at least one value; the mean of the middle two for an even count.
 double median(std::vector<double> values);
+// The same of values that it reorders, rather than of a copy.
+double medianInPlace(std::span<double> values);
 
 // The place in values (at least one) of the lower middle one in their sorted order, equal
 // values kept in the order they stand: the one value that is a median run or invocation. Every

@@ -154,7 +154,7 @@ TEST(Comparison, TakesTheMedianIntervalOfTheExports) {
   for (const auto& c : cases) {
     const Comparison comparison =
         compared({machine("a.json", "a", kTimesA), machine("b.json", "b", spreadTimes(1, 1, c.n))});
-    const Summary& summary = comparison.entries[1].figures[kWholeRun].summary;
+    const MedianInterval& summary = comparison.entries[1].figures[kWholeRun].summary;
     EXPECT_EQ(summary.ci_low, c.low) << "n = " << c.n;
     EXPECT_EQ(summary.ci_high, c.high) << "n = " << c.n;
     EXPECT_DOUBLE_EQ(summary.median, (c.n + 1) / 2.0) << "n = " << c.n;

@@ -125,6 +125,18 @@ TEST(ExportReader, TakesASchemaOneExportForOneInvocation) {
   EXPECT_EQ(read.invocation_medians_ms[0], medians);
 }
 
+// Left to a comparison that summarises the samples, the single invocation's medians are not
+// worked out; a schema 2 export's invocations are read as ever.
+TEST(ExportReader, LeavesASchemaOneExportsMediansOutWhenAsked) {
+  const ExportReading without{.single_invocation_medians = false};
+  const MeasurementExport read = parseExport(exportJson(fullFixture()), "kone7.json", without);
+  EXPECT_TRUE(read.invocation_medians_ms.empty());
+  EXPECT_TRUE(read.invocation_timestamps.empty());
+  EXPECT_EQ(read.samples_ms, parseExport(exportJson(fullFixture()), "kone7.json").samples_ms);
+  const MeasurementExport two = parseExport(editedInvocations([](auto&) {}), "kone7.json", without);
+  EXPECT_EQ(two.invocation_medians_ms.size(), 2u);
+}
+
 TEST(ExportReader, ReadsEachInvocationOfASchemaTwoExport) {
   const MeasurementExport read = parseExport(editedInvocations([](auto&) {}), "kone7.json");
   // The runs of all invocations at the top, each invocation's median apart.
