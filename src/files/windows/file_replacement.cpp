@@ -10,14 +10,20 @@
 
 // How the rewrites of one file are kept apart on this system.
 //
-// A lock of Windows is mandatory: a locked range cannot be read by anyone else, and a file
-// open in any process cannot be replaced by the classic rename. The results file itself is
-// therefore never locked nor held open by a rewrite, as it is on the other systems: the rewrites
-// of every results file in one folder lock one file beside them instead, the lock file (the
-// temporary file's name with ".lck", made hidden, and left in place, since removing a lock
-// file others may be waiting on would let two rewrites in at once). Under its lock the
-// temporary file's name is the rewrite's own: a temporary file found there was left by a
-// rewrite that ended before its rename, and goes.
+// A file open in any process cannot be replaced by the classic rename, so the rewrites cannot
+// wait on the results file itself, as they do on the other systems: the rewrites of every
+// results file in one folder lock one file beside them instead, the lock file (the temporary
+// file's name with ".lck", made hidden, and left in place, since removing a lock file others
+// may be waiting on would let two rewrites in at once). Under its lock the temporary file's
+// name is the rewrite's own: a temporary file found there was left by a rewrite that ended
+// before its rename, and goes, unless a rewrite of another system holds it.
+//
+// Under that lock the rewrite also locks the results file, far past its end (a lock of Windows
+// keeps everyone from the bytes it covers): where the rewrites of another system lock the whole
+// file and their locks reach Windows (Samba, an NFS client, Wine), each waits for the other.
+// That lock is held up to the rename, and through it where the rename of Windows 10 replaces a
+// file held open; the classic rename needs the file closed first, and a rewrite of another
+// system may come in between.
 //
 // The new file is written, put on the disk (FlushFileBuffers) and renamed over the file by its
 // own handle, so that only the file written can take the name; the name holds the whole old
@@ -84,17 +90,12 @@ std::optional<FileFacts> factsOf(HANDLE handle) {
                    (static_cast<std::uint64_t>(about.nFileSizeHigh) << 32) | about.nFileSizeLow};
 }
 
-// The whole of the lock file, exclusively, without waiting: whether it was had.
-bool lockWithoutWaiting(HANDLE lock, const std::string& lock_path) {
-  OVERLAPPED from_start{};
-  if (LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
-                 &from_start)) {
-    return true;
-  }
-  const DWORD error = GetLastError();
-  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
-  // ERROR_NOT_SUPPORTED: a share whose server has no locks.
-  throw Failure(failureKindOf(errorNumberOf(error)), lock_path);
+// Whether the lock was had; a lock that the system refuses fails, naming the file.
+bool locked(HANDLE file, LockRange range, const std::string& path) {
+  const int outcome = lockWithoutWaiting(file, range);
+  if (outcome == kHeldElsewhere) return false;
+  if (outcome != kLocked) throw Failure(failureKindOf(outcome), path);
+  return true;
 }
 
 }  // namespace
@@ -116,7 +117,10 @@ class FileReplacement::Held {
 
  private:
   bool lockOnce(const std::string& named_path);
-  void removeLeftTemporary(const std::wstring& wide_temporary);
+  bool removeLeftTemporary(const std::wstring& wide_temporary);
+  // The file the name leads to now, its handle closed again: one left open would stop the
+  // classic rename.
+  std::optional<FileIdentity> identityAtName() const;
   // Fails with at_deadline once the deadline has passed.
   void waitBeforeTrying(std::chrono::steady_clock::time_point deadline,
                         const Failure& at_deadline) const;
@@ -129,6 +133,8 @@ class FileReplacement::Held {
   std::wstring wide_file_path_;
   std::string temporary_path_;
   FileHandle lock_;
+  // The results file, locked past its end.
+  FileHandle file_;
   FileIdentity identity_;
   DWORD attributes_ = 0;
   FileHandle temporary_;
@@ -182,6 +188,8 @@ FileReplacement::Held::Held(const std::string& directory, std::string_view name,
     : settings_(settings), temporary_name_(temporary_name) {
   const std::string named_path = joinedPath(directory, name);
   const auto deadline = std::chrono::steady_clock::now() + settings_.lock_wait;
+  bool named_missing = false;
+  file_path_ = realFileOf(named_path, &named_missing);
   while (!lockOnce(named_path)) waitBeforeTrying(deadline, Failure(FailureKind::FileLocked));
 }
 
@@ -193,21 +201,23 @@ void FileReplacement::Held::waitBeforeTrying(std::chrono::steady_clock::time_poi
 }
 
 // One try: lock the lock file beside the real file without waiting, and under the lock look at
-// the file, which no other rewrite can replace now.
+// the file, which no other rewrite can replace now. While the lock is held elsewhere the file
+// itself is left alone: a handle open on it would hold up the other rewrite's rename.
 bool FileReplacement::Held::lockOnce(const std::string& named_path) {
-  bool named_missing = false;
-  file_path_ = realFileOf(named_path, &named_missing);
   const std::string lock_path =
       pathInFolder(folderPartOf(file_path_), lockNameFor(temporary_name_));
   FileHandle lock =
       openPath(wideOrFail(lock_path), GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, AtLink::Refuse,
                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_ATTRIBUTE_HIDDEN);
   if (!lock.valid()) failOnPath(errno, lock_path);
-  if (!lockWithoutWaiting(handleOf(lock), lock_path)) return false;
+  if (!locked(handleOf(lock), LockRange::Whole, lock_path)) return false;
 
   // The links may have changed while this waited: then the lock is another folder's.
   bool again_missing = false;
-  if (realFileOf(named_path, &again_missing) != file_path_) return false;
+  if (std::string now = realFileOf(named_path, &again_missing); now != file_path_) {
+    file_path_ = std::move(now);
+    return false;
+  }
   wide_file_path_ = wideOrFail(file_path_);
   FileHandle file = openPath(wide_file_path_, GENERIC_READ, OPEN_EXISTING, AtLink::Refuse);
   bool created = false;
@@ -219,6 +229,8 @@ bool FileReplacement::Held::lockOnce(const std::string& named_path) {
     created = file.valid();
   }
   if (!file.valid()) failOnPath(errno, file_path_);
+  // A rewrite of another system holds the file.
+  if (!locked(handleOf(file), LockRange::PastTheEnd, file_path_)) return false;
   const std::optional<FileFacts> facts = factsOf(handleOf(file));
   if (!facts || (facts->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     fail(FailureKind::NotRegularFile);
@@ -231,6 +243,7 @@ bool FileReplacement::Held::lockOnce(const std::string& named_path) {
     fail(hard_linked ? FailureKind::HardLinked : FailureKind::AccessRefused);
   }
   lock_ = std::move(lock);
+  file_ = std::move(file);
   created_ = created;
   identity_ = facts->identity;
   attributes_ = facts->attributes & kKeptAttributes;
@@ -244,6 +257,7 @@ FileReplacement::Held::~Held() {
 
 void FileReplacement::Held::releaseTemporary() {
   if (!temporary_.valid()) return;
+  unlockRange(handleOf(temporary_), LockRange::PastTheEnd);
   // By its handle: whatever the name leads to now, only this rewrite's file goes.
   if (!replaced_) removeOpenFile(handleOf(temporary_));
   temporary_.reset();
@@ -259,8 +273,11 @@ void FileReplacement::Held::unlock() {
     const std::optional<FileFacts> facts = file.valid() ? factsOf(handleOf(file)) : std::nullopt;
     if (facts && facts->identity == identity_ && facts->size == 0) removeOpenFile(handleOf(file));
   }
-  OVERLAPPED from_start{};
-  UnlockFileEx(handleOf(lock_), 0, MAXDWORD, MAXDWORD, &from_start);
+  if (file_.valid()) {
+    unlockRange(handleOf(file_), LockRange::PastTheEnd);
+    file_.reset();
+  }
+  unlockRange(handleOf(lock_), LockRange::Whole);
   lock_.reset();
 }
 
@@ -287,13 +304,20 @@ FileHandle FileReplacement::Held::createTemporary() {
       FileHandle made =
           openPath(wide, GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW, AtLink::Open,
                    FILE_SHARE_READ, attributes_ != 0 ? attributes_ : FILE_ATTRIBUTE_NORMAL);
-      if (made.valid()) {
+      // Locked as the rewrites of other systems lock theirs, so that they leave it alone.
+      if (made.valid() && locked(handleOf(made), LockRange::PastTheEnd, temporary_path_)) {
         temporary_ = std::move(made);
         break;
       }
+      if (made.valid()) {
+        removeOpenFile(handleOf(made));
+        continue;
+      }
       const int error = errno;
       if (error == EEXIST) {
-        removeLeftTemporary(wide);
+        if (!removeLeftTemporary(wide)) {
+          waitBeforeTrying(deadline, Failure(FailureKind::TemporaryFileHeld, temporary_path_));
+        }
         continue;
       }
       // A file removed while another program still holds it keeps its name until that one
@@ -314,24 +338,48 @@ FileHandle FileReplacement::Held::createTemporary() {
 }
 
 // A temporary file left by a rewrite that ended before its rename: removed, a link in its
-// place as the link itself. What stops the removal is named in the failure: it is a file the
-// user may have to remove.
-void FileReplacement::Held::removeLeftTemporary(const std::wstring& wide_temporary) {
-  const FileHandle left = openPath(wide_temporary, DELETE, OPEN_EXISTING, AtLink::Open);
+// place as the link itself; false while a rewrite of another system holds it locked. What stops
+// the removal is named in the failure: it is a file the user may have to remove.
+bool FileReplacement::Held::removeLeftTemporary(const std::wstring& wide_temporary) {
+  FileHandle left = openPath(wide_temporary, GENERIC_READ | DELETE, OPEN_EXISTING, AtLink::Open);
+  // Another user's file that this one may not read: nothing to ask for a lock.
+  if (!left.valid() && errno == EACCES) {
+    left = openPath(wide_temporary, DELETE, OPEN_EXISTING, AtLink::Open);
+  } else if (left.valid() && !isLink(handleOf(left)) &&
+             GetFileType(handleOf(left)) == FILE_TYPE_DISK) {
+    if (!locked(handleOf(left), LockRange::PastTheEnd, temporary_path_)) return false;
+    unlockRange(handleOf(left), LockRange::PastTheEnd);
+  }
   if (!left.valid()) {
-    if (errno == ENOENT) return;  // gone since
+    if (errno == ENOENT) return true;  // gone since
     failOnPath(errno, temporary_path_);
   }
   if (!removeOpenFile(handleOf(left))) failOnPath(errorFromLastError(), temporary_path_);
+  return true;
+}
+
+std::optional<FileIdentity> FileReplacement::Held::identityAtName() const {
+  const FileHandle named =
+      openPath(wide_file_path_, FILE_READ_ATTRIBUTES, OPEN_EXISTING, AtLink::Refuse);
+  if (!named.valid()) return std::nullopt;
+  return identityOfHandle(handleOf(named));
 }
 
 int FileReplacement::Held::replace() {
   if (!temporary_.valid()) fail(FailureKind::FileNotFound);
   if (settings_.before_rename) settings_.before_rename();
-  const auto deadline = std::chrono::steady_clock::now() + settings_.lock_wait;
-  if (const int error = renameOver(handleOf(temporary_), wide_file_path_, deadline); error != 0) {
-    failRename(error, temporary_path_, file_path_);
+  // Replaced since it was locked: by a rewrite of another system, whose lock this one did not
+  // meet (see the top). Its records are not in this copy, so the copy must not take its place.
+  if (identityAtName() != identity_) fail(FailureKind::FileLocked);
+  int error = renameReplacingOpenFile(handleOf(temporary_), wide_file_path_);
+  if (error == kRenameNotOffered) {
+    // The classic rename waits for every handle of the file to close, this one's first.
+    unlockRange(handleOf(file_), LockRange::PastTheEnd);
+    file_.reset();
+    error = renameClassic(handleOf(temporary_), wide_file_path_,
+                          std::chrono::steady_clock::now() + settings_.lock_wait);
   }
+  if (error != 0) failRename(error, temporary_path_, file_path_);
   replaced_ = true;
   // The rename is the file's own metadata as well: its flush puts it on the disk.
   const int flushed = FlushFileBuffers(handleOf(temporary_)) ? 0 : errorNumberOf(GetLastError());

@@ -17,8 +17,6 @@ constexpr auto kRetryInterval = std::chrono::milliseconds(10);
 // Windows' own numbers, which the compiler's headers give only for later targets than this one.
 constexpr DWORD kErrorStoppedOnSymlink = 681;
 constexpr DWORD kErrorDiskQuotaExceeded = 1295;
-constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
-constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 
 // Room for a name of 8.3 under a folder of the old limit's length.
 constexpr std::size_t kOldPathLimit = MAX_PATH - 12;
@@ -292,49 +290,6 @@ std::optional<std::string> finalPathOf(HANDLE handle) {
     }
     path.resize(length);
   }
-}
-
-int renameOver(HANDLE file, const std::wstring& new_path,
-               std::chrono::steady_clock::time_point deadline) {
-  const DWORD name_bytes = static_cast<DWORD>(new_path.size() * sizeof(wchar_t));
-  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
-  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  rename->RootDirectory = nullptr;
-  rename->FileNameLength = name_bytes;
-  std::memcpy(rename->FileName, new_path.data(), name_bytes);
-  const DWORD size = static_cast<DWORD>(buffer.size());
-  // The rename of Windows 10 (from 1607, on NTFS): the name leads to the new file at once, and
-  // handles still open on the old one keep reading it.
-  rename->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
-  if (SetFileInformationByHandle(file, kFileRenameInfoEx, rename, size)) return 0;
-  DWORD error = GetLastError();
-  const bool not_offered = error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
-                           error == ERROR_INVALID_FUNCTION || error == ERROR_CALL_NOT_IMPLEMENTED;
-  if (!not_offered) return errorNumberOf(error);
-  // The classic rename replaces a file only while no handle is open on it: a reader of another
-  // program (a viewer, a scanner) holds it up for a moment.
-  for (;;) {
-    rename->Flags = 0;
-    rename->ReplaceIfExists = TRUE;
-    if (SetFileInformationByHandle(file, FileRenameInfo, rename, size)) return 0;
-    error = GetLastError();
-    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
-        std::chrono::steady_clock::now() >= deadline) {
-      return errorNumberOf(error);
-    }
-    std::this_thread::sleep_for(kRetryInterval);
-  }
-}
-
-bool removeOpenFile(HANDLE file) {
-  // Where the file system has it, the name goes at once, while other handles stay open.
-  FILE_DISPOSITION_INFO_EX at_once{FILE_DISPOSITION_FLAG_DELETE |
-                                   FILE_DISPOSITION_FLAG_POSIX_SEMANTICS};
-  if (SetFileInformationByHandle(file, kFileDispositionInfoEx, &at_once, sizeof at_once)) {
-    return true;
-  }
-  FILE_DISPOSITION_INFO at_close{TRUE};
-  return SetFileInformationByHandle(file, FileDispositionInfo, &at_close, sizeof at_close);
 }
 
 std::string lockNameFor(std::string_view temporary_name) {

@@ -71,12 +71,31 @@ bool isLink(HANDLE handle);
 // Where the open file or folder really is, every link followed, in UTF-8 as utf8Of gives it.
 std::optional<std::string> finalPathOf(HANDLE handle);
 
-// Renames the open file (opened with DELETE access) to the path, replacing a file there: as
-// one step that other handles open on the replaced file do not stop, where the file system has
-// it (Windows 10's rename), else the classic rename, tried again while another program holds
-// the replaced file open, until the deadline. 0 or the error number.
+// Renames the open file (opened with DELETE access) to the path, replacing a file there, in
+// one step that handles still open on the replaced file do not stop: Windows 10's rename (from
+// 1607, on NTFS). 0, kRenameNotOffered where the system or the file system has no such rename,
+// or the error number.
+inline constexpr int kRenameNotOffered = -2;
+int renameReplacingOpenFile(HANDLE file, const std::wstring& new_path);
+// The classic rename, which replaces a file only while no handle is open on it: tried again
+// while another program holds it open, until the deadline. 0 or the error number.
+int renameClassic(HANDLE file, const std::wstring& new_path,
+                  std::chrono::steady_clock::time_point deadline);
+// The first where the system has it, else the second.
 int renameOver(HANDLE file, const std::wstring& new_path,
                std::chrono::steady_clock::time_point deadline);
+
+// The ranges the rewrites lock. A lock of Windows keeps everyone from the bytes it covers, so
+// a file that others read is locked only far past its end, where no byte is ever read: the lock
+// of a rewrite of another system on the whole file (an fcntl lock through Samba, an NFS client
+// or Wine) covers that byte as well, so the two meet.
+enum class LockRange { Whole, PastTheEnd };
+inline constexpr int kLocked = 0;
+inline constexpr int kHeldElsewhere = -1;
+// An exclusive lock without waiting: kLocked, kHeldElsewhere, or the error number (EINVAL for
+// a share whose server has no locks).
+int lockWithoutWaiting(HANDLE file, LockRange range);
+void unlockRange(HANDLE file, LockRange range);
 
 // Removes the open file (opened with DELETE access) itself, whatever its name leads to now.
 bool removeOpenFile(HANDLE file);
