@@ -12,10 +12,12 @@ namespace nopeustesti {
 // of src/files/ is written against it, and so is everything above. One folder implements it for
 // one system, chosen by the build: src/files/posix/ here. Besides the calls below, that folder
 // implements the system's part of the headers beside this one, each marked there:
-// - system_errors.h: failureKindOf, failureKindOnPath, failRename;
-// - file_replacement.h: syncFolderToDisk, finalTargetOf and the whole of FileReplacement;
+// - system_errors.h: all of it (failureKindOf, failureKindOnPath, failOnPath, failRename);
+// - file_replacement.h: syncFolderToDisk, finalTargetOf and the whole of FileReplacement, with
+//   what it holds (FileReplacement::Held);
 // - output_target.h: identityOfOpenFile, identityOfStandardOutput, identityAt,
-//   lookUpOutputTarget and GuardedFile's constructor;
+//   lookUpOutputTarget (with OutputTargetLookUp, a friend of OutputTarget) and GuardedFile's
+//   constructor;
 // - whole_output.h: the steps of OutputWriter.
 //
 // Error numbers are the C library's (<cerrno>), which every system has: a call that fails
