@@ -5,6 +5,7 @@
 
 #include "files/paths.h"
 #include "files/system_errors.h"
+#include "files/windows/real_file.h"
 #include "files/windows/win32.h"
 #include "text/failure.h"
 
@@ -41,53 +42,6 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
 
 [[noreturn]] void fail(FailureKind kind) {
   throw Failure(kind);
-}
-
-std::wstring wideOrFail(const std::string& path) {
-  std::optional<std::wstring> wide = widePath(path);
-  if (!wide) failOnPath(errno, path);
-  return std::move(*wide);
-}
-
-// The path at which the file really lives: a link at the name (a symbolic link, a junction)
-// followed to its final target. *named_missing tells that the name itself does not exist (the
-// first rewrite); a link that leads nowhere fails as a missing file.
-std::string realFileOf(const std::string& named_path, bool* named_missing) {
-  *named_missing = false;
-  const std::wstring wide = wideOrFail(named_path);
-  const FileHandle at_name = openPath(wide, FILE_READ_ATTRIBUTES, OPEN_EXISTING, AtLink::Open);
-  if (!at_name.valid()) {
-    if (errno == ENOENT) {
-      *named_missing = true;
-      return named_path;
-    }
-    failOnPath(errno, named_path);
-  }
-  if (!isLink(handleOf(at_name))) return named_path;
-  const FileHandle followed = openPath(wide, FILE_READ_ATTRIBUTES, OPEN_EXISTING, AtLink::Follow);
-  if (!followed.valid()) failOnPath(errno, named_path);
-  std::optional<std::string> final_path = finalPathOf(handleOf(followed));
-  if (!final_path) failOnPath(errno, named_path);
-  return std::move(*final_path);
-}
-
-struct FileFacts {
-  FileIdentity identity;
-  DWORD attributes = 0;
-  DWORD links = 0;
-  std::uint64_t size = 0;
-};
-
-std::optional<FileFacts> factsOf(HANDLE handle) {
-  BY_HANDLE_FILE_INFORMATION about;
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &about)) {
-    return std::nullopt;
-  }
-  return FileFacts{{about.dwVolumeSerialNumber,
-                    (static_cast<std::uint64_t>(about.nFileIndexHigh) << 32) | about.nFileIndexLow},
-                   about.dwFileAttributes,
-                   about.nNumberOfLinks,
-                   (static_cast<std::uint64_t>(about.nFileSizeHigh) << 32) | about.nFileSizeLow};
 }
 
 // Whether the lock was had; a lock that the system refuses fails, naming the file.
@@ -211,6 +165,7 @@ bool FileReplacement::Held::lockOnce(const std::string& named_path) {
                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_ATTRIBUTE_HIDDEN);
   if (!lock.valid()) failOnPath(errno, lock_path);
   if (!locked(handleOf(lock), LockRange::Whole, lock_path)) return false;
+  RangeLock lock_held(handleOf(lock), LockRange::Whole);
 
   // The links may have changed while this waited: then the lock is another folder's.
   bool again_missing = false;
@@ -231,6 +186,7 @@ bool FileReplacement::Held::lockOnce(const std::string& named_path) {
   if (!file.valid()) failOnPath(errno, file_path_);
   // A rewrite of another system holds the file.
   if (!locked(handleOf(file), LockRange::PastTheEnd, file_path_)) return false;
+  RangeLock file_held(handleOf(file), LockRange::PastTheEnd);
   const std::optional<FileFacts> facts = factsOf(handleOf(file));
   if (!facts || (facts->attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     fail(FailureKind::NotRegularFile);
@@ -242,6 +198,8 @@ bool FileReplacement::Held::lockOnce(const std::string& named_path) {
     if (created) removeOpenFile(handleOf(file));
     fail(hard_linked ? FailureKind::HardLinked : FailureKind::AccessRefused);
   }
+  lock_held.keep();
+  file_held.keep();
   lock_ = std::move(lock);
   file_ = std::move(file);
   created_ = created;
