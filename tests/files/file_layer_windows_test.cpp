@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{ERROR_DIR_NOT_EMPTY, FailureKind::NameExists},
                       ErrorCase{ERROR_NOT_READY, FailureKind::DiskNotReady},
                       ErrorCase{ERROR_NETNAME_DELETED, FailureKind::DiskNotReady},
-                      ErrorCase{ERROR_CRC, FailureKind::DeviceError}));
+                      ErrorCase{ERROR_CRC, FailureKind::DeviceError}),
+    [](const auto& info) { return "error" + std::to_string(info.param.error); });
 
 struct FolderCase {
   const char* path;
@@ -80,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"\\\\server\\share\\c.dat", "\\\\server\\share\\"},
                       FolderCase{"\\\\server\\share\\x\\c.dat", "\\\\server\\share\\x"},
                       FolderCase{"\\\\?\\C:\\x\\c.dat", "\\\\?\\C:\\x"},
-                      FolderCase{"\\\\?\\C:\\c.dat", "\\\\?\\C:\\"}));
+                      FolderCase{"\\\\?\\C:\\c.dat", "\\\\?\\C:\\"}),
+    [](const auto& info) { return "path" + std::to_string(info.index); });
 
 TEST(WidePaths, ANameBeyondAsciiIsTheFileOfThatName) {
   const TestFolder folder;

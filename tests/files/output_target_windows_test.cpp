@@ -2,6 +2,7 @@
 // results file, its temporary file or its lock file, however the name gets there.
 #include <windows.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ namespace {
 
 std::wstring wide(const std::string& utf8) {
   return *widePath(utf8);
+}
+
+// A name for a test of a table: the name it writes to, in letters and digits.
+std::string testNameOf(const char* name) {
+  std::string test;
+  for (const char* at = name; *at != 0; ++at)
+    test += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
+  return test.empty() ? "folder" : test;
 }
 
 class WindowsExport : public ::testing::Test {
@@ -78,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(Table, GuardedNames,
                                            GuardedCase{"VEKARO42.DAT", GuardedMatch::File},
                                            GuardedCase{"valiaik.tmp", GuardedMatch::Temporary},
                                            GuardedCase{"valiaik.lck", GuardedMatch::Temporary},
-                                           GuardedCase{"VALIAIK.LCK", GuardedMatch::Temporary}));
+                                           GuardedCase{"VALIAIK.LCK", GuardedMatch::Temporary}),
+                         [](const auto& info) { return testNameOf(info.param.name); });
 
 TEST_F(WindowsExport, AHardLinkOfTheResultsFileIsTheResultsFile) {
   const std::string link = folder.file("toinen.dat");
@@ -119,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Table, Kinds,
                                            KindCase{"kansio\\", OutputKind::Folder},
                                            KindCase{"puuttuu\\vienti.json",
                                                     OutputKind::Unreachable},
-                                           KindCase{"uusi\\", OutputKind::Unreachable}));
+                                           KindCase{"uusi\\", OutputKind::Unreachable}),
+                         [](const auto& info) { return testNameOf(info.param.name); });
 
 TEST_F(WindowsExport, ANewFilesPlaceIsItsFolderAndName) {
   const OutputTarget target = lookUpOutputTarget(folder.file("vienti.json"));
