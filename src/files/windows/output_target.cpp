@@ -97,7 +97,12 @@ OutputTarget OutputTargetLookUp::look(const std::string& path) {
   const std::optional<std::wstring> wide = widePath(path);
   if (!wide) return unreachable(errno);
   const bool folder_only = isSeparator(path.back());
-  const FileHandle at_name = openPath(*wide, FILE_READ_ATTRIBUTES, OPEN_EXISTING, AtLink::Open);
+  FileHandle at_name = openPath(*wide, FILE_READ_ATTRIBUTES, OPEN_EXISTING, AtLink::Open);
+  // The console (CON, CONOUT$) opens only for reading or for writing.
+  if (!at_name.valid() && errno == EINVAL) {
+    at_name = openPath(*wide, GENERIC_WRITE, OPEN_EXISTING, AtLink::Follow);
+    if (!at_name.valid()) return unreachable(errno);
+  }
   if (!at_name.valid()) {
     // A new name: the file is made there, as a shell's redirection makes it.
     if (errno != ENOENT) return unreachable(errno);
