@@ -1,5 +1,6 @@
 #include "files/file_replacement.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -36,6 +37,10 @@ namespace nopeustesti {
 namespace {
 
 constexpr auto kLockRetryInterval = std::chrono::milliseconds(5);
+// The longest wait for another program to close the file so that the classic rename can replace
+// it: a longer wait for the lock is for other saves, not for a viewer that keeps the file open,
+// and the lock is held all the while.
+constexpr std::chrono::milliseconds kLongestRenameWait = std::chrono::seconds(10);
 // The attributes of the file that the new one takes over.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -334,8 +339,9 @@ int FileReplacement::Held::replace() {
     // The classic rename waits for every handle of the file to close, this one's first.
     unlockRange(handleOf(file_), LockRange::PastTheEnd);
     file_.reset();
-    error = renameClassic(handleOf(temporary_), wide_file_path_,
-                          std::chrono::steady_clock::now() + settings_.lock_wait);
+    error = renameClassic(
+        handleOf(temporary_), wide_file_path_,
+        std::chrono::steady_clock::now() + std::min(settings_.lock_wait, kLongestRenameWait));
   }
   if (error != 0) failRename(error, temporary_path_, file_path_);
   replaced_ = true;
