@@ -18,8 +18,8 @@ TEST(WindowsResultsFolder, IsMadeAndEnteredByItsUtf8Name) {
   const std::filesystem::path start = std::filesystem::current_path();
   const std::string base = utf8FromWide(std::filesystem::temp_directory_path().wstring());
   const std::string folder = base + "nopeustesti-M\xc3\xa4kinen-\xe2\x82\xac\\tulokset";
-  std::string error;
-  ASSERT_TRUE(enterResultsFolder(folder, &error)) << error;
+  const Result<void> entered = enterResultsFolder(folder);
+  ASSERT_TRUE(entered.ok()) << entered.message();
   wchar_t current[1024] = {};
   ::GetCurrentDirectoryW(1024, current);
   std::filesystem::current_path(start);
