@@ -173,7 +173,7 @@ void readBytes(benchmark::State& state, const Fleet& fleet) {
 // into its entry, the entries compared and the report written (to the null device).
 void compareFiles(benchmark::State& state, const Fleet& fleet) {
   std::FILE* null = std::fopen("/dev/null", "w");
-  ComparisonTables tables(0.05);
+  StatisticsCache tables(0.05);
   for (auto _ : state) {
     EntryGathering gathering(true);
     for (const std::string& path : fleet.paths()) {

@@ -15,7 +15,7 @@
 namespace nopeustesti {
 
 Program::Program(Platform& platform, const ProgramSettings& settings)
-    : state_(platform, settings.file_directory) {
+    : state_(platform, settings.folder) {
   state_.shown_folder = settings.shown_folder;
   ReplacementSettings& replacement = state_.files.replacementSettings();
   if (settings.lock_wait) replacement.lock_wait = *settings.lock_wait;

@@ -97,7 +97,7 @@ int compareAndReport(const CompareRequest& request, const std::optional<ChartFor
                                     .sort = request.sort,
                                     .unit = request.unit,
                                     .compared_on = today()};
-  ComparisonTables tables(settings.alpha);
+  StatisticsCache tables(settings.alpha);
   Comparison comparison = compareGathered(std::move(gathering), settings, tables);
   // Refused before anything is printed, so that the user can narrow the comparison down
   // without a report to throw away. The bars are those the chart would draw, the copies'

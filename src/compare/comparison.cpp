@@ -22,7 +22,7 @@ namespace {
 // The copies of every entry that has them against those of the first such entry, by the
 // sittings of the exports with copies (each export one invocation of copies).
 void compareCopies(std::deque<GatheredEntry>& gathered, const ComparisonSettings& settings,
-                   ComparisonTables& tables) {
+                   StatisticsCache& tables) {
   const auto has_copies = [](const GatheredEntry& one) { return one.copies != nullptr; };
   if (std::none_of(gathered.begin(), gathered.end(), has_copies)) return;
   std::optional<std::size_t> baseline;
@@ -44,7 +44,7 @@ void compareCopies(std::deque<GatheredEntry>& gathered, const ComparisonSettings
     if (!gathered[e].copies) continue;
     const GatheredCopies& one = *gathered[e].copies;
     CopiesComparison& compared = gathered[e].copies_compared.emplace();
-    compared.jobs = one.first_jobs;
+    compared.count = one.first_count;
     compared.invocations = one.timed.size();
     compared.sittings = sittings[e];
     compared.baseline = e == *baseline;
@@ -135,19 +135,19 @@ void orderEntries(Comparison& comparison, CompareSort sort) {
 
 Comparison compareExports(const std::vector<MeasurementExport>& exports,
                           const ComparisonSettings& settings) {
-  ComparisonTables tables(settings.alpha);
+  StatisticsCache tables(settings.alpha);
   return compareExports(exports, settings, tables);
 }
 
 Comparison compareExports(const std::vector<MeasurementExport>& exports,
-                          const ComparisonSettings& settings, ComparisonTables& tables) {
+                          const ComparisonSettings& settings, StatisticsCache& tables) {
   EntryGathering gathering(settings.pool);
   for (const MeasurementExport& exported : exports) gathering.add(MeasurementExport(exported));
   return compareGathered(std::move(gathering), settings, tables);
 }
 
 Comparison compareGathered(EntryGathering&& gathering, const ComparisonSettings& settings,
-                           ComparisonTables& tables) {
+                           StatisticsCache& tables) {
   Comparison comparison;
   comparison.alpha = settings.alpha;
   comparison.sitting_seconds = settings.sitting_seconds;
@@ -158,9 +158,9 @@ Comparison compareGathered(EntryGathering&& gathering, const ComparisonSettings&
   comparison.first_measured_on = gathering.firstDay();
   comparison.last_measured_on = gathering.lastDay();
   // Tables kept for another alpha cannot serve this one.
-  std::optional<ComparisonTables> own_tables;
+  std::optional<StatisticsCache> own_tables;
   if (tables.detectable.alpha() != settings.alpha) own_tables.emplace(settings.alpha);
-  ComparisonTables& used = own_tables ? *own_tables : tables;
+  StatisticsCache& used = own_tables ? *own_tables : tables;
 
   std::deque<GatheredEntry>& gathered = gathering.gathered();
   labelEntries(gathered);

@@ -116,7 +116,7 @@ struct FigureComparison {
 // figure is its copies' median; the speed ratio is of the work done at once, the throughput
 // jobs / median, by the single copy's rules (Welch's t on the logarithms, no verdict for one).
 struct CopiesComparison {
-  int jobs = 0;                 // of the entry's first export with copies
+  int count = 0;                // of the entry's first export with copies
   std::size_t invocations = 0;  // its exports with copies
   std::size_t sittings = 0;     // those exports' sittings, by their time stamps
   bool baseline = false;
@@ -196,8 +196,8 @@ struct Comparison {
 // The tables a comparison works out once and looks up again: the exact null distributions of
 // the U test and the noncentralities of the power calculation, per pair of sizes. Those of
 // one comparison can serve the next at the same alpha.
-struct ComparisonTables {
-  explicit ComparisonTables(double alpha)
+struct StatisticsCache {
+  explicit StatisticsCache(double alpha)
       : detectable(alpha), phase_detectable(alpha / kPhaseFamily) {}
   UNullDistributions u_nulls;
   DetectableDifferences detectable;        // at alpha, for the whole run
@@ -210,13 +210,13 @@ Comparison compareExports(const std::vector<MeasurementExport>& exports,
                           const ComparisonSettings& settings);
 // The same with tables kept by the caller (at settings.alpha).
 Comparison compareExports(const std::vector<MeasurementExport>& exports,
-                          const ComparisonSettings& settings, ComparisonTables& tables);
+                          const ComparisonSettings& settings, StatisticsCache& tables);
 
 // Compares the exports gathered (at least one, the first file's entry the baseline), as
 // compareExports does; what was gathered is let go on the way.
 class EntryGathering;
 Comparison compareGathered(EntryGathering&& gathering, const ComparisonSettings& settings,
-                           ComparisonTables& tables);
+                           StatisticsCache& tables);
 
 // A speed ratio as the report and the chart print it: three decimals below 0.1.
 std::string ratioText(double ratio);

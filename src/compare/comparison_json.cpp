@@ -67,7 +67,7 @@ void copiesJson(JsonWriter& json, const Boxed<CopiesComparison>& copies) {
   if (!copies) return json.null();
   json.beginObject();
   json.key("jobs");
-  json.integer(copies->jobs);
+  json.integer(copies->count);
   json.key("invocations");
   json.count(copies->invocations);
   json.key("sittings");

@@ -263,12 +263,12 @@ std::string copiesRatioCell(const CopiesComparison& copies, const FigureComparis
 // such entry's, and the entries left out for having none.
 void writeCopies(const Comparison& comparison, std::FILE* out) {
   const ComparisonEntry* baseline = nullptr;
-  std::vector<int> jobs;
+  std::vector<int> counts;
   for (const ComparisonEntry& entry : comparison.entries) {
     if (!entry.copies) continue;
     if (entry.copies->baseline) baseline = &entry;
-    if (std::find(jobs.begin(), jobs.end(), entry.copies->jobs) == jobs.end()) {
-      jobs.push_back(entry.copies->jobs);
+    if (std::find(counts.begin(), counts.end(), entry.copies->count) == counts.end()) {
+      counts.push_back(entry.copies->count);
     }
   }
   if (!baseline) return;
@@ -278,7 +278,7 @@ void writeCopies(const Comparison& comparison, std::FILE* out) {
                   "last of them ended (in older exports, over their median time), against that "
                   "of %s; above 1 faster, below 1 slower\n"),
                withControlBytesEscaped(baseline->label).c_str());
-  if (jobs.size() > 1) {
+  if (counts.size() > 1) {
     std::fprintf(out, "%s\n",
                  tr("The entries ran different numbers of copies: the ratios compare the work "
                     "each did at once, and their medians are of different work"));
@@ -299,7 +299,8 @@ void writeCopies(const Comparison& comparison, std::FILE* out) {
     if (r == 0) return heading;
     const ComparisonEntry& entry = comparison.entries[with_copies[r - 1]];
     const CopiesComparison& copies = *entry.copies;
-    std::vector<std::string> row{withControlBytesEscaped(entry.label), std::to_string(copies.jobs)};
+    std::vector<std::string> row{withControlBytesEscaped(entry.label),
+                                 std::to_string(copies.count)};
     for (const FigureComparison& figure : copies.figures) {
       row.push_back(copiesRatioCell(copies, figure));
     }

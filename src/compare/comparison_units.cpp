@@ -87,7 +87,7 @@ class ByInvocations final : public ComparisonUnit {
   ByInvocations(const ComparisonSettings& settings, const GatheredEntry& baseline,
                 const EntryInTime& baseline_time,
                 const std::array<PooledVariance, kFigureCount>& comparison_wide,
-                ComparisonTables& tables)
+                StatisticsCache& tables)
       : sitting_seconds_(settings.sitting_seconds),
         pair_seconds_(settings.pair_seconds),
         baseline_host_(baseline.host),
@@ -148,7 +148,7 @@ class ByInvocations final : public ComparisonUnit {
   const GatheredEntry& baseline_;
   const EntryInTime& baseline_time_;
   const std::array<PooledVariance, kFigureCount>& comparison_wide_;
-  ComparisonTables& tables_;
+  StatisticsCache& tables_;
   // The entry under way, its sittings, and its pairs where it is paired.
   const GatheredEntry* one_ = nullptr;
   const EntryInTime* in_time_ = nullptr;
@@ -160,7 +160,7 @@ class ByInvocations final : public ComparisonUnit {
 std::unique_ptr<ComparisonUnit> comparisonUnit(
     const ComparisonSettings& settings, const GatheredEntry& baseline,
     const EntryInTime& baseline_time,
-    const std::array<PooledVariance, kFigureCount>& comparison_wide, ComparisonTables& tables) {
+    const std::array<PooledVariance, kFigureCount>& comparison_wide, StatisticsCache& tables) {
   if (settings.unit == CompareUnit::Runs) {
     return std::make_unique<ByRuns>(settings.alpha, tables.u_nulls);
   }

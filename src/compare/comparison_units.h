@@ -61,6 +61,6 @@ class ComparisonUnit {
 std::unique_ptr<ComparisonUnit> comparisonUnit(
     const ComparisonSettings& settings, const GatheredEntry& baseline,
     const EntryInTime& baseline_time,
-    const std::array<PooledVariance, kFigureCount>& comparison_wide, ComparisonTables& tables);
+    const std::array<PooledVariance, kFigureCount>& comparison_wide, StatisticsCache& tables);
 
 }  // namespace nopeustesti

@@ -230,13 +230,13 @@ void warnOfSingleInvocations(const std::deque<ComparisonEntry>& entries, Compare
 void warnOfMixedEntries(const std::deque<GatheredEntry>& gathered, const SharedTexts& kernels,
                         std::vector<ComparisonWarning>& warnings) {
   std::vector<std::string> mixed_processors;
-  std::vector<std::string> mixed_jobs;
+  std::vector<std::string> mixed_counts;
   std::vector<std::string> mixed_timing;
   for (std::size_t e = 0; e < gathered.size(); ++e) {
     const GatheredEntry& one = gathered[e];
     if (one.copies && one.copies->mixed_timing) mixed_timing.push_back(gathered[e].label);
     if (one.mixed_processors) mixed_processors.push_back(gathered[e].label);
-    if (one.copies && one.copies->mixed_jobs) mixed_jobs.push_back(gathered[e].label);
+    if (one.copies && one.copies->mixed_counts) mixed_counts.push_back(gathered[e].label);
   }
   if (!mixed_processors.empty()) {
     warnings.push_back(
@@ -247,14 +247,14 @@ void warnOfMixedEntries(const std::deque<GatheredEntry>& gathered, const SharedT
              listed(mixed_processors, kEntriesNamed)),
          mixed_processors});
   }
-  if (!mixed_jobs.empty()) {
+  if (!mixed_counts.empty()) {
     warnings.push_back(
         {kWarnMixedJobs,
          formattedWhole(
              tr("the exports of %s ran different numbers of copies: each entry shows its "
                 "first file's, and its copies' medians are of different work"),
-             listed(mixed_jobs, kEntriesNamed)),
-         mixed_jobs});
+             listed(mixed_counts, kEntriesNamed)),
+         mixed_counts});
   }
   if (!mixed_timing.empty()) {
     warnings.push_back(

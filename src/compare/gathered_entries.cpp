@@ -42,11 +42,11 @@ void gatherCopies(const MeasurementExport& exported, std::size_t place, Gathered
   const MeasurementExport::Copies& copies = *exported.copies;
   if (!into.copies) {
     into.copies = std::make_unique<GatheredCopies>();
-    into.copies->first_jobs = copies.jobs;
+    into.copies->first_count = copies.count;
     into.copies->first_timed_from_release = copies.timed_from_release;
   }
   GatheredCopies& gathered = *into.copies;
-  gathered.mixed_jobs |= copies.jobs != gathered.first_jobs;
+  gathered.mixed_counts |= copies.count != gathered.first_count;
   gathered.mixed_timing |= copies.timed_from_release != gathered.first_timed_from_release;
   gathered.scalings.push_back(copies.scaling[kPhaseCount]);
   TimedInvocation& one = gathered.timed.emplace_back();
@@ -68,7 +68,7 @@ double copiesWorkMs(const MeasurementExport& exported, std::size_t k) {
   // Timed from the release, the time until the last copy ended is jobs x the single median
   // / the scaling; timed the old way, the scaling was of the copies' median.
   return copies.timed_from_release ? median(exported.samples_ms[k]) / copies.scaling[k]
-                                   : copies.median_ms[k] / copies.jobs;
+                                   : copies.median_ms[k] / copies.count;
 }
 
 std::vector<std::uint32_t> GatheredEntry::kernelsMet() const {

@@ -27,9 +27,9 @@ struct GatheredCopies {
   std::vector<TimedInvocation> timed;  // each export's copies' work, as an invocation in time
   std::array<std::vector<double>, kFigureCount> medians_ms;
   std::vector<double> scalings;  // the whole run's
-  int first_jobs = 0;
+  int first_count = 0;
   bool first_timed_from_release = false;
-  bool mixed_jobs = false;
+  bool mixed_counts = false;
   bool mixed_timing = false;
 };
 

@@ -70,8 +70,8 @@ class FileReplacement {
   // rewrite does not happen). Refused: anything but a regular file, a link that leads nowhere
   // or in a loop, a file with other hard links (replacing it would part it from them) and a
   // write-protected file, also for root.
-  FileReplacement(const std::string& directory, std::string_view name,
-                  std::string_view temporary_name, const ReplacementSettings& settings);
+  FileReplacement(const std::string& folder, std::string_view name, std::string_view temporary_name,
+                  const ReplacementSettings& settings);
   // Unlocks; removes the temporary file when the rename did not happen, and a file created
   // for the lock if it is still empty and was not replaced.
   ~FileReplacement();

@@ -23,7 +23,7 @@ namespace {
 
 }  // namespace
 
-FileChannels::FileChannels(std::string directory) : directory_(std::move(directory)) {}
+FileChannels::FileChannels(std::string folder) : folder_(std::move(folder)) {}
 
 FileChannels::~FileChannels() {
   closeAll();
@@ -33,8 +33,8 @@ std::string FileChannels::pathOf(std::string_view name) const {
   if (name.empty()) fail(FailureKind::BadChannel);
   if (name.find('\0') != std::string_view::npos) fail(FailureKind::BadFileName);
   std::string path;
-  path.reserve(directory_.size() + 1 + name.size());
-  path.append(directory_);
+  path.reserve(folder_.size() + 1 + name.size());
+  path.append(folder_);
   if (!path.empty() && path.back() != '/') path.push_back('/');
   path.append(name);
   return path;

@@ -16,11 +16,11 @@ inline constexpr int kMaxChannel = 255;
 
 class OpenFile;  // one open channel (open_file.h)
 
-// Sequential text files on channels 1 to 255, named relative to one directory (the current
-// directory in the program, a temporary one in tests). Every failing operation throws Failure.
+// Sequential text files on channels 1 to 255, named relative to one folder (the current
+// folder in the program, a temporary one in tests). Every failing operation throws Failure.
 class FileChannels {
  public:
-  explicit FileChannels(std::string directory = ".");
+  explicit FileChannels(std::string folder = ".");
   ~FileChannels();  // closes every channel, writing out what is held
   FileChannels(const FileChannels&) = delete;
   FileChannels& operator=(const FileChannels&) = delete;
@@ -59,16 +59,16 @@ class FileChannels {
 
   bool isOpen(int channel) const;
 
-  // The directory the names are relative to.
-  const std::string& directory() const { return directory_; }
-  // How files in that directory are replaced; tests set faults and short waits here.
+  // The folder the names are relative to.
+  const std::string& folder() const { return folder_; }
+  // How files in that folder are replaced; tests set faults and short waits here.
   ReplacementSettings& replacementSettings() { return replacement_settings_; }
 
  private:
   std::string pathOf(std::string_view name) const;
   OpenFile& openChannel(int channel);
 
-  std::string directory_;
+  std::string folder_;
   ReplacementSettings replacement_settings_;
   std::array<std::unique_ptr<OpenFile>, kMaxChannel + 1> channels_;
 };

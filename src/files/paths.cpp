@@ -9,7 +9,7 @@ std::string joinedPath(const std::string& folder, std::string_view name) {
   return path;
 }
 
-std::string parentDirectoryOf(const std::string& path) {
+std::string parentFolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";

@@ -10,6 +10,6 @@ namespace nopeustesti {
 std::string joinedPath(const std::string& folder, std::string_view name);
 
 // The directory part of a path: "." for a bare name, "/" for a name in the root.
-std::string parentDirectoryOf(const std::string& path);
+std::string parentFolderOf(const std::string& path);
 
 }  // namespace nopeustesti

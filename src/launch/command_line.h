@@ -34,10 +34,10 @@ enum class ResultsFolder {
 struct CommandLineOptions {
   CommandAction action = CommandAction::OpenWindow;
   ResultsFolder results_folder = ResultsFolder::Current;
-  std::string directory;  // the folder of -C
-  int runs = 0;           // --runs=N with --measure: counted runs; 0 when not given
-  int warmup_runs = 1;    // --warmup=N with --measure
-  int jobs = 0;           // --jobs=N with --measure: copies at once; 0 when not given
+  std::string folder;   // the folder of -C
+  int runs = 0;         // --runs=N with --measure: counted runs; 0 when not given
+  int warmup_runs = 1;  // --warmup=N with --measure
+  int copies = 0;       // --jobs=N with --measure: copies at once; 0 when not given
   // --export-json, --export-csv and --export-markdown with --measure, in the order given.
   std::vector<std::pair<OutputFormat, std::string>> exports;
   // --compare: the exports and folders, --alpha, --no-pool, --sort=total, --plot.
@@ -55,7 +55,7 @@ struct CommandLineOptions {
 };
 
 // --jobs=all: as many copies as the processors this process may run on.
-inline constexpr int kJobsAll = -1;
+inline constexpr int kCopiesOnEveryProcessor = -1;
 
 // An unknown option, a missing option argument, a stray argument or options that exclude each
 // other: one line naming the problem, without the program's name or the hint. An argument it

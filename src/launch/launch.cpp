@@ -71,7 +71,7 @@ Result<std::string> enterFolderOf(const CommandLineOptions& options) {
     case ResultsFolder::Current:
       return folder;
     case ResultsFolder::Given:
-      folder = options.directory;
+      folder = options.folder;
       break;
     case ResultsFolder::DataHome: {
       const auto data_home = dataHomeOfThisSystem();
@@ -118,9 +118,9 @@ MeasureRequest measureRequestFor(const CommandLineOptions& options, std::string 
   MeasureRequest request;
   request.plan.counted_runs = options.runs;
   request.plan.warmup_runs = options.warmup_runs;
-  request.plan.copies = options.jobs == kJobsAll
+  request.plan.copies = options.copies == kCopiesOnEveryProcessor
                             ? std::max(1, static_cast<int>(allowedProcessors().size()))
-                            : options.jobs;
+                            : options.copies;
   for (const auto& [format, path] : options.exports) request.exports.push_back({format, path});
   request.format = options.format;
   request.save_description = options.save_description;
@@ -156,9 +156,9 @@ Launch prepareLaunch(int argc, char* argv[], std::FILE* out, std::FILE* err, Bui
     return {EXIT_FAILURE, {}};
   }
   // Known only here, from the affinity mask the program was started with.
-  if (options.action == CommandAction::Measure && options.jobs > 0) {
+  if (options.action == CommandAction::Measure && options.copies > 0) {
     const Result<void> taken =
-        copiesTaken(options.jobs, static_cast<int>(allowedProcessors().size()));
+        copiesTaken(options.copies, static_cast<int>(allowedProcessors().size()));
     if (!taken) return endedByUsageError(UsageError{taken.message()}, err);
   }
   std::string shown_folder;

@@ -19,7 +19,7 @@ UsageError invalid(const char* message, const char* value) {
 }
 
 Outcome setDirectory(const OptionArgument& argument, ParseState& state) {
-  state.options.directory = argument.value;
+  state.options.folder = argument.value;
   return std::nullopt;
 }
 
@@ -58,14 +58,15 @@ Outcome setWarmup(const OptionArgument& argument, ParseState& state) {
 }
 
 Outcome setJobs(const OptionArgument& argument, ParseState& state) {
-  const std::optional<int> jobs =
-      std::strcmp(argument.value, "all") == 0 ? kJobsAll : runCount(argument.value, 1);
-  if (!jobs || *jobs > kMaxJobs) {
+  const std::optional<int> jobs = std::strcmp(argument.value, "all") == 0
+                                      ? kCopiesOnEveryProcessor
+                                      : runCount(argument.value, 1);
+  if (!jobs || *jobs > kMostCopies) {
     return UsageError{
         formatted(tr("invalid number of copies %s: a whole number from 1 to %ld, or all"),
-                  quoted(argument.value).c_str(), kMaxJobs)};
+                  quoted(argument.value).c_str(), kMostCopies)};
   }
-  state.options.jobs = *jobs;
+  state.options.copies = *jobs;
   return std::nullopt;
 }
 

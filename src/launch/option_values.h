@@ -13,7 +13,7 @@ inline constexpr long kMaxRuns = 1'000'000;
 // An hour: a save that holds the file longer has hung.
 inline constexpr long long kMaxLockWaitSeconds = 3600;
 // As many processors as the system's affinity masks can name.
-inline constexpr long kMaxJobs = 1024;
+inline constexpr long kMostCopies = 1024;
 // Fresh processes of --invocations: a day's worth at one a minute and a half.
 inline constexpr long kMaxInvocations = 1000;
 // A day between two invocations: a spread wider than that is a cron job's or a timer's.

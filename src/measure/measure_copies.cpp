@@ -169,7 +169,7 @@ void notePinning(CopiesMeasurement& measured, bool pin, const std::vector<int>& 
 
 }  // namespace
 
-CopiesMeasurement measureCopies(const std::string& directory, int copies, int warmup_runs,
+CopiesMeasurement measureCopies(const std::string& folder, int copies, int warmup_runs,
                                 int counted_runs, const MeasureProgress& progress,
                                 const std::function<bool()>& stop_requested, bool* cut_short) {
   CopiesMeasurement measured;
@@ -196,7 +196,7 @@ CopiesMeasurement measureCopies(const std::string& directory, int copies, int wa
           if (pin) pin_errors[copy] = pinThisThreadTo(allowed[copy]);
           std::optional<Measurer> measurer;
           try {
-            measurer.emplace(directory, [&] { return rounds.atReading(); });
+            measurer.emplace(folder, [&] { return rounds.atReading(); });
             measured.counted[copy].reserve(counted_runs);
           } catch (const std::bad_alloc&) {
             measurer.reset();

@@ -37,7 +37,7 @@ Result<void> copiesTaken(int copies, int allowed_processors);
 // The copies begin only once every one has its thread and its memory: when one cannot have
 // them, none runs and CopiesFailed says why. A copy that runs out of memory later drops out, the
 // others stop at the end of that round, and CopiesFailed follows. Nothing is left running.
-CopiesMeasurement measureCopies(const std::string& directory, int copies, int warmup_runs,
+CopiesMeasurement measureCopies(const std::string& folder, int copies, int warmup_runs,
                                 int counted_runs, const MeasureProgress& progress,
                                 const std::function<bool()>& stop_requested, bool* cut_short);
 

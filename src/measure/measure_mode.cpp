@@ -69,7 +69,7 @@ std::optional<Measurement> measuredHere(const MeasureRequest& request, ProgressS
   Measurement measurement = [&] {
     ProgressLine progress(err, shown);
     return measure(
-        request.directory, request.plan,
+        request.folder, request.plan,
         [&](const RunProgress& state) { progress.show(runsText(state, request.plan.copies)); },
         stop_requested, readMachineContext(request.system_root));
   }();

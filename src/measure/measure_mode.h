@@ -12,7 +12,7 @@
 namespace nopeustesti {
 
 // One export of the measurement into a file, or onto standard output for the path "-".
-struct MeasureExport {
+struct ExportRequest {
   OutputFormat format = OutputFormat::Json;
   std::string path;
 };
@@ -20,7 +20,7 @@ struct MeasureExport {
 struct MeasureRequest {
   MeasurePlan plan;
   OutputFormat format = OutputFormat::Text;  // the report on standard output, unless an export is
-  std::vector<MeasureExport> exports;
+  std::vector<ExportRequest> exports;
   std::optional<std::string> save_description;  // code page 437, as the entry would take it
   // The measurement's name in its report and exports (--description, or else --save's text).
   std::optional<std::string> description;
@@ -31,7 +31,7 @@ struct MeasureRequest {
   // This process as one of those, as the environment tells it ("2/5", unchecked): it then leaves
   // the progress line to the process that started it. "" when it is not one.
   std::string invocation_label;
-  std::string directory = ".";  // where the results file is
+  std::string folder = ".";  // where the results file is
   // The folder of the results file as the user named it, for messages: the -C folder as typed,
   // the data home; "" for the current directory.
   std::string shown_folder;

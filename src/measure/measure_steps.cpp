@@ -29,7 +29,7 @@ PhaseTimes preciseTimesOf(const MeasuredRun& run) {
   return savedPhaseTimes(seconds);
 }
 
-bool toStandardOutput(const MeasureExport& one) {
+bool toStandardOutput(const ExportRequest& one) {
   return one.path == "-";
 }
 
@@ -105,7 +105,7 @@ class Steps {
     if (copies && request_.save_description) steps.push_back({[this] { save(); }});
     if (copies) steps.push_back({[this] { measureCopies(); }, AfterSignal::NotStarted, true});
     steps.push_back({[this] { report(); }, AfterSignal::Started});
-    for (const MeasureExport& one : request_.exports) {
+    for (const ExportRequest& one : request_.exports) {
       if (toStandardOutput(one)) continue;
       steps.push_back(
           {[this, &one] { writeExport(one); }, AfterSignal::StartedForInvocationsCutShort});
@@ -117,7 +117,7 @@ class Steps {
   void measureCopies() {
     ProgressLine progress(err_, shown_);
     measureCopiesInto(
-        &measurement_, request_.directory, request_.plan,
+        &measurement_, request_.folder, request_.plan,
         [&](const CopiesProgress& state) { progress.show(copiesText(state)); },
         [this] { return termination_.noted(); });
   }
@@ -127,7 +127,7 @@ class Steps {
   void report() {
     if (measurement_.cut_short) measurement_.cut_short_by = termination_.signalNoted();
     bool report_taken = false;
-    for (const MeasureExport& one : request_.exports) {
+    for (const ExportRequest& one : request_.exports) {
       if (!toStandardOutput(one)) continue;
       writeText(reportIn(one.format, measurement_), out_);
       report_taken = true;
@@ -137,7 +137,7 @@ class Steps {
   }
 
   // An export, whole or not at all, even when a signal comes while it is written.
-  void writeExport(const MeasureExport& one) {
+  void writeExport(const ExportRequest& one) {
     const std::string report = reportIn(one.format, measurement_);
     const Result<void> written =
         writeFileWhole(one.path, [&](std::FILE* file) { writeText(report, file); });
@@ -153,12 +153,12 @@ class Steps {
   // Saves the median run's record and says on err how that went. A noted signal ends a wait for
   // another save, with nothing saved; a save under way is finished.
   void save() {
-    FileChannels files(request_.directory);
+    FileChannels files(request_.folder);
     files.replacementSettings().lock_wait = request_.lock_wait;
     files.replacementSettings().wait_abandoned = [this] { return termination_.noted(); };
     const SaveReport report =
         saveRecord(files, {*request_.save_description, preciseTimesOf(measurement_.medianRun())});
-    tellAboutSave(report, request_.directory, request_.shown_folder, err_);
+    tellAboutSave(report, request_.folder, request_.shown_folder, err_);
     saved_ = report.saved;
     if (!report.saved) return;
     std::fprintf(

@@ -168,13 +168,13 @@ std::vector<MeasurementWarning> warningsOf(const Measurement& measurement) {
 
 }  // namespace
 
-Measurement measure(const std::string& directory, const MeasurePlan& plan,
+Measurement measure(const std::string& folder, const MeasurePlan& plan,
                     const RunsProgress& progress, const std::function<bool()>& stop_requested,
                     const MachineContext& context) {
   const auto started = std::chrono::steady_clock::now();
   const std::string timestamp = utcTimestampNow();
   Measurement runs;
-  Measurer measurer(directory);
+  Measurer measurer(folder);
   runAll(measurer, plan, progress, stop_requested, &runs);
   Measurement measurement;
   if (runs.counted.empty()) {
@@ -190,8 +190,8 @@ Measurement measure(const std::string& directory, const MeasurePlan& plan,
   return measurement;
 }
 
-void measureCopiesInto(Measurement* measurement, const std::string& directory,
-                       const MeasurePlan& plan, const CopiesProgressTold& progress,
+void measureCopiesInto(Measurement* measurement, const std::string& folder, const MeasurePlan& plan,
+                       const CopiesProgressTold& progress,
                        const std::function<bool()>& stop_requested) {
   const auto started = std::chrono::steady_clock::now();
   CopiesProgress state;
@@ -199,7 +199,7 @@ void measureCopiesInto(Measurement* measurement, const std::string& directory,
   state.warmup_planned = plan.warmup_runs;
   state.counted_planned = static_cast<int>(measurement->counted.size());
   CopiesMeasurement copies = measureCopies(
-      directory, plan.copies, plan.warmup_runs, state.counted_planned,
+      folder, plan.copies, plan.warmup_runs, state.counted_planned,
       [&](int rounds, int) {
         state.warmup_done = std::min(rounds, plan.warmup_runs);
         state.counted_done = rounds - state.warmup_done;

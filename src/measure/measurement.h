@@ -156,7 +156,7 @@ std::string utcTimestampNow();
 // monotonic nanosecond clock at the points where the interactive run reads the time of day.
 // stop_requested is asked after each run: true ends the measurement there, cut short. The single
 // copy only: the plan's copies are measured by measureCopiesInto.
-Measurement measure(const std::string& directory, const MeasurePlan& plan,
+Measurement measure(const std::string& folder, const MeasurePlan& plan,
                     const RunsProgress& progress, const std::function<bool()>& stop_requested,
                     const MachineContext& context);
 
@@ -165,8 +165,8 @@ Measurement measure(const std::string& directory, const MeasurePlan& plan,
 // measurement's. Progress is told after each round of the copies, with the time since they
 // began, so that the time left can be told from their own pace. stop_requested as for measure.
 // Throws CopiesFailed (measure_copies.h) when the copies cannot have their threads or memory.
-void measureCopiesInto(Measurement* measurement, const std::string& directory,
-                       const MeasurePlan& plan, const CopiesProgressTold& progress,
+void measureCopiesInto(Measurement* measurement, const std::string& folder, const MeasurePlan& plan,
+                       const CopiesProgressTold& progress,
                        const std::function<bool()>& stop_requested);
 
 // The counted run (of at least one) whose whole time is the lower middle, as every reader of

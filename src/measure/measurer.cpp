@@ -9,7 +9,7 @@
 namespace nopeustesti {
 
 // The run opens no file, so the folder of the files goes unused.
-Measurer::Measurer(const std::string& /*directory*/, std::function<std::uint64_t()> at_reading)
+Measurer::Measurer(const std::string& /*folder*/, std::function<std::uint64_t()> at_reading)
     : console_(platform_), at_reading_(std::move(at_reading)) {
   platform_.setSilent(true);
   platform_.useSystemClock();

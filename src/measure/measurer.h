@@ -21,7 +21,7 @@ class Measurer {
   // went before was taken, and returns the monotonic clock from which what follows counts: for
   // copies run at once, the moment all of them were let go, so that a copy that then waits for a
   // processor has that wait counted in its phase. Without it, each phase counts from its reading.
-  explicit Measurer(const std::string& directory, std::function<std::uint64_t()> at_reading = {});
+  explicit Measurer(const std::string& folder, std::function<std::uint64_t()> at_reading = {});
   Measurer(const Measurer&) = delete;
   Measurer& operator=(const Measurer&) = delete;
 

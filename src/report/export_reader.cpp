@@ -64,7 +64,7 @@ double positiveOf(const ExportScalar& value, const std::string& path, const char
 void readCopies(ExportDocument& document, MeasurementExport& exported) {
   if (document.jobs.kind == JsonKind::Absent) return;
   MeasurementExport::Copies copies;
-  copies.jobs = countOf(document.jobs, std::string(keys::kJobs));
+  copies.count = countOf(document.jobs, std::string(keys::kJobs));
   const auto readFigure = [&](const ExportFigure& figure, const std::string& path, std::size_t k) {
     copies.median_ms[k] = positiveOf(figure.jobs_median_ms, keys::keyIn(path, keys::kJobsMedianMs),
                                      tr("%s is %s, not a positive number of milliseconds"));

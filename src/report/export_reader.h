@@ -50,7 +50,7 @@ struct MeasurementExport {
   // What copies run at once measured (--jobs), when it did: each figure's median over all
   // their runs, and how many single runs' worth of work they did at once.
   struct Copies {
-    int jobs = 0;
+    int count = 0;
     std::array<double, kFigureCount> median_ms{};
     std::array<double, kFigureCount> scaling{};
     // Whether each copy's time ran from the moment all copies were released (the export says

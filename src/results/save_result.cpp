@@ -31,7 +31,7 @@ void reportFailure(Console& console) {
 Screen saveResult(ProgramState& state) {
   Console& console = state.console;
   const SaveReport report = saveRecord(state.files, {state.description, state.times});
-  tellAboutSave(report, state.files.directory(), state.shown_folder, stderr);
+  tellAboutSave(report, state.files.folder(), state.shown_folder, stderr);
   if (report.saved) {
     reportSuccess(console);
   } else {

@@ -18,8 +18,8 @@ struct TableState {
 
 // Everything the program keeps between screens; the only mutable state of the program.
 struct ProgramState {
-  explicit ProgramState(Platform& platform, std::string file_directory = ".")
-      : console(platform), files(std::move(file_directory)) {}
+  explicit ProgramState(Platform& platform, std::string folder = ".")
+      : console(platform), files(std::move(folder)) {}
 
   Console console;
   // The results file's channels, named relative to the program's file directory.

@@ -118,7 +118,7 @@ void writeInOrder(FileChannels& files, FileReplacement& replacement, const Resul
 // say): it stops every save of this user until its owner removes it.
 bool isOthersTemporaryFile(const Failure& failure, const std::string& target_path) {
   return failure.kind() == FailureKind::AccessRefused &&
-         failure.path() == joinedPath(parentDirectoryOf(target_path), kTemporaryFileName) &&
+         failure.path() == joinedPath(parentFolderOf(target_path), kTemporaryFileName) &&
          ownedByAnotherUser(failure.path());
 }
 
@@ -189,7 +189,7 @@ SaveReport saveRecord(FileChannels& files, const ResultRecord& record) {
   try {
     // Held from the first read to the rename, so that the copy includes a save that another
     // program finished a moment ago.
-    replacement.emplace(files.directory(), kResultsFileName, kTemporaryFileName,
+    replacement.emplace(files.folder(), kResultsFileName, kTemporaryFileName,
                         files.replacementSettings());
     report.target_path = replacement->filePath();
     const int place = findPlace(files, *replacement, record.times.total());
@@ -208,12 +208,12 @@ SaveReport saveRecord(FileChannels& files, const ResultRecord& record) {
   } catch (const Failure& failure) {
     // A save that never got the lock still names the file it was waiting for.
     if (report.target_path.empty()) {
-      report.target_path = finalTargetOf(joinedPath(files.directory(), kResultsFileName));
+      report.target_path = finalTargetOf(joinedPath(files.folder(), kResultsFileName));
     }
     report.failure = failureReason(failure);
     const std::string& met = failure.path();
     if (!met.empty() && met != report.target_path &&
-        met != joinedPath(files.directory(), kResultsFileName)) {
+        met != joinedPath(files.folder(), kResultsFileName)) {
       report.failure_path = met;
     }
     report.message = explanationOf(failure, report.target_path);
@@ -221,12 +221,12 @@ SaveReport saveRecord(FileChannels& files, const ResultRecord& record) {
   return report;
 }
 
-void tellAboutSave(const SaveReport& report, const std::string& directory,
+void tellAboutSave(const SaveReport& report, const std::string& folder,
                    const std::string& shown_folder, std::FILE* err) {
   if (!report.message.empty()) std::fprintf(err, "nopeustesti: %s\n", report.message.c_str());
   if (report.saved) return;
   // Paths under the folder the channels name are shown under the folder as the user named it.
-  const std::string channel_folder = joinedPath(directory, "");
+  const std::string channel_folder = joinedPath(folder, "");
   const auto shown = [&](const std::string& path) {
     const bool in_folder =
         channel_folder.empty() ? !path.starts_with('/') : path.starts_with(channel_folder);

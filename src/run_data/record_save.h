@@ -25,8 +25,8 @@ SaveReport saveRecord(FileChannels& files, const ResultRecord& record);
 
 // Tells on err what the screen's lines do not say: the explanation, and for a failed save the
 // results file and the reason. The file is named in shown_folder, the folder as the user gave
-// it (the channels call it directory), and where a link was followed its target follows.
-void tellAboutSave(const SaveReport& report, const std::string& directory,
+// it, and where a link was followed its target follows.
+void tellAboutSave(const SaveReport& report, const std::string& folder,
                    const std::string& shown_folder, std::FILE* err);
 
 }  // namespace nopeustesti

@@ -70,7 +70,7 @@ struct Outcome {
 // kComparisons comparisons of n invocations of A against n of B, B faster by difference.
 Outcome simulate(std::size_t n, double difference, std::uint64_t seed) {
   Model model(seed);
-  ComparisonTables tables(kAlpha);
+  StatisticsCache tables(kAlpha);
   Outcome outcome;
   int significant = 0;
   for (int c = 0; c < kComparisons; ++c) {

@@ -75,8 +75,8 @@ TEST(ComparisonCopies, ComparesTheThroughputOfAllCopiesAtOnce) {
   ASSERT_TRUE(b.copies);
   EXPECT_TRUE(a.copies->baseline);
   EXPECT_FALSE(b.copies->baseline);
-  EXPECT_EQ(a.copies->jobs, 4);
-  EXPECT_EQ(b.copies->jobs, 8);
+  EXPECT_EQ(a.copies->count, 4);
+  EXPECT_EQ(b.copies->count, 8);
   EXPECT_EQ(b.copies->invocations, 3u);
   // The copies' median, and the median of the invocations' whole-run scalings.
   EXPECT_DOUBLE_EQ(b.copies->figures[kWholeRun].summary.median, 101);
@@ -146,7 +146,7 @@ TEST(ComparisonCopies, WarnsOfAnEntryWhoseExportsDisagree) {
   const Comparison comparison = compareExports(exports, {});
   const ComparisonEntry& a = entryOf(comparison, "kone-a");
   EXPECT_EQ(a.processor, "Suoritin X");
-  EXPECT_EQ(a.copies->jobs, 4);
+  EXPECT_EQ(a.copies->count, 4);
   const ComparisonWarning* processors = warningOf(comparison, kWarnMixedProcessors);
   ASSERT_NE(processors, nullptr);
   EXPECT_EQ(processors->entries, std::vector<std::string>{"kone-a"});

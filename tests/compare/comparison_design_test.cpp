@@ -116,7 +116,7 @@ const Design kDesigns[] = {
 // invocations grouped into sittings of sitting_seconds (0: each invocation one) and paired when
 // within pair_seconds.
 Comparison compareOnce(const Design& design, double difference, std::uint64_t seed,
-                       ComparisonTables& tables, double sitting_seconds = 600,
+                       StatisticsCache& tables, double sitting_seconds = 600,
                        double pair_seconds = 180) {
   std::mt19937_64 random(seed);
   std::vector<Timed> times = design.times(random);
@@ -147,7 +147,7 @@ struct Shares {
 };
 
 Shares sharesOf(const Design& design, double difference, std::uint64_t seed,
-                ComparisonTables& tables, int comparisons = kComparisons) {
+                StatisticsCache& tables, int comparisons = kComparisons) {
   Shares shares;
   for (int c = 0; c < comparisons; ++c) {
     const Comparison comparison = compareOnce(design, difference, seed + c, tables);
@@ -168,7 +168,7 @@ Shares sharesOf(const Design& design, double difference, std::uint64_t seed,
 // Of the comparisons of a machine with itself that state a detectable difference, the share in
 // which a comparison of the same design, with that difference made real, finds it.
 std::optional<double> promiseKept(const Design& design, std::uint64_t seed,
-                                  ComparisonTables& tables) {
+                                  StatisticsCache& tables) {
   int stated = 0;
   int found = 0;
   for (int c = 0; c < kPowerComparisons; ++c) {
@@ -184,7 +184,7 @@ std::optional<double> promiseKept(const Design& design, std::uint64_t seed,
 }
 
 TEST(ComparisonDesigns, CallAMachineDifferentFromItselfNoMoreOftenThanAlpha) {
-  ComparisonTables tables(kAlpha);
+  StatisticsCache tables(kAlpha);
   std::uint64_t seed = 100000;
   for (const Design& design : kDesigns) {
     const Shares same = sharesOf(design, 0, seed += 10000, tables);
@@ -201,7 +201,7 @@ TEST(ComparisonDesigns, CallAMachineDifferentFromItselfNoMoreOftenThanAlpha) {
 // Without the time, every invocation a unit of its own and none paired, as the comparison was:
 // bursts are called different from themselves far more often than alpha.
 TEST(ComparisonDesigns, CallBurstsDifferentWhenEachInvocationCountsAlone) {
-  ComparisonTables tables(kAlpha);
+  StatisticsCache tables(kAlpha);
   for (const std::size_t d : {3u, 4u}) {
     int different = 0;
     for (int c = 0; c < kPowerComparisons; ++c) {
@@ -216,7 +216,7 @@ TEST(ComparisonDesigns, CallBurstsDifferentWhenEachInvocationCountsAlone) {
 }
 
 TEST(ComparisonDesigns, GiveNoVerdictFromOneSittingASide) {
-  ComparisonTables tables(kAlpha);
+  StatisticsCache tables(kAlpha);
   for (const std::size_t d : {3u, 4u}) {
     const Shares shares = sharesOf(kDesigns[d], 0.5, 200000 + d, tables);
     // Even a machine 1.5 times faster is not called so from one burst against another: the
@@ -227,7 +227,7 @@ TEST(ComparisonDesigns, GiveNoVerdictFromOneSittingASide) {
 }
 
 TEST(ComparisonDesigns, FindRealDifferences) {
-  ComparisonTables tables(kAlpha);
+  StatisticsCache tables(kAlpha);
   std::uint64_t seed = 300000;
   for (const Design& design : kDesigns) {
     for (const double difference : {0.05, 0.10, 0.20}) {
@@ -251,7 +251,7 @@ TEST(ComparisonDesigns, FindRealDifferences) {
 }
 
 TEST(ComparisonDesigns, FindTheDifferenceTheySayTheyCouldHaveFound) {
-  ComparisonTables tables(kAlpha);
+  StatisticsCache tables(kAlpha);
   std::uint64_t seed = 500000;
   for (const Design& design : kDesigns) {
     const std::optional<double> kept = promiseKept(design, seed += 1000000, tables);

@@ -223,7 +223,7 @@ std::vector<RealDesign> exportDesigns(const RealDrift& drift) {
 }
 
 Comparison compareSubset(const RealDrift& drift, const Subset& subset, double slowdown,
-                         ComparisonTables& tables, const ComparisonSettings& settings = {}) {
+                         StatisticsCache& tables, const ComparisonSettings& settings = {}) {
   std::vector<MeasurementExport> exports;
   for (const std::size_t i : subset.a) exports.push_back(exportOf(drift.a[i], "A", 1));
   for (const std::size_t i : subset.b) exports.push_back(exportOf(drift.b[i], "B", slowdown));
@@ -236,7 +236,7 @@ struct RealShares {
   std::optional<double> promise_kept;
 };
 
-RealShares sharesOf(const RealDrift& drift, const RealDesign& design, ComparisonTables& tables) {
+RealShares sharesOf(const RealDrift& drift, const RealDesign& design, StatisticsCache& tables) {
   RealShares shares;
   int stated = 0, kept = 0;
   for (const Subset& subset : design.subsets) {
@@ -273,7 +273,7 @@ RealShares sharesOf(const RealDrift& drift, const RealDesign& design, Comparison
 }
 
 void checkDesigns(const RealDrift& drift, const std::vector<RealDesign>& designs) {
-  ComparisonTables tables(0.05);
+  StatisticsCache tables(0.05);
   for (const RealDesign& design : designs) {
     ASSERT_FALSE(design.subsets.empty()) << design.name;
     const RealShares shares = sharesOf(drift, design, tables);
@@ -309,7 +309,7 @@ TEST(ComparisonOfRealDriftByDesign, CallsThisMachineDifferentFromItselfRarelyInS
 // bursts were called different from themselves far more often than alpha.
 TEST(ComparisonOfRealDriftByDesign, CalledBurstsDifferentWhenEachInvocationCountedAlone) {
   const RealDrift drift = readBursts();
-  ComparisonTables tables(0.05);
+  StatisticsCache tables(0.05);
   const std::vector<RealDesign> designs = burstDesigns(drift);
   for (const std::size_t d : {2u, 3u}) {
     int different = 0;
@@ -326,7 +326,7 @@ TEST(ComparisonOfRealDriftByDesign, CalledBurstsDifferentWhenEachInvocationCount
 
 TEST(ComparisonOfRealDriftByDesign, GivesNoVerdictFromABurstAgainstABurst) {
   const RealDrift drift = readBursts();
-  ComparisonTables tables(0.05);
+  StatisticsCache tables(0.05);
   const auto a = burstsOf(drift.a);
   const auto b = burstsOf(drift.b);
   // Even twice as slow: one burst cannot tell the machine from its moment.

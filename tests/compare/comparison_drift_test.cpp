@@ -33,7 +33,7 @@ Drift readDrift() {
 // each figure.
 std::array<double, kFigureCount> sharesSignificant(const Drift& drift, CompareUnit unit) {
   const std::size_t stride = std::min(drift.a.size(), drift.b.size()) / 3;
-  ComparisonTables tables(0.05);
+  StatisticsCache tables(0.05);
   std::array<int, kFigureCount> significant{};
   int comparisons = 0;
   for (std::size_t i = 0; i < stride; ++i) {

@@ -206,7 +206,7 @@ TEST(ComparisonInTime, GivesIntervalsThatAgreeWithTheirVerdicts) {
   int significant_phases = 0;
   int significant_wholes = 0;
   for (const double alpha : {0.05, 0.10}) {
-    ComparisonTables tables(alpha);
+    StatisticsCache tables(alpha);
     for (int c = 0; c < 200; ++c) {
       DriftingMachine machine(900 + c);
       std::vector<MeasurementExport> a, b;

@@ -157,7 +157,7 @@ TEST(EntryGathering, ComparesExportsReadWithoutTheirMediansAsThoseReadWithThem) 
         with.push_back(parseExport(texts[i], path));
         without.add(parseExport(texts[i], path, {.single_invocation_medians = false}));
       }
-      ComparisonTables tables(settings.alpha);
+      StatisticsCache tables(settings.alpha);
       EXPECT_EQ(jsonOf(compareGathered(std::move(without), settings, tables)),
                 jsonOf(compareExports(with, settings)))
           << pool << " " << static_cast<int>(unit);

@@ -101,7 +101,7 @@ TEST(SlowdownGate, DoesNotGateTheCopiesThroughput) {
   comparison.entries[0].baseline = true;
   ComparisonEntry with_copies = entryOf("B", 1.0, 0.99, 1.01);
   CopiesComparison copies;
-  copies.jobs = 4;
+  copies.count = 4;
   copies.figures[kPhaseCount].speed_ratio = 0.5;
   copies.figures[kPhaseCount].speed_ratio_low = 0.45;
   copies.figures[kPhaseCount].speed_ratio_high = 0.55;

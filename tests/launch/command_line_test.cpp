@@ -49,7 +49,7 @@ TEST_P(CommandLineOptionsTest, ParsesTo) {
   const auto& options = std::get<CommandLineOptions>(parsed);
   EXPECT_EQ(options.action, c.action);
   EXPECT_EQ(options.results_folder, c.folder);
-  EXPECT_EQ(options.directory, c.directory);
+  EXPECT_EQ(options.folder, c.directory);
 }
 
 using A = CommandAction;
@@ -245,12 +245,12 @@ TEST(CommandLineTest, JobsAreACountOrAll) {
                {{"--measure", "--jobs=1"}, 1},
                {{"--measure", "--jobs", "16"}, 16},
                {{"--measure", "--jobs=1024"}, 1024},
-               {{"--measure", "--jobs=all"}, kJobsAll},
+               {{"--measure", "--jobs=all"}, kCopiesOnEveryProcessor},
                {{"--measure", "--jobs=all", "--jobs=3"}, 3}};
   for (const auto& c : cases) {
     const ParsedCommandLine parsed = parse(c.arguments);
     ASSERT_TRUE(std::holds_alternative<CommandLineOptions>(parsed)) << c.arguments.back();
-    EXPECT_EQ(std::get<CommandLineOptions>(parsed).jobs, c.jobs) << c.arguments.back();
+    EXPECT_EQ(std::get<CommandLineOptions>(parsed).copies, c.jobs) << c.arguments.back();
   }
 }
 
@@ -357,7 +357,7 @@ TEST(CommandLineTest, ASecondParseStartsAfresh) {
   ASSERT_TRUE(std::holds_alternative<UsageError>(parse({"-C"})));
   const ParsedCommandLine parsed = parse({"-C", "x"});
   ASSERT_TRUE(std::holds_alternative<CommandLineOptions>(parsed));
-  EXPECT_EQ(std::get<CommandLineOptions>(parsed).directory, "x");
+  EXPECT_EQ(std::get<CommandLineOptions>(parsed).folder, "x");
 }
 
 TEST(CommandLineTest, VersionNamesTheProgramAndTheProjectVersion) {

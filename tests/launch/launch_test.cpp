@@ -49,7 +49,7 @@ TEST(MeasureRequestFor, CarriesTheOptionsAndTheFolderAsNamed) {
   EXPECT_EQ(request.format, OutputFormat::Json);
   EXPECT_EQ(request.save_description, "Kone");
   EXPECT_EQ(request.shown_folder, "tulokset/");
-  EXPECT_EQ(request.directory, ".");  // the program has entered the folder by then
+  EXPECT_EQ(request.folder, ".");  // the program has entered the folder by then
   EXPECT_EQ(request.lock_wait, 500ms);
 }
 
@@ -82,7 +82,7 @@ Launched launched(const std::vector<std::string>& arguments, std::FILE* out = nu
 TEST(PrepareLaunch, OpensTheWindowWithTheSettingsOfTheOptions) {
   const Launched plain = launched({});
   EXPECT_EQ(plain.launch.exit_status, std::nullopt);
-  EXPECT_EQ(plain.launch.program.file_directory, ".");
+  EXPECT_EQ(plain.launch.program.folder, ".");
   EXPECT_EQ(plain.launch.program.lock_wait, std::nullopt);
   EXPECT_EQ(plain.printed.out + plain.printed.err, "");
 

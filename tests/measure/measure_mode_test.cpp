@@ -42,7 +42,7 @@ TEST(Measurement, PrintsEveryPhaseAndTheWholeRun) {
   TempDir dir;
   MeasureRequest request;
   request.plan = {1, 2};
-  request.directory = dir.path();
+  request.folder = dir.path();
   const Printed printed = measure(request);
   EXPECT_EQ(printed.status, 0);
   for (const char* label :
@@ -61,7 +61,7 @@ TEST(Measurement, JsonHasOneSampleAPhaseForEveryCountedRun) {
   MeasureRequest request;
   request.plan = {1, 3};
   request.format = OutputFormat::Json;
-  request.directory = dir.path();
+  request.folder = dir.path();
   const Printed printed = measure(request);
   EXPECT_EQ(printed.status, 0);
   EXPECT_NE(printed.out.find("\"runs\": 3,"), std::string::npos) << printed.out;
@@ -81,7 +81,7 @@ TEST(Measurement, SavesTheMedianRunIntoTheResultsFile) {
   dir.write("vekaro42.dat", numberedRecord(1000) + "\r\n");
   MeasureRequest request;
   request.plan = {0, 1};
-  request.directory = dir.path();
+  request.folder = dir.path();
   request.save_description = "Mitattu";
   const Printed printed = measure(request);
   EXPECT_EQ(printed.status, 0) << printed.err;
@@ -96,7 +96,7 @@ TEST(Measurement, SavesTheLowerMiddleRunsOwnTimesPrecisely) {
   TempDir dir;
   MeasureRequest request;
   request.plan = {0, 4};
-  request.directory = dir.path();
+  request.folder = dir.path();
   request.save_description = "Mitattu";
   request.exports = {{OutputFormat::Csv, dir.file("ajot.csv")}};
   const Printed printed = measure(request);
@@ -140,7 +140,7 @@ TEST(Measurement, WarmUpRunsAreNotCounted) {
     MeasureRequest request;
     request.plan = plan;
     request.format = OutputFormat::Json;
-    request.directory = dir.path();
+    request.folder = dir.path();
     const Printed printed = measure(request);
     ASSERT_EQ(printed.status, 0);
     EXPECT_NE(printed.out.find("\"runs\": " + std::to_string(plan.counted_runs) + ","),
@@ -160,7 +160,7 @@ TEST(Measurement, ExportsAreWrittenWholeOrNotAtAll) {
   std::filesystem::create_directory(dir.file("kansio"));
   MeasureRequest request;
   request.plan = {0, 2};
-  request.directory = dir.path();
+  request.folder = dir.path();
   request.exports = {{OutputFormat::Json, dir.file("mittaus.json")},
                      {OutputFormat::Csv, dir.file("puuttuu/ajot.csv")},
                      {OutputFormat::Markdown, "-"},
@@ -191,7 +191,7 @@ TEST(Measurement, AFailedSaveIsExitStatusOneWithTheReason) {
   std::filesystem::create_directory(dir.file("vekaro42.dat"));
   MeasureRequest request;
   request.plan = {0, 1};
-  request.directory = dir.path();
+  request.folder = dir.path();
   request.save_description = "Mitattu";
   const Printed printed = measure(request);
   EXPECT_EQ(printed.status, 1);
@@ -239,7 +239,7 @@ TEST_P(FailedSaveMessage, NamesTheResultsFileAsTheUserGaveIt) {
   }
   MeasureRequest request;
   request.plan = {0, 1};
-  request.directory = dir.path();
+  request.folder = dir.path();
   request.shown_folder = c.shown_folder;
   request.save_description = "Mitattu";
   const Printed printed = measure(request);
@@ -272,7 +272,7 @@ TEST(Measurement, ALockHeldLongerThanTheWaitFailsTheSaveNamingTheFile) {
   ASSERT_TRUE(other_save.held());
   MeasureRequest request;
   request.plan = {0, 1};
-  request.directory = dir.path();
+  request.folder = dir.path();
   request.shown_folder = "/mnt/jaettu";
   request.save_description = "Mitattu";
   request.lock_wait = std::chrono::milliseconds(200);

@@ -161,7 +161,7 @@ TEST(ExportReader, ReadsTheCopiesFiguresAndTheProcessor) {
   EXPECT_EQ(read.processor, "Testisuoritin 3000");
   EXPECT_EQ(read.processors, 4);
   ASSERT_TRUE(read.copies);
-  EXPECT_EQ(read.copies->jobs, 4);
+  EXPECT_EQ(read.copies->count, 4);
   EXPECT_DOUBLE_EQ(read.copies->median_ms[kPhaseCount], 120);
   EXPECT_DOUBLE_EQ(read.copies->median_ms[0], 0.9 * 120);
   EXPECT_DOUBLE_EQ(read.copies->median_ms[3], 0.02 * 120);

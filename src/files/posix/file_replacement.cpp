@@ -48,7 +48,7 @@ std::string realFileOf(const std::string& named_path, bool* named_missing) {
     // A link changed between the two looks: look again.
     if (static_cast<std::size_t>(length) == target.size()) continue;
     target.resize(static_cast<std::size_t>(length));
-    path = target.front() == '/' ? target : joinedPath(parentDirectoryOf(path), target);
+    path = target.front() == '/' ? target : joinedPath(parentFolderOf(path), target);
   }
 }
 
@@ -90,7 +90,7 @@ bool nameLeadsTo(const std::string& path, const FileHandle& file) {
 // was locked, and the temporary file's descriptor.
 class FileReplacement::Held {
  public:
-  Held(const std::string& directory, std::string_view name, std::string_view temporary_name,
+  Held(const std::string& folder, std::string_view name, std::string_view temporary_name,
        const ReplacementSettings& settings);
   ~Held();
   Held(const Held&) = delete;
@@ -127,10 +127,10 @@ class FileReplacement::Held {
   bool replaced_ = false;
 };
 
-FileReplacement::FileReplacement(const std::string& directory, std::string_view name,
+FileReplacement::FileReplacement(const std::string& folder, std::string_view name,
                                  std::string_view temporary_name,
                                  const ReplacementSettings& settings)
-    : held_(std::make_unique<Held>(directory, name, temporary_name, settings)) {}
+    : held_(std::make_unique<Held>(folder, name, temporary_name, settings)) {}
 
 FileReplacement::~FileReplacement() = default;
 
@@ -166,10 +166,10 @@ int syncFolderToDisk(const FileHandle& folder) {
   return errno;
 }
 
-FileReplacement::Held::Held(const std::string& directory, std::string_view name,
+FileReplacement::Held::Held(const std::string& folder, std::string_view name,
                             std::string_view temporary_name, const ReplacementSettings& settings)
     : settings_(settings), temporary_name_(temporary_name) {
-  const std::string named_path = joinedPath(directory, name);
+  const std::string named_path = joinedPath(folder, name);
   const auto deadline = std::chrono::steady_clock::now() + settings_.lock_wait;
   for (;;) {
     bool locked = false;
@@ -285,7 +285,7 @@ FileHandle FileReplacement::Held::createTemporary() {
     // Already this rewrite's and locked: it starts anew.
     if (::ftruncate(descriptorOf(temporary_fd_), 0) != 0) fail(failureKindOf(errno));
   } else {
-    temporary_path_ = joinedPath(parentDirectoryOf(file_path_), temporary_name_);
+    temporary_path_ = joinedPath(parentFolderOf(file_path_), temporary_name_);
     const auto deadline = std::chrono::steady_clock::now() + settings_.lock_wait;
     // Under the lock of this file no other save of it can hold the temporary file: one that is
     // held belongs to a save of another results file in the same folder.
@@ -390,7 +390,7 @@ int FileReplacement::Held::replace() {
   }
   replaced_ = true;
   releaseTemporary();
-  const std::string folder = parentDirectoryOf(file_path_);
+  const std::string folder = parentFolderOf(file_path_);
   const FileHandle folder_fd(openRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder_fd.valid()) return errno;
   return settings_.sync_folder(folder_fd);

@@ -55,7 +55,7 @@ namespace {
 
 FailureKind kindOfMissing(const std::string& path) {
   struct stat status;
-  if (::stat(parentDirectoryOf(path).c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+  if (::stat(parentFolderOf(path).c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
     return FailureKind::PathNotFound;
   }
   return FailureKind::FileNotFound;

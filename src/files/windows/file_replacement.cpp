@@ -63,7 +63,7 @@ bool locked(HANDLE file, LockRange range, const std::string& path) {
 // the lock was had; and the temporary file, held open from its creation to the rename.
 class FileReplacement::Held {
  public:
-  Held(const std::string& directory, std::string_view name, std::string_view temporary_name,
+  Held(const std::string& folder, std::string_view name, std::string_view temporary_name,
        const ReplacementSettings& settings);
   ~Held();
   Held(const Held&) = delete;
@@ -101,10 +101,10 @@ class FileReplacement::Held {
   bool replaced_ = false;
 };
 
-FileReplacement::FileReplacement(const std::string& directory, std::string_view name,
+FileReplacement::FileReplacement(const std::string& folder, std::string_view name,
                                  std::string_view temporary_name,
                                  const ReplacementSettings& settings)
-    : held_(std::make_unique<Held>(directory, name, temporary_name, settings)) {}
+    : held_(std::make_unique<Held>(folder, name, temporary_name, settings)) {}
 
 FileReplacement::~FileReplacement() = default;
 
@@ -142,10 +142,10 @@ int syncFolderToDisk(const FileHandle& folder) {
   return error == EINVAL || error == EACCES ? 0 : error;
 }
 
-FileReplacement::Held::Held(const std::string& directory, std::string_view name,
+FileReplacement::Held::Held(const std::string& folder, std::string_view name,
                             std::string_view temporary_name, const ReplacementSettings& settings)
     : settings_(settings), temporary_name_(temporary_name) {
-  const std::string named_path = joinedPath(directory, name);
+  const std::string named_path = joinedPath(folder, name);
   const auto deadline = std::chrono::steady_clock::now() + settings_.lock_wait;
   bool named_missing = false;
   file_path_ = realFileOf(named_path, &named_missing);
