@@ -11,7 +11,7 @@
 namespace nopeustesti::export_checks {
 
 // What the reader checks of an export's document, key by key, with the messages that name the
-// key at fault; the figures' own checks (export_figures.cpp) and the rest (export_reader.cpp).
+// key at fault: the figures' and the invocations' checks; the rest is in export_reader.cpp.
 
 // Why the file is not an export: the reason, to be told with the file's name.
 class NotAnExport {

@@ -9,9 +9,11 @@ namespace nopeustesti {
 namespace {
 
 // The first signal noted, 0 for none, and how many have come: set by the handler, read between a
-// mode's steps. A signal can reach nothing else, so these two values are the program's only
-// state outside its state objects. Atomic, since the copies of --jobs run on threads of their
-// own and the handler may run on any of them; lock-free, so that a handler may set them.
+// mode's steps. A signal handler can reach nothing else, so these two are the program's only
+// variables outside its state objects (beside what it sets in the C library: the locale and
+// text domain, getopt's place, the signals' dispositions). Atomic, since the copies of --jobs run
+// on threads of their own and the handler may run on any of them; lock-free, so that a handler may
+// set them.
 std::atomic<int> noted_signal = 0;
 std::atomic<int> noted_times = 0;
 static_assert(std::atomic<int>::is_always_lock_free);

@@ -16,7 +16,8 @@ struct TableState {
   bool pageFull = false;
 };
 
-// Everything the program keeps between screens; the only mutable state of the program.
+// Everything the window's program keeps between screens: the program thread's only mutable
+// state (the window's thread keeps its own in SdlWindow and the mailboxes).
 struct ProgramState {
   explicit ProgramState(Platform& platform, std::string folder = ".")
       : console(platform), files(std::move(folder)) {}
