@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows suite under Wine: builds the windows preset (scripts/windows.sh's build) with its
-# tests and runs them through Wine; then, once the program links for Windows, checks
+# tests and runs them through Wine; then checks
 # nopeustesti.exe end to end under Wine, unpacked from its zip: --version, the Finnish --help,
 # --measure --json, exports compared, four saves into one results file at once and --table of
 # it, and its welcome screen under Xvfb against the Linux program's, pixel for pixel.
@@ -45,14 +45,6 @@ for size in 16 32 48 64 128 256; do
     "differs from its PNG in $differing pixels" >&2; exit 1; }
   image=$((image + 1))
 done
-
-pending="build-windows/windows-pending.txt"
-if [ -s "$pending" ]; then
-  echo "windows-test.sh: PASSED the unit and flow tests under Wine; the end-to-end checks wait" \
-    "for the program, which does not link for Windows while $(grep -c . "$pending")" \
-    "more sources wait for their Windows forms (build-windows/windows-pending.txt)"
-  exit 0
-fi
 
 # The program as the zip has it, unpacked anywhere: its catalogues beside it.
 (cd build-windows && cpack -G ZIP >/dev/null)

@@ -23,6 +23,10 @@ foreach(folder IN LISTS WINDOWS_TEST_FOLDERS)
   file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   list(APPEND UNIT_TEST_SOURCES ${folder_sources})
 endforeach()
+# The tests that a broken promise stops the program need the checks compiled in.
+if(NOT NOPEUSTESTI_ASSERTIONS)
+  list(FILTER UNIT_TEST_SOURCES EXCLUDE REGEX "_death_test\\.cpp$")
+endif()
 file(GLOB_RECURSE TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS support/*.cpp)
 file(GLOB_RECURSE SDL_TEST_SOURCES CONFIGURE_DEPENDS platform/sdl/*.cpp)
 
