@@ -32,8 +32,10 @@ cleanup() {
 trap cleanup EXIT
 "$wine" wineboot --init >/dev/null 2>&1 || true
 
-# The unit and flow tests: tests/windows.cmake chooses them.
-ctest --preset windows -j "$jobs"
+# The unit and flow tests: tests/windows.cmake chooses them. Wine 8's loader now and then
+# fails an assertion of its own as a test program ends (ld.so's _dl_fini, after the test has
+# passed): a test that fails is run once more, and fails the suite only if it fails again.
+ctest --preset windows -j "$jobs" --repeat until-pass:2
 
 # The icon file that the program carries: each of its images the hicolor PNG of that size.
 icons=build-windows/generated/icons
