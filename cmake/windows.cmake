@@ -30,21 +30,3 @@ endif()
 # wmain, say).
 set(NOPEUSTESTI_WINDOWS_LINK_OPTIONS "" CACHE STRING
   "Link options of the Windows program alone (entry point, subsystem)")
-
-# The sources that the Windows build leaves out while their Windows counterparts are still to
-# be written: POSIX calls not yet behind a name_posix.cpp of their own. While any remain the
-# program itself does not link for Windows, and only the tests that need none of them are built
-# (tests/CMakeLists.txt); each one that gets its Windows form leaves this list.
-set(NOPEUSTESTI_WINDOWS_PENDING_SOURCES)
-set(NOPEUSTESTI_WINDOWS_PENDING "")
-foreach(source IN LISTS NOPEUSTESTI_WINDOWS_PENDING_SOURCES)
-  # A source renamed name_posix.cpp beside its name_windows.cpp is done: the list must say so.
-  if(NOT EXISTS "${PROJECT_SOURCE_DIR}/${source}")
-    message(FATAL_ERROR "${source}, waiting for its Windows form in cmake/windows.cmake, is no "
-      "longer there: take it off the list")
-  endif()
-  list(APPEND NOPEUSTESTI_WINDOWS_PENDING "${PROJECT_SOURCE_DIR}/${source}")
-endforeach()
-# For scripts/windows.sh and scripts/windows-test.sh: what still keeps the program from linking.
-list(JOIN NOPEUSTESTI_WINDOWS_PENDING_SOURCES "\n" PENDING_TEXT)
-file(WRITE "${PROJECT_BINARY_DIR}/windows-pending.txt" "${PENDING_TEXT}")

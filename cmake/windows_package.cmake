@@ -31,9 +31,7 @@ if(WINDOWS_ICON)
   set(CPACK_NSIS_MUI_UNIICON "${WINDOWS_ICON}")
 endif()
 
-if(NOT NOPEUSTESTI_WINDOWS_PENDING)
-  install(TARGETS nopeustesti RUNTIME DESTINATION .)
-endif()
+install(TARGETS nopeustesti RUNTIME DESTINATION .)
 foreach(language IN LISTS CATALOGUE_LANGUAGES)
   install(FILES "${CATALOGUE_DIR}/${language}/LC_MESSAGES/nopeustesti.mo"
     DESTINATION locale/${language}/LC_MESSAGES)

@@ -18,13 +18,6 @@ NOPEUSTESTI_WINDOWS_PREFIX="$(NOPEUSTESTI_JOBS="$jobs" scripts/windows-libraries
 export NOPEUSTESTI_WINDOWS_PREFIX
 
 cmake --preset windows "$@" >/dev/null
-pending="build-windows/windows-pending.txt"
-if [ -s "$pending" ]; then
-  echo "windows.sh: the program does not link for Windows yet; these sources still wait for" \
-    "their Windows forms (cmake/windows.cmake):" >&2
-  sed 's/^/  /' "$pending" >&2
-  exit 1
-fi
 # The program and its catalogues; the tests are scripts/windows-test.sh's.
 cmake --build --preset windows -j "$jobs" --target nopeustesti catalogues
 

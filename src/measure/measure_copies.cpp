@@ -1,7 +1,6 @@
 #include "measure/measure_copies.h"
 
 #include <atomic>
-#include <barrier>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "measure/copies_barrier.h"
 #include "measure/measurer.h"
 #include "measure/processor_topology.h"
 #include "platform/monotonic_clock.h"
@@ -81,7 +81,7 @@ class Rounds {
   bool stopped_ = false;
   std::uint64_t released_ns_ = 0;
   std::atomic<int> dropped_copy_ = 0;
-  std::barrier<AllArrived> barrier_;
+  CopiesBarrier<AllArrived> barrier_;
 };
 
 // Holds every copy at its start until all of them have their thread and their memory, so that a

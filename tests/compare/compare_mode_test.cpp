@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -312,6 +313,9 @@ TEST(CompareMode, ReadsTheInvocationsListedInAnExport) {
 // What the files say, escaped for the terminal in the text and as it is in JSON: a label, a
 // file's own warning and its name.
 TEST(CompareMode, EscapesTheFilesTextsForTheTerminalAndNotInJson) {
+#ifdef _WIN32
+  GTEST_SKIP() << "an export's name with a control character, which Windows refuses in file names";
+#endif
   TempDir dir;
   ExportFixture hostile = machineA();
   hostile.description = "Kone\033]0;x\a";
@@ -484,13 +488,18 @@ TEST(CompareMode, TellsOfAFileNamedTwice) {
   const Fleet fleet;
   TempDir alone;
   alone.write("kone-a.json", exportJson(machineA()));
-  for (const auto& paths :
-       {std::vector<std::string>{fleet.dir.file("kone-a.json"), fleet.dir.file("kone-a.json")},
-        std::vector<std::string>{alone.file("kone-a.json"), alone.path()}}) {
+  // Named through its folder, the file is told as the folder's listing spells it (with the
+  // system's separator).
+  const std::string listed = (std::filesystem::path(alone.path()) / "kone-a.json").string();
+  for (const auto& [paths, told] :
+       {std::pair{
+            std::vector<std::string>{fleet.dir.file("kone-a.json"), fleet.dir.file("kone-a.json")},
+            fleet.dir.file("kone-a.json")},
+        std::pair{std::vector<std::string>{alone.file("kone-a.json"), alone.path()}, listed}}) {
     const CapturedOutput printed = compare(requestOf(paths));
     EXPECT_EQ(printed.status, 2);
     EXPECT_EQ(printed.out, "");
-    EXPECT_EQ(printed.err, "nopeustesti: " + paths.front() +
+    EXPECT_EQ(printed.err, "nopeustesti: " + told +
                                " is named twice, and a file is compared once: a comparison needs "
                                "at least two exports; name another machine's export (or a "
                                "folder of exports) beside it\n"
@@ -500,6 +509,9 @@ TEST(CompareMode, TellsOfAFileNamedTwice) {
 
 // What a folder holds under an export's name that is no file to read is named, not waited on.
 TEST(CompareMode, NamesWhatItLeftOutOfAFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a FIFO and a symbolic link in a folder are POSIX fixtures";
+#else
   const Fleet fleet;
   ASSERT_EQ(::mkfifo(fleet.dir.file("putki.json").c_str(), 0600), 0);
   ASSERT_EQ(::symlink("poissa.json", fleet.dir.file("linkki.json").c_str()), 0);
@@ -514,6 +526,7 @@ TEST(CompareMode, NamesWhatItLeftOutOfAFolder) {
   EXPECT_EQ((*left_out)["message"],
             "left out, as they cannot be read as exports: " + fleet.dir.file("linkki.json") +
                 " (a link that leads nowhere), " + fleet.dir.file("putki.json") + " (a FIFO)");
+#endif
 }
 
 // Exports of one machine pool into one entry: compared, with a warning of how to get two.
@@ -582,7 +595,7 @@ TEST(CompareMode, ReplacesAChartInOneStep) {
   TempDir charts;
   charts.write("vertailu.svg", "an older chart");
   const std::string link = charts.file("viimeisin.svg");
-  ASSERT_EQ(::link(charts.file("vertailu.svg").c_str(), link.c_str()), 0);
+  std::filesystem::create_hard_link(charts.file("vertailu.svg"), link);
   CompareRequest request = requestOf(fleet.files());
   request.plot_path = charts.file("vertailu.svg");
   ASSERT_EQ(compare(request).status, 0);

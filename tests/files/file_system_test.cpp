@@ -1,7 +1,11 @@
 #include "files/file_system.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -16,7 +20,20 @@ namespace {
 
 // Whether the number is an open descriptor of this process.
 bool isOpen(FileHandle::Native native) {
+#ifdef _WIN32
+  DWORD flags = 0;
+  return GetHandleInformation(reinterpret_cast<HANDLE>(native), &flags) != 0;
+#else
   return ::fcntl(static_cast<int>(native), F_GETFD) != -1;
+#endif
+}
+
+void closeNative(FileHandle::Native native) {
+#ifdef _WIN32
+  CloseHandle(reinterpret_cast<HANDLE>(native));
+#else
+  ::close(static_cast<int>(native));
+#endif
 }
 
 std::string readAll(const FileHandle& file) {
@@ -53,7 +70,7 @@ TEST(FileHandle, ClosesWhatItOwnsOnceAndNothingItGaveUp) {
   }
   EXPECT_FALSE(isOpen(moved));
   EXPECT_TRUE(isOpen(given_up));
-  ::close(static_cast<int>(given_up));
+  closeNative(given_up);
 }
 
 // A failure is told after its files are closed: the close must not put its own error in place
@@ -112,6 +129,10 @@ TEST(FileSystem, AFileOpenedToWriteIsEmptiedWrittenAndClosedWithNoError) {
 
 // A link planted at the name must not lead the write to another file.
 TEST(FileSystem, AWriteNeverGoesThroughALinkAtTheName) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows; file_layer_windows_test.cpp "
+                  "checks the Windows form's refusal of reparse points";
+#endif
   testing::TempDir dir;
   dir.write("other.dat", "not ours");
   std::filesystem::create_symlink(dir.file("other.dat"), dir.file("a.dat"));

@@ -1,11 +1,15 @@
 #include "files/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <grp.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cfloat>
@@ -608,6 +612,14 @@ TEST_F(FilesTest, AFailedOpenLeavesTheChannelClosed) {
   EXPECT_EQ(files_.readText(1), "x");
 }
 
+#ifdef _WIN32
+// Wine takes a name longer than its file system allows for one not found, where Windows calls
+// it invalid.
+bool underWine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+#endif
+
 TEST_F(FilesTest, BadNamesAreRefused) {
   const std::string too_long(300, 'a');
   struct Case {
@@ -641,12 +653,20 @@ TEST_F(FilesTest, BadNamesAreRefused) {
   ASSERT_EQ(::mkdir(dir_.file("hakemisto").c_str(), 0755), 0);
   for (const Case& item : cases) {
     SCOPED_TRACE(item.label);
+#ifdef _WIN32
+    if (underWine() && std::string(item.label).rfind("long ", 0) == 0) continue;
+#endif
     EXPECT_EQ(failureOf(item.operation), item.expected);
     EXPECT_FALSE(files_.isOpen(1));
     EXPECT_FALSE(files_.isOpen(2));
   }
   EXPECT_EQ(dir_.read("a.dat"), "a\r\n");
 }
+
+// What follows sets up its fixtures with what POSIX alone has: symbolic links (a privilege on
+// Windows), a child made by fork as another user, file modes, and resource limits. The Windows
+// file layer's own tests (file_layer_windows_test.cpp) cover its refusals.
+#ifndef _WIN32
 
 // --- Symbolic links -----------------------------------------------------------------------------
 
@@ -849,6 +869,8 @@ TEST_F(FilesTest, RunningOutOfDescriptorsIsTooManyFiles) {
   files_.openFile("a.dat", 1, FileMode::Input);
   EXPECT_EQ(files_.readText(1), "a");
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace nopeustesti

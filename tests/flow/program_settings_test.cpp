@@ -97,6 +97,9 @@ TEST(CloseDuringTheLockWait, EndsTheProgramAtOnceWithNothingSaved) {
 // A failed save in the window names the results file in the folder as the user gave it, with
 // the file a link leads to, and the reason.
 TEST(SaveFailureInTheWindow, NamesTheFileAsTheUserGaveItAndWhy) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
   TempDir dir;
   dir.write("jaettu.dat", resultsFileBytes(koneRecords(1)));
   ASSERT_EQ(::symlink("jaettu.dat", dir.file("vekaro42.dat").c_str()), 0);
@@ -115,6 +118,7 @@ TEST(SaveFailureInTheWindow, NamesTheFileAsTheUserGaveItAndWhy) {
             "nopeustesti: the results file stayed locked by another save; try again\n"
             "nopeustesti: the result was not saved into /mnt/jaettu/vekaro42.dat (a link to "
             "/mnt/jaettu/jaettu.dat): file locked by another save\n");
+#endif
 }
 
 }  // namespace

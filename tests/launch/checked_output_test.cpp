@@ -31,6 +31,9 @@ void PrintTo(const FailingCase& c, std::ostream* out) {
 class CheckedOutputOnAFailingStream : public ::testing::TestWithParam<FailingCase> {};
 
 TEST_P(CheckedOutputOnAFailingStream, KeepsTheReasonPastAFlushInTheMiddle) {
+#ifdef _WIN32
+  GTEST_SKIP() << "/dev/full and /dev/null are POSIX special files";
+#endif
   std::FILE* out = std::fopen(GetParam().path, GetParam().mode);
   ASSERT_NE(out, nullptr);
   {
@@ -44,6 +47,9 @@ TEST_P(CheckedOutputOnAFailingStream, KeepsTheReasonPastAFlushInTheMiddle) {
 }
 
 TEST_P(CheckedOutputOnAFailingStream, MakesTheStatusOneWithAWriteError) {
+#ifdef _WIN32
+  GTEST_SKIP() << "/dev/full and /dev/null are POSIX special files";
+#endif
   std::FILE* out = std::fopen(GetParam().path, GetParam().mode);
   ASSERT_NE(out, nullptr);
   const CapturedOutput told = captureOutput([&](std::FILE*, std::FILE* err) {
@@ -60,6 +66,9 @@ TEST_P(CheckedOutputOnAFailingStream, MakesTheStatusOneWithAWriteError) {
 // A measurement that Ctrl-C, SIGTERM or SIGHUP ended keeps the signal's status: a hung-up
 // terminal that cannot take the report any more is part of the hang-up. The error is still told.
 TEST_P(CheckedOutputOnAFailingStream, KeepsTheStatusOfAModeThatASignalEnded) {
+#ifdef _WIN32
+  GTEST_SKIP() << "/dev/full and /dev/null are POSIX special files";
+#endif
   for (const int status : {130, 143, 129}) {
     std::FILE* out = std::fopen(GetParam().path, GetParam().mode);
     ASSERT_NE(out, nullptr);

@@ -96,6 +96,9 @@ TEST(PrepareLaunch, OpensTheWindowWithTheRendererAskedFor) {
 }
 
 TEST(PrepareLaunch, HelpAndVersionThatCannotBeWrittenEndWithOne) {
+#ifdef _WIN32
+  GTEST_SKIP() << "/dev/full is a POSIX special file";
+#endif
   for (const char* option : {"--help", "--version"}) {
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
@@ -136,16 +139,23 @@ TEST(PrepareLaunch, ABuildWithoutTheWindowRefusesItBeforeAnyFolderIsMade) {
   }
 }
 
+// Where the data home comes from: %LOCALAPPDATA% on Windows, $XDG_DATA_HOME elsewhere.
+#ifdef _WIN32
+constexpr const char* kDataHomeVariable = "LOCALAPPDATA";
+#else
+constexpr const char* kDataHomeVariable = "XDG_DATA_HOME";
+#endif
+
 TEST(PrepareLaunch, ABuildWithoutTheWindowRefusesTheDataHomeBeforeMakingIt) {
   const TempDir dir;
-  const char* old_data_home = std::getenv("XDG_DATA_HOME");
+  const char* old_data_home = std::getenv(kDataHomeVariable);
   const std::string kept = old_data_home ? old_data_home : "";
-  ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+  ::setenv(kDataHomeVariable, dir.file("data").c_str(), 1);
   const Launched refused = launched({"--data-home"}, nullptr, Build::TerminalOnly);
   if (old_data_home) {
-    ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    ::setenv(kDataHomeVariable, kept.c_str(), 1);
   } else {
-    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv(kDataHomeVariable);
   }
   EXPECT_EQ(refused.launch.exit_status, 1);
   EXPECT_EQ(refused.printed.err, kNoWindowMessage);
@@ -157,9 +167,9 @@ TEST(PrepareLaunch, ABuildWithoutTheWindowRefusesTheDataHomeBeforeMakingIt) {
 TEST(PrepareLaunch, FromTheDesktopTheResultsAreInTheDataHome) {
   const TempDir dir;
   const std::filesystem::path start = std::filesystem::current_path();
-  const char* old_data_home = std::getenv("XDG_DATA_HOME");
+  const char* old_data_home = std::getenv(kDataHomeVariable);
   const std::string kept = old_data_home ? old_data_home : "";
-  ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+  ::setenv(kDataHomeVariable, dir.file("data").c_str(), 1);
   const Launched from_desktop = launched({}, nullptr, Build::WithWindow, StartedFrom::Desktop);
   const std::filesystem::path desktop_folder = std::filesystem::current_path();
   std::filesystem::current_path(start);
@@ -170,12 +180,13 @@ TEST(PrepareLaunch, FromTheDesktopTheResultsAreInTheDataHome) {
   const Launched from_terminal = launched({});
   const std::filesystem::path terminal_folder = std::filesystem::current_path();
   if (old_data_home) {
-    ::setenv("XDG_DATA_HOME", kept.c_str(), 1);
+    ::setenv(kDataHomeVariable, kept.c_str(), 1);
   } else {
-    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv(kDataHomeVariable);
   }
   EXPECT_EQ(from_desktop.launch.exit_status, std::nullopt) << from_desktop.printed.err;
-  EXPECT_EQ(from_desktop.launch.program.shown_folder, dir.file("data/nopeustesti"));
+  EXPECT_EQ(from_desktop.launch.program.shown_folder,
+            (std::filesystem::path(dir.file("data")) / "nopeustesti").string());
   EXPECT_EQ(desktop_folder, std::filesystem::path(dir.file("data/nopeustesti")));
   EXPECT_EQ(given.launch.program.shown_folder, dir.file("given"));
   EXPECT_EQ(given_folder, std::filesystem::path(dir.file("given")));

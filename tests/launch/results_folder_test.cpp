@@ -102,10 +102,12 @@ TEST_F(EnterResultsFolderTest, FailsWithAMessageWhereNoFolderCanBe) {
     EXPECT_EQ(entered.exitStatus(), kExitFailure);
     EXPECT_EQ(std::filesystem::current_path(), start_);
   }
-  // Root may enter any folder, whatever its mode says.
+#ifndef _WIN32
+  // Root may enter any folder, whatever its mode says (Windows keeps no mode).
   if (geteuid() != 0) {
     EXPECT_FALSE(enterResultsFolder(dir_.file("shut/inner")).ok());
   }
+#endif
 }
 
 }  // namespace

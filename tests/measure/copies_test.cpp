@@ -284,6 +284,9 @@ TEST(CopiesAbsentTest, ReportsHoldNoneOfTheirKeys) {
 // Two sockets, one with a core of two SMT siblings; an offline processor has no topology, and
 // cpufreq and the like are no processors.
 TEST(ProcessorTopologyTest, CountsLogicalProcessorsCoresSocketsAndSiblings) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Linux's /sys under a root of the test's own; Windows asks its own calls";
+#endif
   TempDir root;
   const auto processor = [&](const std::string& name, int package, int core) {
     std::filesystem::create_directories(root.file("sys/devices/system/cpu/" + name + "/topology"));

@@ -201,6 +201,10 @@ TEST(InvocationsTest, OutputThatIsNoWholeMeasurementIsRefused) {
 // A process that writes what is no export ends the invocations as one that fails does, its
 // reason told; the one before it is kept.
 TEST(InvocationsTest, AProcessThatWritesNoExportEndsThemWithTheReason) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "its invocations are a shell script; the Windows children are this test program's own";
+#endif
   const TempDir folder;
   const std::string whole = jsonOf(oneProcess());
   folder.write("one.json", whole);

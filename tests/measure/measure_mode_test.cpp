@@ -230,6 +230,9 @@ TEST_P(FailedSaveMessage, NamesTheResultsFileAsTheUserGaveIt) {
   if (c.link_target.empty()) {
     dir.write("vekaro42.dat", kCutRecord);
   } else {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#endif
     const std::filesystem::path target = withFolder(c.link_target, elsewhere);
     const std::filesystem::path file =
         target.is_absolute() ? target : std::filesystem::path(dir.path()) / target;

@@ -144,6 +144,10 @@ TEST(MeasurementReports, InFinnishTheTextIsTheFinnishReport) {
 // A measurement cut short says what cut it short, in the text and the Markdown alike: Ctrl-C for
 // SIGINT, as the user sends it, and the signal's name for the others.
 TEST(MeasurementReports, ACutShortMeasurementNamesWhatCutItShort) {
+#ifdef _WIN32
+  // Windows has no SIGHUP: closing the console is noted as 1, the number it has on Linux.
+  constexpr int SIGHUP = 1;
+#endif
   struct Case {
     int signal;
     std::string line;

@@ -126,6 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The load and the governor come from the system's files, read under a root of the test's own.
 TEST(MachineContextReadings, ComeFromTheSystemFilesUnderItsRoot) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "Linux's /proc and /sys under a root of the test's own; Windows asks its own calls";
+#endif
   TempDir root;
   std::filesystem::create_directories(root.file("proc"));
   std::filesystem::create_directories(root.file("sys/devices/system/cpu/cpu0/cpufreq"));
@@ -150,6 +154,10 @@ TEST(MachineContextReadings, ComeFromTheSystemFilesUnderItsRoot) {
 
 // Where the system has no cpufreq, as on this project's virtual machines, nothing is said.
 TEST(MachineContextReadings, NothingToReadIsNothingToSay) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "Linux's /proc and /sys under a root of the test's own; Windows asks its own calls";
+#endif
   TempDir root;
   std::filesystem::create_directories(root.file("proc"));
   root.write("proc/cpuinfo", "processor\t: 0\ncpu MHz\t\t: 2400.5\n");

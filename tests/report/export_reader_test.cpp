@@ -608,10 +608,14 @@ TEST(ExportReader, ReadsAFile) {
 
 TEST(ExportReader, RefusesWhatIsNoRegularFileWithoutWaitingOnIt) {
   TempDir dir;
+  std::vector<const char*> names{"folder.json"};
+  ASSERT_EQ(::mkdir(dir.file("folder.json").c_str(), 0700), 0);
+#ifndef _WIN32
   // A FIFO that no one writes would hold a plain open for ever.
   ASSERT_EQ(::mkfifo(dir.file("fifo.json").c_str(), 0600), 0);
-  ASSERT_EQ(::mkdir(dir.file("folder.json").c_str(), 0700), 0);
-  for (const char* name : {"fifo.json", "folder.json"}) {
+  names.push_back("fifo.json");
+#endif
+  for (const char* name : names) {
     try {
       readExport(dir.file(name));
       ADD_FAILURE() << name << " read as an export";

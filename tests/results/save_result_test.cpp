@@ -1,8 +1,10 @@
+#include <sys/stat.h>
+#include <unistd.h>
+#ifndef _WIN32
 #include <grp.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <csignal>
 #include <cstdio>
@@ -600,6 +602,9 @@ class SaveOverPlantedLink : public SaveResultTest,
                             public ::testing::WithParamInterface<PlantedLinkCase> {};
 
 TEST_P(SaveOverPlantedLink, RemovesTheLinkAndLeavesItsTargetAlone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#endif
   TempDir elsewhere;
   const std::string target = elsewhere.file("muiden.dat");
   if (GetParam().target_exists) elsewhere.write("muiden.dat", "muiden tiedot\r\n");
@@ -624,6 +629,10 @@ INSTANTIATE_TEST_SUITE_P(Links, SaveOverPlantedLink,
                                            PlantedLinkCase{"toNothing", false, true},
                                            PlantedLinkCase{"firstSaveToAFile", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The refusals below need a child made by fork that becomes an ordinary user, file modes and a
+// file size limit: POSIX alone.
+#ifndef _WIN32
 
 // --- Refusals by the system, in a child process -------------------------------------------------
 
@@ -822,6 +831,8 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     kRecordA + kCutInB}),
     [](const auto& info) { return std::string(info.param.name); });
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace nopeustesti::testing

@@ -36,6 +36,14 @@ bool namesADevice(const std::string& path) {
   return path.starts_with("\\\\.\\") || path.starts_with("//./");
 }
 
+// Windows says "path not found" both where a folder on the way is missing and where it is a
+// file; POSIX tells the two apart (ENOENT, ENOTDIR), and so does the message.
+int errorOfPathNotFound(const std::string& path) {
+  const std::optional<std::wstring> folder = widePath(folderPartOf(path));
+  return folder && GetFileAttributesW(folder->c_str()) != INVALID_FILE_ATTRIBUTES ? ENOTDIR
+                                                                                  : ENOENT;
+}
+
 }  // namespace
 
 std::optional<FileIdentity> identityOfOpenFile(const FileHandle& file) {
@@ -105,6 +113,7 @@ OutputTarget OutputTargetLookUp::look(const std::string& path) {
   }
   if (!at_name.valid()) {
     // A new name: the file is made there, as a shell's redirection makes it.
+    if (errno == ENOTDIR) return unreachable(errorOfPathNotFound(path));
     if (errno != ENOENT) return unreachable(errno);
     if (folder_only) return unreachable(EISDIR);
     if (!holdFolderOf(path)) return unreachable(errno);

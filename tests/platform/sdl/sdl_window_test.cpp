@@ -505,6 +505,10 @@ TEST_P(SdlWindowOnEachRendererTest, AltEnterTogglesFullScreenAndIsNoKey) {
 
 // The dummy driver's desktop is 1024 x 768: full screen puts the last frame in its middle.
 TEST_P(SdlWindowOnEachRendererTest, FullScreenShowsTheLastFrameCentredInBlack) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows build of SDL's dummy driver keeps the window's size in full "
+                  "screen";
+#endif
   const Framebuffer frame = patternFrame();
   ASSERT_TRUE(window_->show(frame));
   pushKeyDown(SDLK_RETURN, KMOD_LALT);
