@@ -12,7 +12,8 @@ namespace nopeustesti {
 // of src/files/ is written against it, and so is everything above. One folder implements it for
 // one system, chosen by the build: src/files/posix/ here. Besides the calls below, that folder
 // implements the system's part of the headers beside this one, each marked there:
-// - system_errors.h: all of it (failureKindOf, failureKindOnPath, failOnPath, failRename);
+// - system_errors.h: kQuotaExceededError, kNoMediumError, failureKindOnPath, failOnPath and
+//   failRename (failureKindOf's table is common);
 // - file_replacement.h: syncFolderToDisk, finalTargetOf and the whole of FileReplacement, with
 //   what it holds (FileReplacement::Held);
 // - output_target.h: identityOfOpenFile, identityOfStandardOutput, identityAt,

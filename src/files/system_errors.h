@@ -6,7 +6,11 @@
 
 namespace nopeustesti {
 
-// How the system's errors become failures; all of it is the system's part (file_system.h).
+// How the system's errors become failures. The table of error numbers is common; the rest is
+// the system's part (file_system.h), and so are these two numbers, which the C library of some
+// systems lacks (the system's folder gives its own, none of which a C library number uses).
+extern const int kQuotaExceededError;  // the user's disk quota is used up (EDQUOT)
+extern const int kNoMediumError;       // no medium in the drive (ENOMEDIUM)
 
 // The failure kind of a system error number.
 FailureKind failureKindOf(int error);

@@ -8,48 +8,8 @@
 
 namespace nopeustesti {
 
-FailureKind failureKindOf(int error) {
-  switch (error) {
-    case ENOENT:
-      return FailureKind::FileNotFound;
-    case ENOTDIR:
-      return FailureKind::PathNotFound;
-    case EACCES:
-    case EPERM:
-    case ELOOP:  // a symbolic link where a file is to be written: never followed
-    case ETXTBSY:
-    case EBUSY:
-      return FailureKind::AccessRefused;
-    case EROFS:
-      return FailureKind::ReadOnlyFileSystem;
-    case ENOSPC:
-      return FailureKind::DiskFull;
-    case EDQUOT:
-      return FailureKind::QuotaExceeded;
-    // Also what a write past RLIMIT_FSIZE returns, SIGXFSZ being ignored.
-    case EFBIG:
-      return FailureKind::FileSizeLimit;
-    case EMFILE:
-    case ENFILE:
-      return FailureKind::TooManyFiles;
-    case ENAMETOOLONG:
-    case EILSEQ:
-      return FailureKind::BadFileName;
-    case EXDEV:
-      return FailureKind::RenameAcrossDrives;
-    case EEXIST:
-    case ENOTEMPTY:
-      return FailureKind::NameExists;
-    case EISDIR:
-      return FailureKind::NotRegularFile;
-    case ENXIO:
-    case ENODEV:
-    case ENOMEDIUM:
-      return FailureKind::DiskNotReady;
-    default:
-      return FailureKind::DeviceError;
-  }
-}
+const int kQuotaExceededError = EDQUOT;
+const int kNoMediumError = ENOMEDIUM;
 
 namespace {
 

@@ -6,47 +6,9 @@
 
 namespace nopeustesti {
 
-FailureKind failureKindOf(int error) {
-  switch (error) {
-    case ENOENT:
-      return FailureKind::FileNotFound;
-    case ENOTDIR:
-      return FailureKind::PathNotFound;
-    case EACCES:
-    case EPERM:
-    case ELOOP:  // a link where a file is to be written: never followed
-    case ETXTBSY:
-    case EBUSY:
-      return FailureKind::AccessRefused;
-    case EROFS:
-      return FailureKind::ReadOnlyFileSystem;
-    case ENOSPC:
-      return FailureKind::DiskFull;
-    case kQuotaExceededError:
-      return FailureKind::QuotaExceeded;
-    case EFBIG:
-      return FailureKind::FileSizeLimit;
-    case EMFILE:
-    case ENFILE:
-      return FailureKind::TooManyFiles;
-    case ENAMETOOLONG:
-    case EILSEQ:
-      return FailureKind::BadFileName;
-    case EXDEV:
-      return FailureKind::RenameAcrossDrives;
-    case EEXIST:
-    case ENOTEMPTY:
-      return FailureKind::NameExists;
-    case EISDIR:
-      return FailureKind::NotRegularFile;
-    case ENXIO:
-    case ENODEV:
-    case kNoMediumError:
-      return FailureKind::DiskNotReady;
-    default:
-      return FailureKind::DeviceError;
-  }
-}
+// The C library of Windows has neither; numbers beyond any it uses.
+const int kQuotaExceededError = 2001;
+const int kNoMediumError = 2002;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "files/file_system.h"
+#include "files/system_errors.h"
 
 namespace nopeustesti {
 
@@ -18,10 +19,6 @@ inline HANDLE handleOf(const FileHandle& file) {
 inline FileHandle::Native nativeOf(HANDLE handle) {
   return reinterpret_cast<FileHandle::Native>(handle);
 }
-
-// Error numbers that the C library of Windows lacks; the failure kinds know them.
-inline constexpr int kQuotaExceededError = 2001;  // the user's disk quota is used up
-inline constexpr int kNoMediumError = 2002;       // no disk in the drive
 
 // The error number of a Windows error, in the C library's terms where it has one.
 int errorNumberOf(DWORD error);
